@@ -1,0 +1,55 @@
+# Generates the built-in file table: an assembler file that links every asset in with
+# .incbin (fast even for a music file of several MB) and a C++ file with the table in its
+# stored order. Files of the list that are not in the tree yet are left out.
+
+set(QUENORA_ROM_FILES
+  resources/blocks.png resources/balls.png resources/zip.png
+  sound/applause.mp3 sound/balldrop.mp3 sound/beep11.mp3 sound/boing1.mp3 sound/zip.mp3
+  sound/sonarbeep.mp3 sound/explosion.mp3
+  resources/helmet.png resources/explosion.png resources/beastwars.png
+  sound/drift2005.mp3
+  levels/empty
+  levels/level0 levels/level1
+  levels/level10 levels/level11 levels/level12 levels/level13 levels/level14
+  levels/level15 levels/level16 levels/level17 levels/level18 levels/level19
+  levels/level2
+  levels/level20 levels/level21 levels/level22 levels/level23 levels/level24
+  levels/level25 levels/level26 levels/level27 levels/level28 levels/level29
+  levels/level3
+  levels/level30 levels/level31 levels/level32 levels/level33
+  levels/level4 levels/level5 levels/level6 levels/level7 levels/level8 levels/level9)
+
+function(quenora_rom_table out_asm out_cpp out_deps)
+  # Re-run configure when an asset appears or goes.
+  file(GLOB _seen CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/resources/*.png ${PROJECT_SOURCE_DIR}/sound/*.mp3
+    ${PROJECT_SOURCE_DIR}/levels/*)
+  set(asm "/* generated from the asset folders; do not edit */\n.section .rodata\n")
+  set(decl "")
+  set(rows "")
+  set(fill "")
+  set(deps "")
+  set(n 0)
+  foreach(f IN LISTS QUENORA_ROM_FILES)
+    set(path ${PROJECT_SOURCE_DIR}/${f})
+    if(NOT EXISTS ${path})
+      continue()
+    endif()
+    get_filename_component(base ${f} NAME)
+    string(REPLACE "." "_" sym ${base})
+    string(APPEND asm ".global ${sym}\n.balign 32\n${sym}:\n.incbin \"${path}\"\n${sym}_end:\n"
+      ".global ${sym}_size\n.balign 4\n${sym}_size:\n.int ${sym}_end - ${sym}\n")
+    string(APPEND decl "extern const unsigned char ${sym}[];\nextern const int ${sym}_size;\n")
+    string(APPEND rows "    {\"${f}\", nullptr, 0},\n")
+    string(APPEND fill "    rom_files[${n}].start = ${sym};\n    rom_files[${n}].size = ${sym}_size;\n")
+    list(APPEND deps ${path})
+    math(EXPR n "${n} + 1")
+  endforeach()
+  string(APPEND asm ".section .note.GNU-stack,\"\",@progbits\n")
+  set(cpp "// generated from the asset folders; do not edit\n#include \"res/rom.h\"\n\nextern \"C\" {\n${decl}}\n\n"
+    "rom_entry_t rom_files[${n} + 1] = {\n${rows}    {\"\", nullptr, 0},\n};\n\n"
+    "const int rom_file_count = ${n};\n\nvoid rom_fill_table(void) {\n${fill}}\n")
+  file(CONFIGURE OUTPUT ${out_asm} CONTENT "${asm}")
+  file(CONFIGURE OUTPUT ${out_cpp} CONTENT "${cpp}")
+  set(${out_deps} ${deps} PARENT_SCOPE)
+endfunction()

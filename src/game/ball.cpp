@@ -1,0 +1,162 @@
+#include "ball.h"
+
+#include "../audio/audio.h"
+#include "../wii/gamecontrol.h"
+#include "../wii/gamecubegraphic.h"
+#include "../wii/gamecubepad.h"
+#include "board.h"
+
+tile_t *Ball::balls = nullptr;
+tile_t *Ball::explosion = nullptr;
+tile_t *Ball::zip = nullptr;
+
+namespace {
+const int ballSize = 8;
+const int reboundFrames = 8;
+const int turnBack = 2;
+const int explosionFrames = 36;
+const int zipFrames = 15;
+const int explosionTiles = 16;
+const int zipTiles = 8;
+
+// Gives every texel of a tile set an alpha from its brightness: (r + g + b) / divisor.
+void alphaFromBrightness(tile_t *set, int count, int divisor) {
+    for (int i = 0; i < count; i++) {
+        tile_t &t = set[i];
+        if (!t.b)
+            continue;
+        for (int n = 0; n < t.w * t.h; n++) {
+            rgb_color_t c = getRGBColor(t.b[n]);
+            int a = (c.r + c.g + c.b) / divisor;
+            c.a = (uint8_t)(a > 255 ? 255 : a);
+            t.b[n] = getNativeColor(c);
+        }
+    }
+}
+} // namespace
+
+Ball::Ball()
+    : ball_x(0), ball_y(0), last_x(0), last_y(0), ball_color(0), y_dir(1), redirCounter(0),
+      redirValue(0), zipValue(0), explosionValue(0), exploding(0), ziping(0), soff_x(0),
+      soff_y(0), padnr(0) {}
+
+void Ball::initialize() {
+    balls = load_tiles("resources/balls.png", 9, 16, 16, 8, 8);
+    explosion = load_tiles("resources/explosion.png", explosionTiles, 64, 64, 0, 0);
+    if (explosion)
+        alphaFromBrightness(explosion, explosionTiles, 2);
+    zip = load_tiles("resources/zip.png", zipTiles, 32, 32, 0, 0);
+    if (zip)
+        alphaFromBrightness(zip, zipTiles, 6);
+}
+
+void Ball::setPosition(int x, int y) {
+    ball_x = last_x = x;
+    ball_y = last_y = y;
+    redirCounter = 0;
+}
+
+void Ball::move(int diff_x, int maxx, int maxy) {
+    if (redirCounter != 0) {
+        redirCounter--;
+        ball_x += redirValue;
+    } else {
+        ball_x += diff_x;
+    }
+    // The sides stop the ball; the top and bottom turn it.
+    if (ball_x + ballSize > maxx)
+        ball_x = maxx - ballSize;
+    if (ball_x < 0)
+        ball_x = 0;
+    ball_y += y_dir;
+    if (ball_y + ballSize > maxy)
+        redirectY();
+    if (ball_y < 0)
+        redirectY();
+}
+
+void Ball::redirectX(int direction) {
+    redirValue = direction;
+    redirCounter = reboundFrames;
+}
+
+void Ball::redirectY() {
+    y_dir = -y_dir;
+    ball_y += turnBack * y_dir;
+}
+
+void Ball::paintBall() {
+    // Without the ball tiles nothing is drawn; the ball still moves and counts.
+    if (!balls || ball_color < 0 || ball_color > 8)
+        return;
+    put_image_textured(ball_x * screen_tile_width / 16 + soff_x,
+                       ball_y * screen_tile_height / 16 + soff_y, &balls[ball_color], 5,
+                       balls[ball_color].w * screen_tile_width / 16,
+                       balls[ball_color].h * screen_tile_height / 16, 1);
+}
+
+void Ball::paintFrame(tile_t *frame) {
+    int x = ball_x + ballSize / 2 - frame->w / 2;
+    int y = ball_y + ballSize / 2 - frame->h / 2;
+    put_image_textured(x * screen_tile_width / 16 + soff_x, y * screen_tile_height / 16 + soff_y,
+                       frame, 6, frame->w * screen_tile_width / 16,
+                       frame->h * screen_tile_height / 16, 1);
+}
+
+int Ball::paint() {
+    last_x = ball_x;
+    last_y = ball_y;
+    if (exploding)
+        return explosion_paint();
+    if (ziping) {
+        zip_paint();
+        return 0;
+    }
+    paintBall();
+    return 0;
+}
+
+void Ball::makeExplode() {
+    rumblePad(padnr, 1);
+    explosionValue = 0;
+    exploding = 1;
+    playExplosion();
+}
+
+void Ball::makeZip() {
+    ziping = 1;
+    zipValue = 0;
+    playZip();
+}
+
+int Ball::explosion_paint() {
+    int v = explosionValue;
+    if (v >= 5 && v <= 20) {
+        if (explosion)
+            paintFrame(&explosion[v - 5]);
+    } else if (v < 5) {
+        paintBall();
+    }
+    explosionValue = v + 1;
+    if (v >= explosionFrames - 1) {
+        exploding = 0;
+        explosionValue = 0;
+        rumblePad(padnr, 0);
+        return -1;
+    }
+    return 0;
+}
+
+int Ball::zip_paint() {
+    int v = zipValue;
+    int f = v <= 7 ? v : 14 - v;
+    if (zip)
+        paintFrame(&zip[f]);
+    zipValue = v + 1;
+    if (zipValue > zipFrames - 1) {
+        ziping = 0;
+        zipValue = 0;
+        return -1;
+    }
+    return 0;
+}

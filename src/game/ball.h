@@ -1,0 +1,65 @@
+// The player's ball: bounces by itself, is steered sideways, explodes and zips away.
+#pragma once
+
+#include "../res/tiles.h"
+
+class Ball {
+  public:
+    Ball();
+    static void initialize();
+
+    void setPosition(int x, int y);
+    void setColor(int color) { ball_color = color; }
+    int getColor() const { return ball_color; }
+    void setDirection(int direction) { y_dir = direction; }
+    void getPosition(int *x, int *y) const {
+        *x = ball_x;
+        *y = ball_y;
+    }
+    void getDifference(int *x_diff, int *y_diff) const {
+        *x_diff = last_x - ball_x;
+        *y_diff = last_y - ball_y;
+    }
+    int getWidth() const { return 8; }
+    int getHeight() const { return 8; }
+    void setScreenOffset(int x, int y) {
+        soff_x = x;
+        soff_y = y;
+    }
+    void setPad(int nr) { padnr = nr; }
+
+    void move(int diff_x, int maxx, int maxy);
+    void redirectX(int direction);
+    void redirectY();
+    int paint();
+    void makeExplode();
+    void makeZip();
+    int isExplosion() const { return exploding; }
+    int isZip() const { return ziping; }
+    int explosion_paint();
+    int zip_paint();
+
+    static tile_t *balls;
+    static tile_t *explosion;
+    static tile_t *zip;
+
+    // Read by the frame trace of the host run.
+    int getYDir() const { return y_dir; }
+
+  private:
+    void paintBall();
+    void paintFrame(tile_t *frame);
+
+    int ball_x, ball_y;
+    int last_x, last_y;
+    int ball_color;
+    int y_dir;
+    int redirCounter;
+    int redirValue;
+    int zipValue;
+    int explosionValue;
+    int exploding;
+    int ziping;
+    int soff_x, soff_y;
+    int padnr;
+};

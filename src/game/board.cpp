@@ -1,0 +1,143 @@
+// The board record, its resources and the drawing of each frame.
+#include "board.h"
+
+#include "../audio/audio.h"
+#include "../res/font.h"
+#include "../wii/gamecubegraphic.h"
+#include "../wii/gamecubepad.h"
+#include "menu.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+
+Font *Board::font = nullptr;
+Font *Board::smallfont = nullptr;
+tile_t *Board::blocks = nullptr;
+int Board::soundOn = -1;
+
+int screen_tile_width = 22;
+int screen_tile_height = 22;
+
+Board::Board()
+    : level(nullptr), ball(new Ball()), mainmenu(nullptr), loadMenu(nullptr), saveMenu(nullptr),
+      soff_x(0), soff_y(0), old_pad(0), padnr(0), showLevelFinish(60), loadNext(0), lives(15),
+      pause(0), destroyedBlocks(0), showMenu(0), movingblocks(nullptr), destroyedblocks(nullptr) {
+    ball->setScreenOffset(0, 0);
+}
+
+Board::~Board() {
+    delete mainmenu;
+    for (Menu *m : {loadMenu, saveMenu}) {
+        if (!m)
+            continue;
+        delete (savegame *)m->getPrivate();
+        delete m;
+    }
+    deleteAllMovingBlocks();
+    deleteAllDestroyedBlocks();
+    delete ball;
+}
+
+void Board::initialize() {
+    initializeController();
+    Ball::initialize();
+    blocks = load_tiles("resources/blocks.png", 45, 16, 16, 0, 0);
+    font = new Font("resources/beastwars.png", 64, 48, rgb_color_t{255, 255, 255, 128}, 0);
+    smallfont = new Font("resources/helmet.png", 48, 32, rgb_color_t{255, 255, 255, 128}, 1);
+    screen_tile_height = VIDEO_GetCurrentTvMode() == VI_NTSC ? 22 : 26;
+    screen_tile_width = 22;
+}
+
+void Board::setScreenOffset(int x, int y) {
+    soff_x = x;
+    soff_y = y;
+    ball->setScreenOffset(x, y);
+    for (Menu *m : {mainmenu, loadMenu, saveMenu})
+        if (m)
+            m->setPosition(x + 10, y + 30);
+}
+
+void Board::setPad(int nr) {
+    padnr = nr;
+    ball->setPad(nr);
+}
+
+// Tiles exist for codes 0 to 44; higher codes (walls in a player's own level) show as black.
+static const int blockTileCount = 45;
+
+void Board::paintBlock(int x, int y, int nr) {
+    if (!blocks || nr < 0 || nr >= blockTileCount)
+        return;
+    put_image_textured(x * screen_tile_width + soff_x, y * screen_tile_height + soff_y,
+                       &blocks[nr], 4, screen_tile_width, screen_tile_height, 0);
+}
+
+void Board::paintStatus() {
+    char text[256];
+    std::snprintf(text, sizeof text, "Lives: %d", lives);
+    smallfont->print(10, soff_y + 60, text);
+    std::snprintf(text, sizeof text, "Destroyed Blocks %d", destroyedBlocks);
+    smallfont->print(10, soff_y + 90, text);
+}
+
+void Board::paint() {
+    char text[256];
+    if (!mainmenu) {
+        mainmenu = new Menu(font, smallfont);
+        mainmenu->setPad(padnr);
+        for (const char *item : {"Continue", "Restart Level", "Restart Game", "Switch Music",
+                                 "Select Player", "Load Game", "Save Game"})
+            mainmenu->addItem(item);
+        mainmenu->setPosition(soff_x + 10, soff_y + 30);
+    }
+
+    if (showLevelFinish) {
+        if (showLevelFinish > 60) {
+            font->print(soff_x, soff_y + 100, "Level complete");
+        } else {
+            std::snprintf(text, sizeof text, "Level %d", level->getLevelNr());
+            font->print(soff_x + 70, soff_y + 100, text);
+            std::snprintf(text, sizeof text, "Lives %d", lives);
+            smallfont->print(soff_x + 95, soff_y + 130, text);
+            std::snprintf(text, sizeof text, "Destroyed Blocks %d", destroyedBlocks);
+            smallfont->print(soff_x + 95, soff_y + 154, text);
+        }
+        showLevelFinish--;
+        return;
+    }
+
+    if (pause) {
+        Menu *open = showMenu == 0 ? mainmenu : showMenu == 1 ? loadMenu : saveMenu;
+        if (open)
+            open->paint();
+        std::snprintf(text, sizeof text, "Lives: %d", lives);
+        smallfont->print(soff_x, soff_y, text);
+        std::snprintf(text, sizeof text, "Destroyed Blocks %d", destroyedBlocks);
+        smallfont->print(soff_x + 100, soff_y, text);
+        return;
+    }
+
+    for (int y = 0; y < level->getHeight(); y++)
+        for (int x = 0; x < level->getWidth(); x++)
+            paintBlock(x, y, level->getBlock(x, y));
+
+    // A life is lost when the explosion has just ended; the next level follows the zip.
+    if (ball->paint()) {
+        lives--;
+        if (lives <= 0)
+            useContinue();
+        else
+            restartLevel();
+    }
+    if (!ball->isZip() && loadNext) {
+        playApplause();
+        loadNextLevel();
+        showLevelFinish = 120;
+        loadNext = 0;
+    }
+
+    paintStatus();
+    paintBlockMove();
+    paintBlockDestroy();
+}

@@ -1,0 +1,228 @@
+// The in-game menu's commands, the load and save slot lists, and the save file on the
+// memory card in slot B.
+#include "../audio/audio.h"
+#include "../kit/ogc.h"
+#include "board.h"
+#include "main.h"
+#include "menu.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+enum { itemContinue, itemRestartLevel, itemRestartGame, itemSwitchMusic, itemSelectPlayer,
+       itemLoadGame, itemSaveGame };
+
+const char saveFileName[] = "quenora.sav";
+const s32 cardChannel = CARD_SLOTB;
+const u32 recordSize = sizeof(Board::savegame);
+
+// Plausible ranges of a saved slot; anything else comes from a damaged or edited file.
+const int32_t maxSavedLevel = 1000000;
+const int32_t maxSavedLives = 9999;
+
+alignas(32) u8 SysArea[40960];
+alignas(32) u8 memcardBuffer[8192];
+
+int32_t readBigEndian(const u8 *p) {
+    return (int32_t)((u32)p[0] << 24 | (u32)p[1] << 16 | (u32)p[2] << 8 | (u32)p[3]);
+}
+
+void writeBigEndian(u8 *p, int32_t v) {
+    p[0] = (u8)((u32)v >> 24);
+    p[1] = (u8)((u32)v >> 16);
+    p[2] = (u8)((u32)v >> 8);
+    p[3] = (u8)v;
+}
+
+// The file is one sector (rounded so that the record fits); false when it would not fit the
+// transfer buffer.
+bool fileLength(u32 sectorSize, u32 &length) {
+    length = (sectorSize + recordSize - 1) & (0u - sectorSize);
+    if (sectorSize == 0 || length < recordSize || length > sizeof memcardBuffer) {
+        std::printf("Memory card sector size %u is not supported.\n", sectorSize);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void card_removed(s32 chn, s32) {
+    std::printf("card was removed from slot %c\n", chn == 0 ? 'A' : 'B');
+    CARD_Unmount(chn);
+}
+
+Board::savegame *Board::loadGame() {
+    if (CARD_Mount(cardChannel, SysArea, card_removed) < 0)
+        return nullptr;
+    u32 sectorSize = 0;
+    u32 length = 0;
+    if (CARD_GetSectorSize(cardChannel, &sectorSize) < 0 || !fileLength(sectorSize, length)) {
+        CARD_Unmount(cardChannel);
+        return nullptr;
+    }
+    card_file file;
+    if (CARD_Open(cardChannel, saveFileName, &file) < 0) {
+        CARD_Unmount(cardChannel);
+        return nullptr;
+    }
+    std::memset(memcardBuffer, 0, length);
+    s32 rc = CARD_Read(&file, memcardBuffer, length, 0);
+    CARD_Close(&file);
+    if (rc < 0) {
+        CARD_Unmount(cardChannel);
+        return nullptr;
+    }
+    savegame *data = new savegame;
+    bool damaged = false;
+    for (int i = 0; i < 5; i++) {
+        data->levelnr[i] = readBigEndian(memcardBuffer + 4 * i);
+        data->lives[i] = readBigEndian(memcardBuffer + 20 + 4 * i);
+        // A slot that cannot have been saved by the game is shown and kept as free.
+        if (data->lives[i] != 0 &&
+            (data->lives[i] < 0 || data->lives[i] > maxSavedLives || data->levelnr[i] < 0 ||
+             data->levelnr[i] > maxSavedLevel)) {
+            damaged = true;
+            data->levelnr[i] = 0;
+            data->lives[i] = 0;
+        }
+    }
+    if (damaged)
+        std::printf("Save file \"%s\" holds damaged slots; they are shown as free.\n",
+                    saveFileName);
+    CARD_Unmount(cardChannel);
+    return data;
+}
+
+void Board::saveGame(savegame *data) {
+    if (CARD_Mount(cardChannel, SysArea, card_removed) < 0) {
+        std::printf("No memory card inserted\n");
+        return;
+    }
+    u32 sectorSize = 0;
+    u32 length = 0;
+    if (CARD_GetSectorSize(cardChannel, &sectorSize) < 0 || !fileLength(sectorSize, length)) {
+        CARD_Unmount(cardChannel);
+        return;
+    }
+    std::memset(memcardBuffer, 0, length);
+    for (int i = 0; i < 5; i++) {
+        writeBigEndian(memcardBuffer + 4 * i, data->levelnr[i]);
+        writeBigEndian(memcardBuffer + 20 + 4 * i, data->lives[i]);
+    }
+    card_file file;
+    s32 rc = CARD_Create(cardChannel, saveFileName, length, &file);
+    if (rc == CARD_ERROR_EXIST)
+        rc = CARD_Open(cardChannel, saveFileName, &file);
+    if (rc < 0) {
+        std::printf("Failed to write on memory card.\n");
+        CARD_Unmount(cardChannel);
+        return;
+    }
+    CARD_Write(&file, memcardBuffer, length, 0);
+    CARD_Close(&file);
+    CARD_Unmount(cardChannel);
+}
+
+void Board::mainMenuSelect() {
+    switch (mainmenu->getSelection()) {
+    case -2:
+    case itemContinue:
+        pause = 0;
+        old_pad = mainmenu->getOldPadData();
+        break;
+    case itemRestartLevel:
+        pause = 0;
+        ball->makeExplode();
+        old_pad = mainmenu->getOldPadData();
+        break;
+    case itemRestartGame:
+        pause = 0;
+        restartGame();
+        old_pad = mainmenu->getOldPadData();
+        break;
+    case itemSwitchMusic:
+        if (soundOn) {
+            stopAudio();
+            soundOn = 0;
+        } else {
+            startAudio();
+            soundOn = -1;
+        }
+        break;
+    case itemSelectPlayer:
+        selectPlayer();
+        break;
+    case itemLoadGame:
+        openSlotList(false);
+        break;
+    case itemSaveGame:
+        openSlotList(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void Board::openSlotList(bool forSaving) {
+    savegame *data = loadGame();
+    if (!data) {
+        if (!forSaving)
+            return;
+        data = new savegame();
+    }
+    Menu *&list = forSaving ? saveMenu : loadMenu;
+    if (list) {
+        delete (savegame *)list->getPrivate();
+        delete list;
+    }
+    list = new Menu(font, smallfont);
+    list->setPad(padnr);
+    for (int i = 0; i < 5; i++) {
+        char text[256];
+        if (data->lives[i] != 0)
+            std::snprintf(text, sizeof text, "Level %d Lives %d", data->levelnr[i], data->lives[i]);
+        else
+            std::snprintf(text, sizeof text, "%s", forSaving ? "Free slot" : "Free Slot");
+        list->addItem(text);
+    }
+    list->setPosition(soff_x + 10, soff_y + 30);
+    list->setOldPadData(mainmenu->getOldPadData());
+    list->setPrivate(data);
+    showMenu = forSaving ? 2 : 1;
+}
+
+void Board::loadMenuSelect() {
+    int i = loadMenu->getSelection();
+    if (i == -1)
+        return;
+    if (i == -2) {
+        pause = 0;
+        old_pad = loadMenu->getOldPadData();
+        return;
+    }
+    savegame *data = (savegame *)loadMenu->getPrivate();
+    if (data->lives[i] == 0)
+        return;
+    level->setLevelNr(data->levelnr[i]);
+    setLevel(level);
+    lives = data->lives[i];
+    pause = 0;
+    old_pad = loadMenu->getOldPadData();
+}
+
+void Board::saveMenuSelect() {
+    int i = saveMenu->getSelection();
+    if (i == -1)
+        return;
+    if (i >= 0) {
+        savegame *data = (savegame *)saveMenu->getPrivate();
+        data->levelnr[i] = level->getLevelNr();
+        data->lives[i] = lives;
+        saveGame(data);
+    }
+    pause = 0;
+    old_pad = saveMenu->getOldPadData();
+}

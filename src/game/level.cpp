@@ -1,0 +1,63 @@
+#include "level.h"
+
+#include "../res/rom.h"
+
+#include <cstdio>
+#include <cstring>
+
+// Level numbers stop here, so that counting on from a saved or given number cannot overflow.
+static const int maxLevelNr = 1000000;
+
+static int32_t fromLittleEndian(int32_t v) {
+    const uint8_t *b = (const uint8_t *)&v;
+    return (int32_t)((uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 |
+                     (uint32_t)b[3] << 24);
+}
+
+Level::Level() : levelNr(0) { std::memset(&level, 0, sizeof level); }
+
+void Level::setLevelNr(int nr) {
+    if (nr < 0)
+        nr = 0;
+    if (nr > maxLevelNr)
+        nr = maxLevelNr;
+    levelNr = nr;
+    initialize();
+}
+
+void Level::initialize() {
+    char name[256];
+    std::snprintf(name, sizeof name, "levels/level%d", levelNr);
+    std::memset(&level, 0, sizeof level);
+    rom_stream_t *fd = rom_open(name, "rb");
+    if (!fd) {
+        std::printf("Level not found.\n");
+        return;
+    }
+    rom_seek(fd, 0, SEEK_END);
+    long size = rom_tell(fd);
+    rom_seek(fd, 0, SEEK_SET);
+    if (size > (long)sizeof level)
+        size = sizeof level;
+    // A host file may report nothing useful; read what arrives.
+    char *dst = (char *)&level;
+    long got = 0;
+    while (got < size) {
+        int n = rom_read(fd, dst + got, (int)(size - got));
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    rom_close(fd);
+    int32_t *words = &level.width;
+    for (int i = 0; i < 8; i++)
+        words[i] = fromLittleEndian(words[i]);
+    // The grid accessors index a 1280-byte array: a header that does not fit it is bad input.
+    long cells = ((long)level.width + 1) * ((long)level.height + 1);
+    if (level.width < 0 || level.height < 0 || cells > (long)sizeof level.data) {
+        std::printf("Level %d: bad grid size in its header (last column %d, last row %d), "
+                    "treated as not found.\n",
+                    levelNr, level.width, level.height);
+        std::memset(&level, 0, sizeof level);
+    }
+}

@@ -1,0 +1,40 @@
+// One level: its number and the contents of its file (header and column-major block grid).
+#pragma once
+
+#include <cstdint>
+
+typedef struct {
+    int32_t width;  // index of the last column
+    int32_t height; // index of the last row
+    int32_t startX; // ball start, level units (16 a cell)
+    int32_t startY;
+    int32_t startColor;
+    int32_t startDirection; // +1 down, -1 up
+    int32_t reserved1;
+    int32_t reserved2;
+    uint8_t data[1280]; // cell (x, y) at x * (height + 1) + y
+} level_header;
+
+class Level {
+  public:
+    Level();
+    void setLevelNr(int nr);
+    void initialize();
+    int getLevelNr() const { return levelNr; }
+    int getWidth() const { return level.width + 1; }
+    int getHeight() const { return level.height + 1; }
+    int getBlock(int x, int y) const { return level.data[x * (level.height + 1) + y]; }
+    void setBlock(int x, int y, int block) {
+        level.data[x * (level.height + 1) + y] = (uint8_t)block;
+    }
+    void getBallStartPosition(int *x, int *y) const {
+        *x = level.startX;
+        *y = level.startY;
+    }
+    int getBallStartColor() const { return level.startColor; }
+    int getBallStartDirection() const { return level.startDirection; }
+
+  private:
+    int levelNr;
+    level_header level;
+};

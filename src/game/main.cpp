@@ -1,0 +1,138 @@
+#include "main.h"
+
+#include "../audio/audio.h"
+#include "../kit/host.h"
+#include "../res/font.h"
+#include "../wii/gamecontrol.h"
+#include "../wii/gamecubepad.h"
+#include "menu.h"
+
+#include <cstdio>
+
+Board boarda;
+Font *redfont = nullptr;
+
+namespace {
+
+int titleRunning = 0;
+
+int countDestroyable(const Level *level) {
+    if (!level)
+        return 0;
+    int n = 0;
+    for (int x = 0; x < level->getWidth(); x++)
+        for (int y = 0; y < level->getHeight(); y++) {
+            int c = level->getBlock(x, y);
+            if (c >= 1 && c <= 9)
+                n++;
+        }
+    return n;
+}
+
+// One line of game state per displayed frame, written as the frame is flipped.
+void traceFrame() {
+    if (!HOST_TraceWanted())
+        return;
+    const Board &b = boarda;
+    int x = 0, y = 0;
+    b.ball->getPosition(&x, &y);
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "{\"frame\":%d,\"title\":%d,\"level\":%d,\"lives\":%d,\"destroyedBlocks\":%d,"
+                  "\"showLevelFinish\":%d,\"loadNext\":%d,\"pause\":%d,\"showMenu\":%d,"
+                  "\"ball_x\":%d,\"ball_y\":%d,\"ball_color\":%d,\"y_dir\":%d,\"exploding\":%d,"
+                  "\"ziping\":%d,\"destroyable\":%d}",
+                  HOST_FramesShown() + 1, titleRunning ? 1 : 0,
+                  b.level ? b.level->getLevelNr() : 0, b.lives, b.destroyedBlocks,
+                  b.showLevelFinish, b.loadNext ? 1 : 0, b.pause ? 1 : 0, b.showMenu, x, y,
+                  b.ball->getColor(), b.ball->getYDir(), b.ball->isExplosion() ? 1 : 0,
+                  b.ball->isZip() ? 1 : 0, countDestroyable(b.level));
+    HOST_TraceLine(line);
+}
+
+const int menuA = BUTTON_A;
+const int menuY = BUTTON_Y;
+const int menuStart = BUTTON_START;
+
+} // namespace
+
+int user_select() {
+    Menu menu(Board::getFont(), Board::getSmallFont());
+    menu.setPad(0);
+    menu.addItem("1 Player");
+    menu.addItem("Credits");
+    menu.addItem("Exit");
+    menu.setOldPadData(readPad(0));
+    menu.setPosition(160, 60);
+    int credits = 0;
+    int result = -1;
+    int old = 0;
+    titleRunning = 1;
+    while (result < 0) {
+        redfont->print(160, 10, "Quenora 1.7");
+        if (credits) {
+            Board::getFont()->print(160, 60, "Programmer");
+            Board::getFont()->print(160, 150, "Free Music");
+            Board::getSmallFont()->print(160, 99, "Dorin Halvek");
+            Board::getSmallFont()->print(160, 189, "Drift 2005");
+            Board::getSmallFont()->print(160, 219, "by Oskar Tremmelin");
+        } else {
+            menu.paint();
+        }
+        flip_buffers();
+        if (credits) {
+            int pad = readPad(0);
+            int pressed = pad & ~old;
+            if (pressed & (menuA | menuY | menuStart)) {
+                credits = 0;
+                menu.setOldPadData(pad);
+            }
+            old = pad;
+        } else {
+            switch (menu.getSelection()) {
+            case 0:
+                result = 1;
+                break;
+            case 1:
+                credits = 1;
+                old = menu.getOldPadData();
+                break;
+            case 2:
+                game_exit();
+                break;
+            default:
+                break;
+            }
+        }
+        playAudio();
+    }
+    titleRunning = 0;
+    return result;
+}
+
+void selectPlayer() {
+    user_select();
+    boarda.setScreenOffset(160, 30);
+}
+
+void game_loop() {
+    boarda.checkCollisions();
+    boarda.paint();
+    playAudio();
+    flip_buffers();
+    boarda.checkLevelFinish();
+}
+
+int main_game(int, char **) {
+    setFlipHook(traceFrame);
+    game_setup();
+    Board::initialize();
+    Level levela;
+    levela.setLevelNr(HOST_StartLevel());
+    boarda.setLevel(&levela);
+    boarda.setPad(0);
+    redfont = new Font("resources/beastwars.png", 64, 48, rgb_color_t{255, 0, 0, 128}, 0);
+    selectPlayer();
+    for (;;)
+        game_loop();
+}

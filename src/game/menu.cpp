@@ -1,0 +1,48 @@
+#include "menu.h"
+
+#include "../res/font.h"
+#include "../wii/gamecubepad.h"
+
+#include <cstring>
+
+Menu::Menu(Font *font, Font *smallfont)
+    : font(font), smallfont(smallfont), old_pad(0), selectedMenu(0), count(0), off_x(0), off_y(0),
+      priv(nullptr), padnr(0) {}
+
+void Menu::addItem(const char *name) {
+    if (count > 15)
+        return;
+    std::strncpy(names[count], name, 255);
+    names[count][254] = 0;
+    count++;
+}
+
+int Menu::getSelection() {
+    int paddata = readPad(padnr);
+    int new_pad = paddata & ~old_pad;
+    old_pad = paddata;
+    if (new_pad & BUTTON_DOWN)
+        selectedMenu++;
+    if (new_pad & BUTTON_UP)
+        selectedMenu--;
+    if (selectedMenu < 0)
+        selectedMenu = 0;
+    if (selectedMenu >= count)
+        selectedMenu = count - 1;
+    if (new_pad & BUTTON_A)
+        return selectedMenu;
+    if (new_pad & BUTTON_START)
+        return -2;
+    return -1;
+}
+
+void Menu::paint() {
+    // Items stand 30 units apart; the small font drops 9 units to line up with the large one.
+    for (int i = 0; i < count; i++) {
+        int y = off_y + 30 * i;
+        if (i == selectedMenu)
+            font->print(off_x, y, names[i]);
+        else
+            smallfont->print(off_x, y + 9, names[i]);
+    }
+}

@@ -1,0 +1,39 @@
+// The list widget: up to 16 items, one highlighted, moved with up and down, chosen with A,
+// cancelled with START.
+#pragma once
+
+class Font;
+
+class Menu {
+  public:
+    Menu(Font *font, Font *smallfont);
+    void addItem(const char *name);
+    int getSelection();
+    void paint();
+    void setOldPadData(int old) { old_pad = old; }
+    int getOldPadData() const { return old_pad; }
+    void setPosition(int x, int y) {
+        off_x = x;
+        off_y = y;
+    }
+    void setPrivate(void *p) { priv = p; }
+    void *getPrivate() const { return priv; }
+    void setPad(int nr) { padnr = nr; }
+
+    // Read by tests and the host trace.
+    int getSelected() const { return selectedMenu; }
+    int getCount() const { return count; }
+    const char *getItem(int i) const { return names[i]; }
+
+  private:
+    Font *font;
+    Font *smallfont;
+    int old_pad;
+    int selectedMenu;
+    int count;
+    int off_x;
+    int off_y;
+    char names[16][255];
+    void *priv;
+    int padnr;
+};

@@ -1,0 +1,213 @@
+// Desktop backend: an SDL2 window showing the console picture scaled with its aspect kept,
+// the keyboard and any game controller as port 0, and a steady 60 (PAL: 50) frames a second
+// whatever the monitor's refresh.
+#include "kit_internal.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+namespace {
+
+struct KeyMap {
+    SDL_Keycode key;
+    uint16_t pad;
+};
+
+// Keyboard to GameCube controller bits.
+constexpr KeyMap keyMap[] = {
+    {SDLK_LEFT, 0x0001},   {SDLK_RIGHT, 0x0002},  {SDLK_DOWN, 0x0004},     {SDLK_UP, 0x0008},
+    {SDLK_RETURN, 0x0100}, {SDLK_KP_ENTER, 0x0100}, {SDLK_SPACE, 0x0100}, {SDLK_ESCAPE, 0x1000},
+    {SDLK_BACKSPACE, 0x0800},
+};
+
+struct ButtonMap {
+    SDL_GameControllerButton button;
+    uint16_t pad;
+};
+
+// Game controller buttons to GameCube controller bits.
+constexpr ButtonMap buttonMap[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0x0001}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0x0002},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0x0004}, {SDL_CONTROLLER_BUTTON_DPAD_UP, 0x0008},
+    {SDL_CONTROLLER_BUTTON_A, 0x0100},         {SDL_CONTROLLER_BUTTON_B, 0x0800},
+    {SDL_CONTROLLER_BUTTON_START, 0x1000},
+};
+
+const int stickDeadZone = 12000;
+
+class SdlBackend : public Backend {
+  public:
+    bool open(const HostOptions &opts, int width, int height, int fps,
+              std::string &error) override {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+            error = std::string("no display found (") + SDL_GetError() +
+                    "): run with --headless, or under xvfb-run for a virtual display";
+            return false;
+        }
+        int scale = opts.scale;
+        if (scale <= 0) {
+            scale = 1;
+            SDL_DisplayMode dm;
+            if (SDL_GetDesktopDisplayMode(0, &dm) == 0) {
+                while ((scale + 1) * width <= dm.w * 9 / 10 && (scale + 1) * height <= dm.h * 9 / 10)
+                    scale++;
+            }
+        }
+        Uint32 flags = SDL_WINDOW_RESIZABLE | (opts.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        window = SDL_CreateWindow("Quenora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  width * scale, height * scale, flags);
+        if (!window) {
+            error = std::string("cannot open a window (") + SDL_GetError() +
+                    "): run with --headless, or under xvfb-run for a virtual display";
+            SDL_Quit();
+            return false;
+        }
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer)
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer) {
+            error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
+            SDL_DestroyWindow(window);
+            SDL_Quit();
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        SDL_RenderSetLogicalSize(renderer, width, height);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, width, height);
+        framePeriod = SDL_GetPerformanceFrequency() / (Uint64)fps;
+        nextFrame = SDL_GetPerformanceCounter() + framePeriod;
+        return texture != nullptr;
+    }
+
+    void present(const HostPicture &pic) override {
+        pumpEvents();
+        SDL_UpdateTexture(texture, nullptr, pic.pixels.data(), pic.width * 4);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+    }
+
+    void waitVsync() override {
+        // Paced on the clock, not on the monitor, so the game keeps its own frame rate.
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (now < nextFrame) {
+            Uint64 left = nextFrame - now;
+            Uint32 ms = (Uint32)(left * 1000 / SDL_GetPerformanceFrequency());
+            if (ms > 1)
+                SDL_Delay(ms - 1);
+            while (SDL_GetPerformanceCounter() < nextFrame) {
+            }
+            nextFrame += framePeriod;
+        } else {
+            // Late by more than a frame: start counting afresh instead of racing to catch up.
+            nextFrame = now + framePeriod;
+        }
+    }
+
+    void poll(uint16_t &pad, uint32_t &wpad) override {
+        pumpEvents();
+        pad = 0;
+        wpad = closeRequested ? 0x0080 : 0; // closing the window is the home button
+        const Uint8 *keys = SDL_GetKeyboardState(nullptr);
+        bool alt = (SDL_GetModState() & KMOD_ALT) != 0; // Alt+Enter is the fullscreen toggle
+        for (const auto &k : keyMap)
+            if (keys[SDL_GetScancodeFromKey(k.key)] && !(alt && k.key == SDLK_RETURN))
+                pad |= k.pad;
+        if (controller) {
+            for (const auto &b : buttonMap)
+                if (SDL_GameControllerGetButton(controller, b.button))
+                    pad |= b.pad;
+            int ax = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
+            int ay = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY);
+            if (ax < -stickDeadZone)
+                pad |= 0x0001;
+            if (ax > stickDeadZone)
+                pad |= 0x0002;
+            if (ay > stickDeadZone)
+                pad |= 0x0004;
+            if (ay < -stickDeadZone)
+                pad |= 0x0008;
+        }
+    }
+
+    void rumble(bool on) override {
+        if (controller)
+            SDL_GameControllerRumble(controller, on ? 0xC000 : 0, on ? 0xC000 : 0, on ? 5000 : 0);
+    }
+
+    void close() override {
+        if (controller)
+            SDL_GameControllerClose(controller);
+        if (texture)
+            SDL_DestroyTexture(texture);
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        if (window)
+            SDL_DestroyWindow(window);
+        controller = nullptr;
+        texture = nullptr;
+        renderer = nullptr;
+        window = nullptr;
+        SDL_Quit();
+    }
+
+  private:
+    void openFirstController() {
+        for (int i = 0; i < SDL_NumJoysticks() && !controller; i++)
+            if (SDL_IsGameController(i))
+                controller = SDL_GameControllerOpen(i);
+    }
+
+    void pumpEvents() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT:
+                closeRequested = true;
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (!controller)
+                    openFirstController();
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                if (controller &&
+                    e.cdevice.which ==
+                        SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller))) {
+                    SDL_GameControllerClose(controller);
+                    controller = nullptr;
+                    openFirstController();
+                }
+                break;
+            case SDL_KEYDOWN: {
+                bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+                if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
+                                      (alt && e.key.keysym.sym == SDLK_RETURN)))
+                    toggleFullscreen();
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+
+    void toggleFullscreen() {
+        bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    SDL_Window *window = nullptr;
+    SDL_Renderer *renderer = nullptr;
+    SDL_Texture *texture = nullptr;
+    SDL_GameController *controller = nullptr;
+    bool closeRequested = false;
+    Uint64 framePeriod = 1;
+    Uint64 nextFrame = 0;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> makeSdlBackend() { return std::make_unique<SdlBackend>(); }

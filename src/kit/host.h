@@ -1,0 +1,39 @@
+// Host-only services of the kit: what the desktop and headless runs add around the console
+// calls (command line, replays, trace, screenshots). The game reaches them only for the
+// frame trace; tests reach them to set up a run in-process.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Start-up of the host run: parses the command line, chooses the backend. Returns -1 to go
+// on, or an exit status (0 for --help/--version, 2 for a bad option) to leave with at once.
+int HOST_Start(int argc, char **argv);
+
+// Prepares a headless run for a test in this process (no window, no sound device).
+void HOST_StartHeadlessForTest(int tv_mode = 0);
+
+// Displayed frames so far (the flip of frame k makes this k).
+int HOST_FramesShown(void);
+
+// True when a frame trace was asked for; HOST_TraceLine writes one line of it.
+bool HOST_TraceWanted(void);
+void HOST_TraceLine(const std::string &json);
+
+// Recording of kit calls in order, for tests of start-up and shutdown order.
+void HOST_RecordCalls(bool on);
+const std::vector<std::string> &HOST_RecordedCalls(void);
+void HOST_ClearRecordedCalls(void);
+void HOST_NoteCall(const char *name);
+
+// The level to start on (--level N), or 0.
+int HOST_StartLevel(void);
+
+// Ends the process with the given status after writing every output of the run
+// (trace, input record, screenshots).
+[[noreturn]] void HOST_Exit(int status);
+
+// Thrown by HOST_Exit instead of ending the process when a test set the run up in-process.
+struct HostExit {
+    int status;
+};

@@ -1,0 +1,139 @@
+#include "inputscript.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct ButtonName {
+    const char *name;
+    uint16_t pad;
+    uint32_t wpad;
+};
+
+// Script names and the controller bits they stand for.
+constexpr ButtonName buttonTable[] = {
+    {"LEFT", 0x0001, 0},    {"RIGHT", 0x0002, 0},   {"DOWN", 0x0004, 0},  {"UP", 0x0008, 0},
+    {"Z", 0x0010, 0},       {"R", 0x0020, 0},       {"L", 0x0040, 0},     {"A", 0x0100, 0},
+    {"B", 0x0200, 0},       {"X", 0x0400, 0},       {"Y", 0x0800, 0},     {"START", 0x1000, 0},
+    {"W2", 0, 0x0001},      {"W1", 0, 0x0002},      {"WB", 0, 0x0004},    {"WA", 0, 0x0008},
+    {"WMINUS", 0, 0x0010},  {"WHOME", 0, 0x0080},   {"WLEFT", 0, 0x0100}, {"WRIGHT", 0, 0x0200},
+    {"WDOWN", 0, 0x0400},   {"WUP", 0, 0x0800},     {"WPLUS", 0, 0x1000},
+};
+
+std::string trim(const std::string &s) {
+    size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos)
+        return "";
+    size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+} // namespace
+
+bool InputScript::parse(const std::string &text, std::string &error) {
+    segs.clear();
+    ends.clear();
+    total = 0;
+    std::istringstream in(text);
+    std::string line;
+    int lineNr = 0;
+    while (std::getline(in, line)) {
+        lineNr++;
+        size_t hash = line.find('#');
+        if (hash != std::string::npos)
+            line.erase(hash);
+        line = trim(line);
+        if (line.empty())
+            continue;
+        auto fail = [&](const std::string &why) {
+            error = "input script line " + std::to_string(lineNr) + ": " + why;
+            return false;
+        };
+        std::istringstream fields(line);
+        std::string countText, buttons, extra;
+        fields >> countText >> buttons >> extra;
+        if (buttons.empty())
+            return fail("expected 'COUNT BUTTONS', got '" + line + "'");
+        if (!extra.empty())
+            return fail("unexpected '" + extra + "' after the buttons");
+        errno = 0;
+        char *end = nullptr;
+        long count = std::strtol(countText.c_str(), &end, 10);
+        if (errno != 0 || *end != '\0' || count < 1 || count > 100000000L)
+            return fail("bad frame count '" + countText + "' (a whole number from 1)");
+        InputSegment seg{count, 0, 0};
+        if (buttons != "-") {
+            std::istringstream names(buttons);
+            std::string name;
+            while (std::getline(names, name, '+')) {
+                auto it = std::find_if(std::begin(buttonTable), std::end(buttonTable),
+                                       [&](const ButtonName &b) { return name == b.name; });
+                if (it == std::end(buttonTable))
+                    return fail("unknown button '" + name + "'");
+                seg.pad |= it->pad;
+                seg.wpad |= it->wpad;
+            }
+            if (buttons.back() == '+')
+                return fail("button list ends with '+'");
+        }
+        total += count;
+        segs.push_back(seg);
+        ends.push_back(total);
+    }
+    return true;
+}
+
+bool InputScript::load(const std::string &path, std::string &error) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        error = "cannot open input script '" + path + "'";
+        return false;
+    }
+    std::stringstream ss;
+    ss << f.rdbuf();
+    if (!parse(ss.str(), error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+void InputScript::buttonsAt(long frame, uint16_t &pad, uint32_t &wpad) const {
+    pad = 0;
+    wpad = 0;
+    if (frame < 1 || frame > total)
+        return;
+    size_t i = std::lower_bound(ends.begin(), ends.end(), frame) - ends.begin();
+    pad = segs[i].pad;
+    wpad = segs[i].wpad;
+}
+
+std::string buttonNames(uint16_t pad, uint32_t wpad) {
+    std::string s;
+    for (const auto &b : buttonTable) {
+        if ((b.pad && (pad & b.pad)) || (b.wpad && (wpad & b.wpad))) {
+            if (!s.empty())
+                s += '+';
+            s += b.name;
+        }
+    }
+    return s.empty() ? "-" : s;
+}
+
+void InputRecorder::add(uint16_t pad, uint32_t wpad) {
+    if (!segs.empty() && segs.back().pad == pad && segs.back().wpad == wpad)
+        segs.back().count++;
+    else
+        segs.push_back({1, pad, wpad});
+}
+
+std::string InputRecorder::text(const std::string &header) const {
+    std::string s = header;
+    for (const auto &seg : segs)
+        s += std::to_string(seg.count) + " " + buttonNames(seg.pad, seg.wpad) + "\n";
+    return s;
+}

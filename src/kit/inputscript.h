@@ -1,0 +1,48 @@
+// Input scripts: the controller buttons of port 0, frame by frame, as text.
+//
+//   # comment
+//   COUNT BUTTONS      buttons held for the next COUNT displayed frames
+//
+// BUTTONS is "-" for none or names joined by "+": LEFT RIGHT DOWN UP A B X Y START Z L R for
+// the GameCube controller, WLEFT WRIGHT WDOWN WUP WA WB WMINUS WPLUS WHOME W1 W2 for the
+// Wii Remote. Frames count from 1; after the last line nothing is held.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct InputSegment {
+    long count;
+    uint16_t pad;  // GameCube controller bits
+    uint32_t wpad; // Wii Remote bits
+};
+
+class InputScript {
+  public:
+    // Parses text; on a bad line returns false with one message naming the line.
+    bool parse(const std::string &text, std::string &error);
+    bool load(const std::string &path, std::string &error);
+
+    // Buttons held at frame k (from 1); none past the end.
+    void buttonsAt(long frame, uint16_t &pad, uint32_t &wpad) const;
+    long totalFrames() const { return total; }
+    const std::vector<InputSegment> &segments() const { return segs; }
+
+  private:
+    std::vector<InputSegment> segs;
+    std::vector<long> ends; // last frame of each segment
+    long total = 0;
+};
+
+// Writes the per-frame buttons of a run as an input script, runs of equal words joined.
+class InputRecorder {
+  public:
+    void add(uint16_t pad, uint32_t wpad);
+    std::string text(const std::string &header) const;
+
+  private:
+    std::vector<InputSegment> segs;
+};
+
+std::string buttonNames(uint16_t pad, uint32_t wpad);

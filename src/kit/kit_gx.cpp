@@ -1,0 +1,328 @@
+// The graphics processor on the host: the matrix helpers, the vertex path for textured quads
+// and the picture composed with pixman.
+//
+// A quad's four vertices are transformed like the console does (position matrix, projection,
+// viewport); the rectangle they span is filled with the whole texture stretched over it,
+// bilinear with the edges clamped, blended source-over onto the drawing picture. Textures are
+// converted from RGB5A3 texels once, when their texture object is initialised.
+#include "kit_internal.h"
+
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+struct GxState {
+    HostPicture efb; // the drawing picture
+    uint32_t clearColor = 0xFF000000u;
+    float viewport[6] = {0, 0, 640, 480, 0, 1};
+    Mtx44 proj = {};
+    Mtx pos = {};
+    const s16 *posArray = nullptr;
+    u8 posStride = 6;
+    GXTexObj *texture = nullptr;
+    // The quad being submitted.
+    int vertex = 0;
+    float vx[4] = {}, vy[4] = {};
+    bool inQuad = false;
+    pixman_image_t *target = nullptr;
+};
+
+GxState &gx() {
+    static GxState s;
+    return s;
+}
+
+void ensureEfb(int w, int h) {
+    GxState &g = gx();
+    if (g.efb.width == w && g.efb.height == h)
+        return;
+    g.efb.width = w;
+    g.efb.height = h;
+    g.efb.pixels.assign((size_t)w * h, g.clearColor);
+    if (g.target)
+        pixman_image_unref(g.target);
+    g.target = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, g.efb.pixels.data(), w * 4);
+}
+
+// RGB5A3 texel to premultiplied 0xAARRGGBB, with the channel widening the hardware does.
+uint32_t texelToArgb(uint16_t t) {
+    uint32_t a, r, g, b;
+    if (t & 0x8000) {
+        r = (t >> 10) & 31;
+        g = (t >> 5) & 31;
+        b = t & 31;
+        r = (r << 3) | (r >> 2);
+        g = (g << 3) | (g >> 2);
+        b = (b << 3) | (b >> 2);
+        a = 255;
+    } else {
+        uint32_t a3 = (t >> 12) & 7;
+        a = (a3 << 5) | (a3 << 2) | (a3 >> 1);
+        r = ((t >> 8) & 15) * 17;
+        g = ((t >> 4) & 15) * 17;
+        b = (t & 15) * 17;
+        r = (r * a + 127) / 255;
+        g = (g * a + 127) / 255;
+        b = (b * a + 127) / 255;
+    }
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+struct HostTexture {
+    std::vector<uint32_t> pixels;
+    pixman_image_t *image = nullptr;
+};
+
+// Applies the current position matrix, projection and viewport to a vertex.
+void project(float x, float y, float z, float &px, float &py) {
+    GxState &g = gx();
+    float ex = g.pos[0][0] * x + g.pos[0][1] * y + g.pos[0][2] * z + g.pos[0][3];
+    float ey = g.pos[1][0] * x + g.pos[1][1] * y + g.pos[1][2] * z + g.pos[1][3];
+    float ez = g.pos[2][0] * x + g.pos[2][1] * y + g.pos[2][2] * z + g.pos[2][3];
+    float cx = g.proj[0][0] * ex + g.proj[0][1] * ey + g.proj[0][2] * ez + g.proj[0][3];
+    float cy = g.proj[1][0] * ex + g.proj[1][1] * ey + g.proj[1][2] * ez + g.proj[1][3];
+    float cw = g.proj[3][0] * ex + g.proj[3][1] * ey + g.proj[3][2] * ez + g.proj[3][3];
+    if (cw == 0)
+        cw = 1e-6f;
+    float nx = cx / cw, ny = cy / cw;
+    px = g.viewport[0] + (nx + 1) * 0.5f * g.viewport[2];
+    py = g.viewport[1] + (1 - ny) * 0.5f * g.viewport[3];
+}
+
+void drawQuad() {
+    GxState &g = gx();
+    if (!g.texture || !g.texture->host || !g.target)
+        return;
+    HostTexture *tex = (HostTexture *)g.texture->host;
+    float x0 = std::min({g.vx[0], g.vx[1], g.vx[2], g.vx[3]});
+    float x1 = std::max({g.vx[0], g.vx[1], g.vx[2], g.vx[3]});
+    float y0 = std::min({g.vy[0], g.vy[1], g.vy[2], g.vy[3]});
+    float y1 = std::max({g.vy[0], g.vy[1], g.vy[2], g.vy[3]});
+    if (x1 - x0 <= 0 || y1 - y0 <= 0)
+        return;
+    // Pixels whose centres lie inside the rectangle are covered.
+    int ix0 = std::max(0, (int)std::ceil(x0 - 0.5f));
+    int iy0 = std::max(0, (int)std::ceil(y0 - 0.5f));
+    int ix1 = std::min(g.efb.width, (int)std::ceil(x1 - 0.5f));
+    int iy1 = std::min(g.efb.height, (int)std::ceil(y1 - 0.5f));
+    if (ix1 <= ix0 || iy1 <= iy0)
+        return;
+    double sx = g.texture->w / (double)(x1 - x0);
+    double sy = g.texture->h / (double)(y1 - y0);
+    pixman_transform_t t;
+    pixman_transform_init_identity(&t);
+    t.matrix[0][0] = pixman_double_to_fixed(sx);
+    t.matrix[0][2] = pixman_double_to_fixed(-sx * x0);
+    t.matrix[1][1] = pixman_double_to_fixed(sy);
+    t.matrix[1][2] = pixman_double_to_fixed(-sy * y0);
+    pixman_image_set_transform(tex->image, &t);
+    pixman_image_composite32(PIXMAN_OP_OVER, tex->image, nullptr, g.target, ix0, iy0, 0, 0, ix0,
+                             iy0, ix1 - ix0, iy1 - iy0);
+}
+
+} // namespace
+
+void GX_Init(void *, u32) {
+    KIT_CALL("GX_Init");
+    KitRun &k = kit();
+    if (k.mode)
+        ensureEfb(k.mode->fbWidth, k.mode->efbHeight);
+}
+
+void GX_SetCopyClear(GXColor c, u32) {
+    KIT_CALL("GX_SetCopyClear");
+    gx().clearColor = 0xFF000000u | (uint32_t)c.r << 16 | (uint32_t)c.g << 8 | c.b;
+}
+
+void GX_SetViewport(f32 x, f32 y, f32 w, f32 h, f32 n, f32 f) {
+    float *v = gx().viewport;
+    v[0] = x;
+    v[1] = y;
+    v[2] = w;
+    v[3] = h;
+    v[4] = n;
+    v[5] = f;
+    ensureEfb((int)w, (int)h);
+}
+
+f32 GX_GetYScaleFactor(u16 efbHeight, u16 xfbHeight) { return (f32)xfbHeight / (f32)efbHeight; }
+u32 GX_SetDispCopyYScale(f32 yscale) { return (u32)(gx().efb.height * yscale); }
+void GX_SetScissor(u32, u32, u32, u32) {}
+void GX_SetDispCopySrc(u16, u16, u16, u16) {}
+void GX_SetDispCopyDst(u16, u16) {}
+void GX_SetCopyFilter(u8, u8[12][2], u8, u8[7]) {}
+void GX_SetFieldMode(u8, u8) {}
+void GX_SetPixelFmt(u8, u8) {}
+void GX_SetCullMode(u8) {}
+void GX_SetDispCopyGamma(u8) {}
+void GX_SetBlendMode(u8, u8, u8, u8) {}
+void GX_SetZMode(u8, u8, u8) {}
+void GX_SetColorUpdate(u8) {}
+void GX_ClearVtxDesc(void) {}
+void GX_SetVtxDesc(u8, u8) {}
+void GX_SetVtxAttrFmt(u8, u32, u32, u32, u32) {}
+void GX_SetNumChans(u8) {}
+void GX_SetNumTexGens(u32) {}
+void GX_SetTexCoordGen(u16, u32, u32, u32) {}
+void GX_InvalidateTexAll(void) {}
+void GX_InvVtxCache(void) {}
+void GX_SetTevOp(u8, u8) {}
+void GX_SetTevOrder(u8, u8, u32, u8) {}
+void GX_DrawDone(void) {}
+
+void GX_Flush(void) { KIT_CALL("GX_Flush"); }
+
+void GX_CopyDisp(void *dest, u8 clear) {
+    GxState &g = gx();
+    KitRun &k = kit();
+    if (HostPicture *fb = kitFrameBuffer(dest)) {
+        // The display copy scales the drawing picture's lines onto the frame buffer's.
+        for (int y = 0; y < fb->height && g.efb.height > 0; y++) {
+            int sy = std::min(g.efb.height - 1, y * g.efb.height / fb->height);
+            int w = std::min(fb->width, g.efb.width);
+            std::memcpy(&fb->pixels[(size_t)y * fb->width], &g.efb.pixels[(size_t)sy * g.efb.width],
+                        (size_t)w * 4);
+        }
+        k.pictureCopied = true;
+    }
+    if (clear)
+        std::fill(g.efb.pixels.begin(), g.efb.pixels.end(), g.clearColor);
+}
+
+void GX_LoadProjectionMtx(Mtx44 mt, u8) { std::memcpy(gx().proj, mt, sizeof(Mtx44)); }
+void GX_LoadPosMtxImm(Mtx mt, u32) { std::memcpy(gx().pos, mt, sizeof(Mtx)); }
+
+void GX_SetArray(u32 attr, void *ptr, u8 stride) {
+    if (attr == GX_VA_POS) {
+        gx().posArray = (const s16 *)ptr;
+        gx().posStride = stride;
+    }
+}
+
+void GX_InitTexObj(GXTexObj *obj, void *img, u16 w, u16 h, u8 fmt, u8 ws, u8 wt, u8 mip) {
+    obj->img = img;
+    obj->w = w;
+    obj->h = h;
+    obj->fmt = fmt;
+    obj->wrap_s = ws;
+    obj->wrap_t = wt;
+    obj->mipmap = mip;
+    HostTexture *tex = (HostTexture *)obj->host;
+    if (!tex) {
+        tex = new HostTexture();
+        obj->host = tex;
+    }
+    if (tex->image) {
+        pixman_image_unref(tex->image);
+        tex->image = nullptr;
+    }
+    tex->pixels.assign((size_t)w * h, 0);
+    const uint16_t *texels = (const uint16_t *)img;
+    // Texels lie in 4 x 4 blocks, block rows of the texture's width.
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            size_t idx = (((size_t)(x & ~3) + (y & 3) + (size_t)w * (y >> 2)) << 2) + (x & 3);
+            tex->pixels[(size_t)y * w + x] = texelToArgb(texels[idx]);
+        }
+    tex->image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, tex->pixels.data(), w * 4);
+    pixman_image_set_filter(tex->image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(tex->image, PIXMAN_REPEAT_PAD);
+}
+
+void GX_LoadTexObj(GXTexObj *obj, u8) { gx().texture = obj; }
+
+void GX_Begin(u8 primitive, u8, u16 count) {
+    GxState &g = gx();
+    g.inQuad = primitive == GX_QUADS && count == 4;
+    g.vertex = 0;
+}
+
+void GX_Position1x8(u8 index) {
+    GxState &g = gx();
+    if (!g.inQuad || !g.posArray || g.vertex >= 4)
+        return;
+    const s16 *p = (const s16 *)((const char *)g.posArray + (size_t)index * g.posStride);
+    project(p[0], p[1], p[2], g.vx[g.vertex], g.vy[g.vertex]);
+    g.vertex++;
+}
+
+void GX_Color1x8(u8) {}
+void GX_TexCoord2f32(f32, f32) {}
+
+void GX_End(void) {
+    GxState &g = gx();
+    if (g.inQuad && g.vertex == 4)
+        drawQuad();
+    g.inQuad = false;
+}
+
+// ---------------------------------------------------------------- matrix helpers
+
+void guMtxIdentity(Mtx mt) {
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 4; j++)
+            mt[i][j] = i == j ? 1.0f : 0.0f;
+}
+
+void guMtxTransApply(Mtx src, Mtx dst, f32 x, f32 y, f32 z) {
+    Mtx t;
+    std::memcpy(t, src, sizeof(Mtx));
+    t[0][3] += x;
+    t[1][3] += y;
+    t[2][3] += z;
+    std::memcpy(dst, t, sizeof(Mtx));
+}
+
+void guMtxConcat(Mtx a, Mtx b, Mtx ab) {
+    Mtx r;
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 4; j++) {
+            r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+            if (j == 3)
+                r[i][j] += a[i][3];
+        }
+    std::memcpy(ab, r, sizeof(Mtx));
+}
+
+void guPerspective(Mtx44 mt, f32 fovy, f32 aspect, f32 n, f32 f) {
+    float angle = fovy * 0.5f * 3.14159265358979f / 180.0f;
+    float cot = 1.0f / std::tan(angle);
+    std::memset(mt, 0, sizeof(Mtx44));
+    mt[0][0] = cot / aspect;
+    mt[1][1] = cot;
+    float tmp = 1.0f / (f - n);
+    mt[2][2] = -n * tmp;
+    mt[2][3] = -(f * n) * tmp;
+    mt[3][2] = -1.0f;
+}
+
+void guLookAt(Mtx mt, guVector *pos, guVector *up, guVector *target) {
+    // Camera looks along -z of its own frame.
+    float lx = pos->x - target->x, ly = pos->y - target->y, lz = pos->z - target->z;
+    float ll = std::sqrt(lx * lx + ly * ly + lz * lz);
+    lx /= ll;
+    ly /= ll;
+    lz /= ll;
+    float rx = up->y * lz - up->z * ly, ry = up->z * lx - up->x * lz, rz = up->x * ly - up->y * lx;
+    float rl = std::sqrt(rx * rx + ry * ry + rz * rz);
+    rx /= rl;
+    ry /= rl;
+    rz /= rl;
+    float ux = ly * rz - lz * ry, uy = lz * rx - lx * rz, uz = lx * ry - ly * rx;
+    mt[0][0] = rx;
+    mt[0][1] = ry;
+    mt[0][2] = rz;
+    mt[0][3] = -(pos->x * rx + pos->y * ry + pos->z * rz);
+    mt[1][0] = ux;
+    mt[1][1] = uy;
+    mt[1][2] = uz;
+    mt[1][3] = -(pos->x * ux + pos->y * uy + pos->z * uz);
+    mt[2][0] = lx;
+    mt[2][1] = ly;
+    mt[2][2] = lz;
+    mt[2][3] = -(pos->x * lx + pos->y * ly + pos->z * lz);
+}

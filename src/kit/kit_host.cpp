@@ -1,0 +1,196 @@
+// The host run: command line, frame counting, trace, input record, screenshots and the end of
+// the process.
+#include "host.h"
+#include "kit_internal.h"
+
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+KitRun &kit() {
+    static KitRun run;
+    return run;
+}
+
+static void openOutputs(KitRun &k) {
+    if (!k.opts.trace.empty()) {
+        k.trace = std::fopen(k.opts.trace.c_str(), "w");
+        if (!k.trace) {
+            std::cerr << "quenora: cannot write trace file '" << k.opts.trace << "'\n";
+            std::exit(2);
+        }
+    }
+}
+
+int HOST_Start(int argc, char **argv) {
+    KitRun &k = kit();
+    std::string out, err;
+    int rc = parseHostOptions(argc, argv, k.opts, out, err);
+    if (rc == 0) {
+        std::cout << out;
+        return 0;
+    }
+    if (rc == 2) {
+        std::cerr << err << "\n";
+        return 2;
+    }
+    if (!k.opts.input.empty()) {
+        if (!k.script.load(k.opts.input, err)) {
+            std::cerr << "quenora: " << err << "\n";
+            return 2;
+        }
+        k.scripted = true;
+    }
+    k.tvMode = (u32)k.opts.tv;
+    k.recordCalls = !k.opts.kitLog.empty();
+    openOutputs(k);
+    k.backend = k.opts.headless ? makeHeadlessBackend() : makeSdlBackend();
+    return -1;
+}
+
+void HOST_StartHeadlessForTest(int tv_mode) {
+    KitRun &k = kit();
+    k.opts = HostOptions();
+    k.opts.headless = true;
+    k.opts.tv = tv_mode;
+    k.tvMode = (u32)tv_mode;
+    k.testMode = true;
+    k.scripted = false;
+    k.framesShown = 0;
+    k.inputSampled = false;
+    if (!k.backend)
+        k.backend = makeHeadlessBackend();
+}
+
+int HOST_FramesShown(void) { return (int)kit().framesShown; }
+
+bool HOST_TraceWanted(void) { return kit().trace != nullptr; }
+
+void HOST_TraceLine(const std::string &json) {
+    FILE *f = kit().trace;
+    if (!f)
+        return;
+    std::fputs(json.c_str(), f);
+    std::fputc('\n', f);
+}
+
+void HOST_RecordCalls(bool on) { kit().recordCalls = on; }
+const std::vector<std::string> &HOST_RecordedCalls(void) { return kit().calls; }
+void HOST_ClearRecordedCalls(void) { kit().calls.clear(); }
+void HOST_NoteCall(const char *name) { KIT_CALL(name); }
+
+int HOST_StartLevel(void) { return kit().opts.level; }
+
+static std::string tvName(u32 tv) {
+    switch (tv) {
+    case VI_PAL:
+        return "pal";
+    case VI_MPAL:
+        return "mpal";
+    default:
+        return "ntsc";
+    }
+}
+
+void HOST_Exit(int status) {
+    KitRun &k = kit();
+    if (k.trace) {
+        std::fclose(k.trace);
+        k.trace = nullptr;
+    }
+    if (!k.opts.record.empty()) {
+        std::string header = "# quenora input 1 tv=" + tvName(k.tvMode) +
+                             " level=" + std::to_string(k.opts.level) + "\n";
+        std::ofstream f(k.opts.record, std::ios::binary);
+        f << k.recorder.text(header);
+        if (!f)
+            std::cerr << "quenora: cannot write input record '" << k.opts.record << "'\n";
+    }
+    if (!k.opts.kitLog.empty()) {
+        std::ofstream f(k.opts.kitLog, std::ios::binary);
+        for (const auto &c : k.calls)
+            f << c << "\n";
+    }
+    if (k.backend && k.backendOpen) {
+        k.backend->close();
+        k.backendOpen = false;
+    }
+    std::cout.flush();
+    std::fflush(stdout);
+    if (k.testMode)
+        throw HostExit{status};
+    std::exit(status);
+}
+
+void kitOpenBackend(int width, int height) {
+    KitRun &k = kit();
+    if (k.backendOpen || !k.backend)
+        return;
+    std::string error;
+    int fps = k.tvMode == VI_PAL ? 50 : 60;
+    if (!k.backend->open(k.opts, width, height, fps, error)) {
+        std::cerr << "quenora: " << error << "\n";
+        HOST_Exit(1);
+    }
+    k.backendOpen = true;
+}
+
+void kitFrameShown(const HostPicture *shown) {
+    KitRun &k = kit();
+    k.framesShown++;
+    k.recorder.add(k.pad, k.wpad);
+    k.inputSampled = false;
+    if (shown) {
+        for (const auto &s : k.opts.screenshots) {
+            if (s.first != k.framesShown)
+                continue;
+            std::string error;
+            if (!kitWritePng(s.second, *shown, error))
+                std::cerr << "quenora: " << error << "\n";
+        }
+    }
+    bool scriptEnded = k.opts.headless && k.scripted && k.opts.frames < 0 &&
+                       k.framesShown >= k.script.totalFrames();
+    if ((k.opts.frames > 0 && k.framesShown >= k.opts.frames) || scriptEnded)
+        HOST_Exit(0);
+}
+
+bool kitWritePng(const std::string &path, const HostPicture &pic, std::string &error) {
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        error = "cannot write screenshot '" + path + "'";
+        return false;
+    }
+    std::vector<png_byte> row((size_t)pic.width * 3);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        error = "cannot write screenshot '" + path + "'";
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, pic.width, pic.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < pic.height; y++) {
+        const uint32_t *src = &pic.pixels[(size_t)y * pic.width];
+        for (int x = 0; x < pic.width; x++) {
+            row[x * 3 + 0] = (png_byte)(src[x] >> 16);
+            row[x * 3 + 1] = (png_byte)(src[x] >> 8);
+            row[x * 3 + 2] = (png_byte)src[x];
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(f) != 0) {
+        error = "cannot write screenshot '" + path + "'";
+        return false;
+    }
+    return true;
+}

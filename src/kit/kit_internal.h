@@ -1,0 +1,78 @@
+// State shared by the kit's host implementation files; nothing outside src/kit/ sees it.
+#pragma once
+
+#include "inputscript.h"
+#include "ogc.h"
+#include "options.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A picture: 32-bit pixels 0xAARRGGBB (alpha unused, always opaque), rows top to bottom.
+struct HostPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// What differs between the desktop window and the headless run.
+class Backend {
+  public:
+    virtual ~Backend() = default;
+    // Opens the output for pictures of the given size; false with a message when impossible.
+    virtual bool open(const HostOptions &opts, int width, int height, int fps,
+                      std::string &error) = 0;
+    // Shows a finished picture (kept by the headless backend).
+    virtual void present(const HostPicture &picture) = 0;
+    // Waits for the next display refresh; the headless backend returns at once.
+    virtual void waitVsync() = 0;
+    // Live controller state of port 0, sampled once per frame.
+    virtual void poll(uint16_t &pad, uint32_t &wpad) = 0;
+    virtual void rumble(bool on) = 0;
+    virtual void close() = 0;
+};
+
+std::unique_ptr<Backend> makeHeadlessBackend();
+std::unique_ptr<Backend> makeSdlBackend();
+
+struct KitRun {
+    HostOptions opts;
+    std::unique_ptr<Backend> backend;
+    bool backendOpen = false;
+    bool testMode = false;
+    bool scripted = false;
+    InputScript script;
+    InputRecorder recorder;
+    FILE *trace = nullptr;
+    long framesShown = 0;
+    bool pictureCopied = false; // a picture was copied since the last vertical sync
+    // Buttons of the frame being built (sampled once per frame).
+    bool inputSampled = false;
+    uint16_t pad = 0;
+    uint32_t wpad = 0;
+    bool recordCalls = false;
+    std::vector<std::string> calls;
+    u32 tvMode = VI_NTSC;
+    GXRModeObj *mode = nullptr;
+    void *shownBuffer = nullptr; // frame buffer handed to VIDEO_SetNextFramebuffer
+};
+
+KitRun &kit();
+
+// Records a kit call by name when the run records calls.
+#define KIT_CALL(name)                                                                             \
+    do {                                                                                           \
+        if (kit().recordCalls)                                                                     \
+            kit().calls.emplace_back(name);                                                        \
+    } while (0)
+
+// The picture kept for a frame buffer handed out by SYS_AllocateFramebuffer.
+HostPicture *kitFrameBuffer(void *fb);
+// Opens the backend on the first VIDEO_Configure.
+void kitOpenBackend(int width, int height);
+// Called by VIDEO_WaitVSync after the backend's wait: counts a shown frame.
+void kitFrameShown(const HostPicture *shown);
+bool kitWritePng(const std::string &path, const HostPicture &picture, std::string &error);

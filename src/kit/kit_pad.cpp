@@ -1,0 +1,74 @@
+// Controllers on the host: port 0 is the keyboard and any game controller, plus the input
+// script when one is given. Buttons are sampled once per displayed frame, so every reading
+// while a frame is built sees the same buttons.
+#include "kit_internal.h"
+
+static void sampleInput() {
+    KitRun &k = kit();
+    if (k.inputSampled)
+        return;
+    k.inputSampled = true;
+    uint16_t pad = 0;
+    uint32_t wpad = 0;
+    if (k.backend && k.backendOpen)
+        k.backend->poll(pad, wpad);
+    if (k.scripted) {
+        uint16_t spad;
+        uint32_t swpad;
+        k.script.buttonsAt(k.framesShown + 1, spad, swpad);
+        pad |= spad;
+        wpad |= swpad;
+    }
+    k.pad = pad;
+    k.wpad = wpad;
+}
+
+u32 PAD_Init(void) {
+    KIT_CALL("PAD_Init");
+    return 1;
+}
+
+u32 PAD_ScanPads(void) {
+    KIT_CALL("PAD_ScanPads");
+    sampleInput();
+    return 1;
+}
+
+u16 PAD_ButtonsHeld(int pad) {
+    KIT_CALL("PAD_ButtonsHeld");
+    return pad == 0 ? kit().pad : 0;
+}
+
+s32 WPAD_Init(void) {
+    KIT_CALL("WPAD_Init");
+    return 0;
+}
+
+s32 WPAD_SetSleepTime(u32) {
+    KIT_CALL("WPAD_SetSleepTime");
+    return 0;
+}
+
+s32 WPAD_ScanPads(void) {
+    KIT_CALL("WPAD_ScanPads");
+    sampleInput();
+    return 0;
+}
+
+u32 WPAD_ButtonsHeld(int chan) {
+    KIT_CALL("WPAD_ButtonsHeld");
+    return chan == 0 ? kit().wpad : 0;
+}
+
+s32 WPAD_Rumble(s32 chan, int status) {
+    KIT_CALL(status ? "WPAD_Rumble(on)" : "WPAD_Rumble(off)");
+    KitRun &k = kit();
+    if (chan == 0 && k.backend && k.backendOpen)
+        k.backend->rumble(status != 0);
+    return 0;
+}
+
+s32 WPAD_Shutdown(void) {
+    KIT_CALL("WPAD_Shutdown");
+    return 0;
+}

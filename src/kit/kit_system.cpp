@@ -1,0 +1,70 @@
+// System services on the host: start, the two ways out, threads.
+#include "host.h"
+#include "kit_internal.h"
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+void SYS_PreMain(void) { KIT_CALL("SYS_PreMain"); }
+
+s32 __IOS_ShutdownSubsystems(void) {
+    KIT_CALL("__IOS_ShutdownSubsystems");
+    return 0;
+}
+
+u32 kit_cpu_isr_disable(void) {
+    KIT_CALL("_CPU_ISR_Disable");
+    return 0;
+}
+
+// The system-state device: its reboot request ends the host process.
+static const s32 stmFd = 3;
+
+s32 IOS_Open(const char *path, u32) {
+    KIT_CALL("IOS_Open");
+    return std::strcmp(path, "/dev/stm/immediate") == 0 ? stmFd : -6;
+}
+
+s32 IOS_Ioctl(s32 fd, s32 ioctl, void *, s32, void *, s32) {
+    KIT_CALL("IOS_Ioctl");
+    if (fd == stmFd && ioctl == 0x2001)
+        HOST_Exit(0);
+    return -4;
+}
+
+s32 IOS_Close(s32) {
+    KIT_CALL("IOS_Close");
+    return 0;
+}
+
+// The program loader's return stub: on the host, leaving to the loader ends the process.
+static void hostLoaderStub(void) {
+    KIT_CALL("LoaderStub");
+    HOST_Exit(0);
+}
+const loader_stub_t LOADER_RETURN_STUB = hostLoaderStub;
+
+s32 LWP_CreateThread(lwp_t *thread, void *(*entry)(void *), void *arg, void *, u32, u8) {
+    KIT_CALL("LWP_CreateThread");
+    std::thread *t = new std::thread(entry, arg);
+    *thread = t;
+    return 0;
+}
+
+s32 LWP_JoinThread(lwp_t thread, void **) {
+    std::thread *t = (std::thread *)thread;
+    if (t && t->joinable())
+        t->join();
+    delete t;
+    return 0;
+}
+
+FILE *kit_fopen(const char *path, const char *mode) {
+    static const char prefix[] = "host:";
+    if (std::strncmp(path, prefix, sizeof prefix - 1) == 0) {
+        std::string full = kit().opts.hostDir + "/" + (path + sizeof prefix - 1);
+        return std::fopen(full.c_str(), mode);
+    }
+    return std::fopen(path, mode);
+}

@@ -1,0 +1,162 @@
+#include "options.h"
+
+#include "ogc.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#ifndef QUENORA_VERSION
+#define QUENORA_VERSION "1.7"
+#endif
+
+// One line per option; --help prints this and the README repeats the common ones.
+static const char usage[] =
+    "Usage: quenora [options]\n"
+    "  --headless            no window and no sound device; runs as fast as it can\n"
+    "  --frames N            stop after N displayed frames\n"
+    "  --input FILE          play controller port 0 from an input script\n"
+    "  --record FILE         write the controller input of this run as an input script\n"
+    "  --trace FILE          write one JSON line of game state per displayed frame\n"
+    "  --screenshot N:FILE   write the picture shown at frame N as PNG (repeatable)\n"
+    "  --tv ntsc|pal|mpal    TV mode the console reports (default ntsc)\n"
+    "  --level N             start at level N (above 33: a level file under --host-dir)\n"
+    "  --host-dir DIR        folder for files not built in (default: current folder)\n"
+    "  --card-dir DIR        folder of the memory card in slot B\n"
+    "                        (default: $XDG_DATA_HOME/quenora or ~/.local/share/quenora)\n"
+    "  --scale N             window size as a multiple of 640 pixels wide\n"
+    "  --fullscreen          start in fullscreen (F11 or Alt+Enter toggles)\n"
+    "  --kit-log FILE        write the kit calls of the run, one a line (for tests)\n"
+    "  --help                print this and exit\n"
+    "  --version             print the version and exit\n";
+
+const char *hostUsage() { return usage; }
+
+static bool toLong(const std::string &s, long lo, long hi, long &v) {
+    if (s.empty())
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    long n = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || n < lo || n > hi)
+        return false;
+    v = n;
+    return true;
+}
+
+int parseHostOptions(int argc, char **argv, HostOptions &o, std::string &out, std::string &err) {
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        std::string val;
+        bool hasInline = false;
+        if (a.rfind("--", 0) == 0) {
+            size_t eq = a.find('=');
+            if (eq != std::string::npos) {
+                val = a.substr(eq + 1);
+                a = a.substr(0, eq);
+                hasInline = true;
+            }
+        }
+        auto need = [&](std::string &v) -> bool {
+            if (hasInline) {
+                v = val;
+                return true;
+            }
+            if (i + 1 >= argc) {
+                err = "quenora: option " + a + " needs a value (see --help)";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        auto bad = [&](const std::string &v, const char *what) {
+            err = "quenora: bad value '" + v + "' for " + a + ": " + what;
+            return 2;
+        };
+        std::string v;
+        long n = 0;
+        if (a == "--help") {
+            out = usage;
+            return 0;
+        } else if (a == "--version") {
+            out = "quenora " QUENORA_VERSION "\n";
+            return 0;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--frames") {
+            if (!need(v))
+                return 2;
+            if (!toLong(v, 1, 1000000000L, n))
+                return bad(v, "expected a number of frames from 1");
+            o.frames = n;
+        } else if (a == "--input") {
+            if (!need(v))
+                return 2;
+            o.input = v;
+        } else if (a == "--record") {
+            if (!need(v))
+                return 2;
+            o.record = v;
+        } else if (a == "--trace") {
+            if (!need(v))
+                return 2;
+            o.trace = v;
+        } else if (a == "--kit-log") {
+            if (!need(v))
+                return 2;
+            o.kitLog = v;
+        } else if (a == "--screenshot") {
+            if (!need(v))
+                return 2;
+            size_t c = v.find(':');
+            if (c == std::string::npos || c + 1 >= v.size() ||
+                !toLong(v.substr(0, c), 1, 1000000000L, n))
+                return bad(v, "expected FRAME:FILE with a frame number from 1");
+            o.screenshots.emplace_back(n, v.substr(c + 1));
+        } else if (a == "--tv") {
+            if (!need(v))
+                return 2;
+            if (v == "ntsc")
+                o.tv = VI_NTSC;
+            else if (v == "pal")
+                o.tv = VI_PAL;
+            else if (v == "mpal")
+                o.tv = VI_MPAL;
+            else
+                return bad(v, "expected ntsc, pal or mpal");
+        } else if (a == "--level") {
+            if (!need(v))
+                return 2;
+            if (!toLong(v, 0, 1000000, n))
+                return bad(v, "expected a level number from 0 to 1000000");
+            o.level = (int)n;
+        } else if (a == "--host-dir") {
+            if (!need(v))
+                return 2;
+            if (v.empty())
+                return bad(v, "expected a folder");
+            o.hostDir = v;
+        } else if (a == "--card-dir") {
+            if (!need(v))
+                return 2;
+            if (v.empty())
+                return bad(v, "expected a folder");
+            o.cardDir = v;
+        } else if (a == "--scale") {
+            if (!need(v))
+                return 2;
+            if (!toLong(v, 1, 8, n))
+                return bad(v, "expected a whole number from 1 to 8");
+            o.scale = (int)n;
+        } else {
+            err = "quenora: unknown option '" + std::string(argv[i]) + "' (see --help)";
+            return 2;
+        }
+    }
+    if (o.headless && o.frames < 0 && o.input.empty()) {
+        err = "quenora: a headless run needs --frames N or --input FILE to know when to stop";
+        return 2;
+    }
+    return -1;
+}

@@ -1,0 +1,21 @@
+// Start-up, the per-frame flip and the exit; and the texel colour helpers.
+#pragma once
+
+#include "../res/tiles.h"
+
+extern "C" {
+void __crtmain(void);
+void game_setup(void);
+void flip_buffers(void);
+void game_exit(void);
+
+uint16_t getNativeColor(rgb_color_t rgb);
+rgb_color_t getRGBColor(uint16_t c);
+int colorCmp(uint16_t c1, rgb_color_t rgb2);
+}
+
+// Called by flip_buffers just before the picture is shown (the host run's frame trace).
+void setFlipHook(void (*hook)(void));
+
+// The game's entry, called by __crtmain; it never returns.
+int main_game(int argc, char **argv);

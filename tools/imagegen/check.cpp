@@ -1,0 +1,215 @@
+// Reads the written pictures back and looks at them the way the game's
+// loaders do: pixels become 16-bit RGB5A3 texels, colours are compared at
+// texel precision, and the font widths come from the first marker pixel of
+// each cell's top row.
+#include "generators.h"
+
+#include <cstdio>
+#include <string>
+
+namespace imagegen {
+
+namespace {
+
+// Opacity on the loader's 0..128 scale.
+int loaderAlpha(const Image &img, Rgba p) {
+    if (img.channels == 4) {
+        const int half = p.a / 2;
+        return half ? half + 1 : 0;
+    }
+    return (p.r == 255 && p.g == 0 && p.b == 255) ? 0 : 128;
+}
+
+uint16_t texelOf(Rgba c, int alpha) {
+    if (alpha > 112)
+        return static_cast<uint16_t>(0x8000 | (c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3));
+    const int a = alpha ? alpha - 1 : 0;
+    return static_cast<uint16_t>(((a >> 4) & 7) << 12 | (c.r >> 4) << 8 | (c.g >> 4) << 4 |
+                                 (c.b >> 4));
+}
+
+bool texelShows(uint16_t t, Rgba c) {
+    if (t & 0x8000)
+        return (c.r & 0xF8) == ((t >> 10 & 31) << 3) && (c.g & 0xF8) == ((t >> 5 & 31) << 3) &&
+               (c.b & 0xF8) == ((t & 31) << 3);
+    return (c.r & 0xF0) == ((t >> 8 & 15) << 4) && (c.g & 0xF0) == ((t >> 4 & 15) << 4) &&
+           (c.b & 0xF0) == ((t & 15) << 4);
+}
+
+uint16_t texelAt(const Image &img, int x, int y) {
+    const Rgba p = img.get(x, y);
+    return texelOf(p, loaderAlpha(img, p));
+}
+
+struct Checker {
+    std::string dir;
+    int problems = 0;
+
+    void fail(const std::string &file, const std::string &what) {
+        fprintf(stderr, "imagegen: CHECK FAILED: %s: %s\n", file.c_str(), what.c_str());
+        ++problems;
+    }
+
+    bool load(const std::string &name, int w, int h, int channels, Image &img) {
+        std::string error;
+        if (!readPng(dir + "/" + name, img, error)) {
+            fail(name, error);
+            return false;
+        }
+        if (img.width != w || img.height != h || img.channels != channels) {
+            fail(name, "wrong size or colour type");
+            return false;
+        }
+        return true;
+    }
+
+    void blocks() {
+        Image img;
+        if (!load("blocks.png", 160, 160, 3, img))
+            return;
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 160; ++x) {
+                const int cell = (y / 16) * 10 + x / 16;
+                const bool key = img.get(x, y) == kMagenta;
+                if (key != (cell >= 45)) {
+                    fail("blocks.png", "cell " + std::to_string(cell) +
+                                           (key ? " shows the key colour" : " is not key colour"));
+                    return;
+                }
+            }
+    }
+
+    void balls() {
+        Image img;
+        if (!load("balls.png", 160, 64, 4, img))
+            return;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 160; ++x) {
+                const Rgba p = img.get(x, y);
+                const bool inBall = y < 8 && x % 16 < 8 && x / 16 < 9;
+                if (p.a != 0 && p.a != 255) {
+                    fail("balls.png", "half transparent pixel");
+                    return;
+                }
+                if (p.a == 0 && p != Rgba{255, 255, 255, 0}) {
+                    fail("balls.png", "transparent pixel that is not white");
+                    return;
+                }
+                if (p.a == 255 && !inBall) {
+                    fail("balls.png", "opaque pixel outside the nine balls");
+                    return;
+                }
+            }
+    }
+
+    void zip() {
+        Image img;
+        if (!load("zip.png", 256, 32, 3, img))
+            return;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 256; ++x)
+                if (img.get(x, y) == kMagenta) {
+                    fail("zip.png", "key colour in the picture");
+                    return;
+                }
+    }
+
+    void explosion() {
+        Image img;
+        if (!load("explosion.png", 256, 256, 4, img))
+            return;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const Rgba p = img.get(x, y);
+                const int frame = (y / 64) * 4 + x / 64;
+                if (p.a != 255) {
+                    fail("explosion.png", "pixel not opaque");
+                    return;
+                }
+                if (frame >= 14 && p != kBlack) {
+                    fail("explosion.png", "frame " + std::to_string(frame) + " is not black");
+                    return;
+                }
+            }
+    }
+
+    // Measures and recolours one font picture like the font loader; checks
+    // widths against the table and where visible pixels may lie.
+    void font(const std::string &name, const Image &img, int cw, int ch, bool useWhite,
+              const std::array<int, 96> &widths, int inkTop, int inkBottom, bool allWhite) {
+        for (int g = 0; g < 96; ++g) {
+            const int ox = (g % 16) * cw, oy = (g / 16) * ch;
+            int width = 0;
+            for (int x = 0; x < cw; ++x) {
+                const uint16_t t = texelAt(img, ox + x, oy);
+                if (texelShows(t, kYellow) || (useWhite && texelShows(t, kWhite))) {
+                    width = x;
+                    break;
+                }
+            }
+            const std::string label = "character " + std::to_string(32 + g);
+            if (width != widths[g])
+                fail(name, label + " measures " + std::to_string(width) + ", wants " +
+                               std::to_string(widths[g]));
+            glyphPixels(name, img, ox, oy, width, ch, label, inkTop, inkBottom, allWhite);
+        }
+    }
+
+    // Pixels the loader keeps for one glyph must lie in the stroke rows and,
+    // when the font is recoloured, be white.
+    void glyphPixels(const std::string &name, const Image &img, int ox, int oy, int width, int ch,
+                     const std::string &label, int inkTop, int inkBottom, bool allWhite) {
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint16_t t = texelAt(img, ox + x, oy + y);
+                if (texelShows(t, kYellow) || texelShows(t, kMagenta))
+                    continue;
+                const bool white = texelShows(t, kWhite);
+                const bool visible = white || (t & 0x8000) || (t >> 12) != 0;
+                if (!visible)
+                    continue;
+                if (y < inkTop || y > inkBottom) {
+                    fail(name, label + " draws outside its rows");
+                    return;
+                }
+                if (allWhite && !white) {
+                    fail(name, label + " has pixels the font colour would not reach");
+                    return;
+                }
+            }
+    }
+
+    void largeFont() {
+        Image img;
+        if (load("beastwars.png", 1024, 288, 4, img))
+            font("beastwars.png", img, 64, 48, false, kLargeFontWidths, 3, 33, true);
+    }
+
+    void smallFont() {
+        Image img;
+        if (!load("helmet.png", 768, 256, 4, img))
+            return;
+        font("helmet.png", img, 48, 32, true, kSmallFontWidths, 1, 16, false);
+        for (int y = 6 * 32; y < 256; ++y)
+            for (int x = 0; x < 768; ++x)
+                if (img.get(x, y) != kYellow) {
+                    fail("helmet.png", "unused cell rows are not plain yellow");
+                    return;
+                }
+    }
+};
+
+} // namespace
+
+int checkResources(const std::string &dir) {
+    Checker c{dir};
+    c.blocks();
+    c.balls();
+    c.zip();
+    c.explosion();
+    c.largeFont();
+    c.smallFont();
+    return c.problems;
+}
+
+} // namespace imagegen

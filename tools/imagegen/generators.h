@@ -1,0 +1,32 @@
+// The six pictures of the game and the checks that read them back.
+#pragma once
+
+#include "image.h"
+
+#include <array>
+#include <string>
+
+namespace imagegen {
+
+// Ball colours 0..8; block tiles 1+c, 11+c and 21+c share them.
+extern const std::array<Rgba, 9> kBallColors;
+
+// Advance widths of characters 32..127 as the font loader must measure them.
+extern const std::array<int, 96> kLargeFontWidths;
+extern const std::array<int, 96> kSmallFontWidths;
+
+Image makeBlocks();
+Image makeBalls();
+Image makeZip();
+Image makeExplosion();
+
+// fontDir holds the DejaVu TrueType files.
+bool makeLargeFont(const std::string &fontDir, Image &out, std::string &error);
+bool makeSmallFont(const std::string &fontDir, Image &out, std::string &error);
+
+// Reads the written pictures from dir and checks sizes, formats, key colours
+// and the font widths the way the game's loaders see them. Each problem is
+// printed; returns the number of problems.
+int checkResources(const std::string &dir);
+
+} // namespace imagegen

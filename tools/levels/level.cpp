@@ -1,0 +1,60 @@
+#include "level.h"
+
+namespace levels {
+
+namespace {
+
+void putWord(std::vector<uint8_t> &out, int32_t value) {
+    const auto v = static_cast<uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+int32_t getWord(const std::vector<uint8_t> &bytes, size_t offset) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | bytes[offset + i];
+    return static_cast<int32_t>(v);
+}
+
+} // namespace
+
+std::vector<uint8_t> encodeLevel(const Level &level) {
+    std::vector<uint8_t> out;
+    putWord(out, level.width);
+    putWord(out, level.height);
+    if (!level.shortLayout) {
+        putWord(out, level.startX);
+        putWord(out, level.startY);
+        putWord(out, level.startColor);
+        putWord(out, level.startDirection);
+        putWord(out, level.reserved1);
+        putWord(out, level.reserved2);
+    }
+    out.insert(out.end(), level.cells.begin(), level.cells.end());
+    out.insert(out.end(), static_cast<size_t>(level.trailingBytes), 0);
+    return out;
+}
+
+bool decodeLevel(const std::vector<uint8_t> &bytes, Level &level, std::string &error) {
+    const size_t needed = kHeaderBytes + kGridBytes;
+    if (bytes.size() < needed) {
+        error = "too short to hold the header and a 20 x 16 grid";
+        return false;
+    }
+    level = Level{};
+    level.width = getWord(bytes, 0);
+    level.height = getWord(bytes, 4);
+    level.startX = getWord(bytes, 8);
+    level.startY = getWord(bytes, 12);
+    level.startColor = getWord(bytes, 16);
+    level.startDirection = getWord(bytes, 20);
+    level.reserved1 = getWord(bytes, 24);
+    level.reserved2 = getWord(bytes, 28);
+    for (int i = 0; i < kGridBytes; ++i)
+        level.cells[i] = bytes[kHeaderBytes + i];
+    level.trailingBytes = static_cast<int>(bytes.size() - needed);
+    return true;
+}
+
+} // namespace levels

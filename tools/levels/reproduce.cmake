@@ -1,0 +1,31 @@
+# Generates the levels from their sources and compares them byte for byte with the committed
+# files; a committed level without a source fails too.
+file(REMOVE_RECURSE "${OUTPUT_DIR}")
+execute_process(COMMAND "${LEVELGEN}" "${SOURCE_DIR}" "${OUTPUT_DIR}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "levelgen failed (${rc})")
+endif()
+
+file(GLOB generated RELATIVE "${OUTPUT_DIR}" "${OUTPUT_DIR}/*")
+file(GLOB committed RELATIVE "${REFERENCE_DIR}" "${REFERENCE_DIR}/*")
+set(failures "")
+foreach(name IN LISTS committed)
+  if(NOT name IN_LIST generated)
+    string(APPEND failures "  levels/${name} has no source\n")
+  endif()
+endforeach()
+foreach(name IN LISTS generated)
+  if(NOT name IN_LIST committed)
+    string(APPEND failures "  levels/${name} is missing\n")
+    continue()
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files
+                          "${OUTPUT_DIR}/${name}" "${REFERENCE_DIR}/${name}"
+                  RESULT_VARIABLE differs)
+  if(NOT differs EQUAL 0)
+    string(APPEND failures "  levels/${name} differs from its source\n")
+  endif()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "generated levels do not match:\n${failures}")
+endif()

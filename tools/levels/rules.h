@@ -1,0 +1,22 @@
+// Checks that a built-in level is well formed and can be cleared.
+#pragma once
+
+#include "level.h"
+
+#include <string>
+#include <vector>
+
+namespace levels {
+
+struct CheckOptions {
+    // The level leaves parts of its frame open on purpose; the ball meets the field's edge.
+    bool openFrame = false;
+};
+
+// Every problem of a full-layout level, one message each; empty when the level is sound.
+std::vector<std::string> checkLevel(const Level &level, const CheckOptions &options);
+
+// Problems with a level file's length (353 or 354 bytes for the built-in set).
+std::vector<std::string> checkFileSize(size_t bytes);
+
+} // namespace levels
