@@ -119,7 +119,7 @@ void stampMask(Image &img, int tile, const Mask &m, Rgba ink, Rgba face, bool en
     const int left = ox + (kTile - m.width) / 2;
     const int top = oy + (kTile - m.height) / 2;
     if (engrave) {
-        const Rgba glint = mix(face, kWhite, 0.45);
+        const Rgba glint = mix(face, kWhite, 0.3);
         for (int y = 0; y <= m.height; ++y)
             for (int x = 0; x <= m.width; ++x)
                 if (!maskAt(m, x, y) && maskAt(m, x - 1, y - 1))
