@@ -37,3 +37,7 @@ int HOST_StartLevel(void);
 struct HostExit {
     int status;
 };
+
+// Inserts a memory card (a folder) into slot 0 (A) or 1 (B), or takes it out with an empty
+// folder name.
+void HOST_SetCard(int slot, const std::string &dir, unsigned sectorSize = 8192);

@@ -1,18 +1,279 @@
-// Memory card service on the host. No card is inserted yet in either slot.
+// Memory cards on the host: a card is a folder, its files are files of that folder with the
+// card's sector size as their unit. Slot B is the player's card folder; slot A holds no card
+// unless a test inserts one. Every write replaces the file whole (write aside, sync, rename),
+// so a run killed in the middle of a save leaves the old or the new file, never a torn one.
+#include "host.h"
 #include "kit_internal.h"
 
-s32 CARD_Init(const char *, const char *) {
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct CardSlot {
+    std::string dir; // empty: no card
+    u32 sectorSize = 8192;
+    bool mounted = false;
+    cardcallback detach = nullptr;
+};
+
+struct CardState {
+    bool configured = false;
+    CardSlot slots[2];
+    std::string gameCode, company;
+    std::vector<std::string> openFiles; // card_file.filenum indexes this
+};
+
+CardState &cards() {
+    static CardState s;
+    return s;
+}
+
+std::string defaultCardDir() {
+    const char *xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg)
+        return std::string(xdg) + "/quenora";
+    const char *home = std::getenv("HOME");
+    if (home && *home)
+        return std::string(home) + "/.local/share/quenora";
+    return "quenora-card";
+}
+
+void configure() {
+    CardState &c = cards();
+    if (c.configured)
+        return;
+    c.configured = true;
+    const std::string &dir = kit().opts.cardDir;
+    c.slots[CARD_SLOTB].dir = dir.empty() ? defaultCardDir() : dir;
+}
+
+CardSlot *slot(s32 chn) {
+    configure();
+    if (chn != CARD_SLOTA && chn != CARD_SLOTB)
+        return nullptr;
+    return &cards().slots[chn];
+}
+
+bool makeDirs(const std::string &dir) {
+    std::string part;
+    for (size_t i = 0; i <= dir.size(); i++) {
+        if (i == dir.size() || (dir[i] == '/' && i > 0)) {
+            part = dir.substr(0, i);
+            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
+                return false;
+        }
+    }
+    struct stat st;
+    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Card file names are short plain names: no folders, nothing hidden.
+bool validName(const char *name) {
+    size_t n = std::strlen(name);
+    return n > 0 && n <= 32 && name[0] != '.' && std::strchr(name, '/') == nullptr;
+}
+
+long fileSize(const std::string &path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return (long)st.st_size;
+}
+
+bool readWhole(const std::string &path, std::vector<u8> &data) {
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    data.clear();
+    u8 buf[8192];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        data.insert(data.end(), buf, buf + n);
+    }
+    close(fd);
+    return true;
+}
+
+// Writes the file aside, syncs it and renames it over the old one.
+bool replaceWhole(const std::string &dir, const std::string &path, const std::vector<u8> &data) {
+    std::string tmp = path + ".tmp";
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            close(fd);
+            unlink(tmp.c_str());
+            return false;
+        }
+        done += (size_t)n;
+    }
+    if (fsync(fd) != 0 || close(fd) != 0 || rename(tmp.c_str(), path.c_str()) != 0) {
+        unlink(tmp.c_str());
+        return false;
+    }
+    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+    return true;
+}
+
+const std::string *openPath(card_file *file) {
+    CardState &c = cards();
+    if (!file || file->filenum < 0 || (size_t)file->filenum >= c.openFiles.size() ||
+        c.openFiles[file->filenum].empty())
+        return nullptr;
+    return &c.openFiles[file->filenum];
+}
+
+s32 openFile(s32 chn, const std::string &path, long size, card_file *file) {
+    CardState &c = cards();
+    c.openFiles.push_back(path);
+    file->chn = chn;
+    file->filenum = (s32)c.openFiles.size() - 1;
+    file->offset = 0;
+    file->len = (s32)size;
+    file->iblock = 0;
+    return CARD_ERROR_READY;
+}
+
+} // namespace
+
+void HOST_SetCard(int chn, const std::string &dir, unsigned sectorSize) {
+    configure();
+    CardSlot &s = cards().slots[chn == CARD_SLOTA ? CARD_SLOTA : CARD_SLOTB];
+    s.dir = dir;
+    s.sectorSize = sectorSize;
+    s.mounted = false;
+}
+
+s32 CARD_Init(const char *gamecode, const char *company) {
     KIT_CALL("CARD_Init");
-    return 0;
+    configure();
+    cards().gameCode = gamecode ? gamecode : "";
+    cards().company = company ? company : "";
+    return CARD_ERROR_READY;
 }
-s32 CARD_Mount(s32, void *, cardcallback) {
+
+s32 CARD_Mount(s32 chn, void *, cardcallback detach_cb) {
     KIT_CALL("CARD_Mount");
-    return CARD_ERROR_NOCARD;
+    CardSlot *s = slot(chn);
+    if (!s || s->dir.empty() || !makeDirs(s->dir))
+        return CARD_ERROR_NOCARD;
+    s->mounted = true;
+    s->detach = detach_cb;
+    return CARD_ERROR_READY;
 }
-s32 CARD_Unmount(s32) { return 0; }
-s32 CARD_GetSectorSize(s32, u32 *) { return CARD_ERROR_NOCARD; }
-s32 CARD_Create(s32, const char *, u32, card_file *) { return CARD_ERROR_NOCARD; }
-s32 CARD_Open(s32, const char *, card_file *) { return CARD_ERROR_NOCARD; }
-s32 CARD_Read(card_file *, void *, u32, u32) { return CARD_ERROR_NOCARD; }
-s32 CARD_Write(card_file *, void *, u32, u32) { return CARD_ERROR_NOCARD; }
-s32 CARD_Close(card_file *) { return 0; }
+
+s32 CARD_Unmount(s32 chn) {
+    KIT_CALL("CARD_Unmount");
+    CardSlot *s = slot(chn);
+    if (!s)
+        return CARD_ERROR_NOCARD;
+    s->mounted = false;
+    cards().openFiles.clear();
+    return CARD_ERROR_READY;
+}
+
+s32 CARD_GetSectorSize(s32 chn, u32 *sector_size) {
+    CardSlot *s = slot(chn);
+    if (!s || !s->mounted)
+        return CARD_ERROR_NOCARD;
+    *sector_size = s->sectorSize;
+    return CARD_ERROR_READY;
+}
+
+s32 CARD_Create(s32 chn, const char *filename, u32 size, card_file *file) {
+    KIT_CALL("CARD_Create");
+    CardSlot *s = slot(chn);
+    if (!s || !s->mounted)
+        return CARD_ERROR_NOCARD;
+    if (!validName(filename))
+        return CARD_ERROR_FATAL_ERROR;
+    std::string path = s->dir + "/" + filename;
+    if (fileSize(path) >= 0)
+        return CARD_ERROR_EXIST;
+    // Files take whole sectors.
+    u32 sectors = (size + s->sectorSize - 1) / s->sectorSize;
+    std::vector<u8> zeros((size_t)sectors * s->sectorSize, 0);
+    if (!replaceWhole(s->dir, path, zeros))
+        return CARD_ERROR_INSSPACE;
+    // The card keeps the creator's codes beside the file.
+    std::vector<u8> owner;
+    std::string codes = cards().gameCode + " " + cards().company + "\n";
+    owner.assign(codes.begin(), codes.end());
+    replaceWhole(s->dir, path + ".owner", owner);
+    return openFile(chn, path, (long)zeros.size(), file);
+}
+
+s32 CARD_Open(s32 chn, const char *filename, card_file *file) {
+    KIT_CALL("CARD_Open");
+    CardSlot *s = slot(chn);
+    if (!s || !s->mounted)
+        return CARD_ERROR_NOCARD;
+    if (!validName(filename))
+        return CARD_ERROR_NOFILE;
+    std::string path = s->dir + "/" + filename;
+    long size = fileSize(path);
+    if (size < 0)
+        return CARD_ERROR_NOFILE;
+    if (size == 0 || size % s->sectorSize != 0)
+        std::printf("Memory card file \"%s\" has %ld bytes, not whole sectors of %u; the missing "
+                    "part reads as zeros.\n",
+                    path.c_str(), size, s->sectorSize);
+    return openFile(chn, path, size, file);
+}
+
+s32 CARD_Read(card_file *file, void *buffer, u32 len, u32 offset) {
+    KIT_CALL("CARD_Read");
+    const std::string *path = openPath(file);
+    std::vector<u8> data;
+    if (!path || !readWhole(*path, data))
+        return CARD_ERROR_NOFILE;
+    u8 *out = (u8 *)buffer;
+    for (u32 i = 0; i < len; i++)
+        out[i] = (size_t)offset + i < data.size() ? data[(size_t)offset + i] : 0;
+    return CARD_ERROR_READY;
+}
+
+s32 CARD_Write(card_file *file, void *buffer, u32 len, u32 offset) {
+    KIT_CALL("CARD_Write");
+    const std::string *path = openPath(file);
+    CardSlot *s = file ? slot(file->chn) : nullptr;
+    std::vector<u8> data;
+    if (!path || !s || !readWhole(*path, data))
+        return CARD_ERROR_NOFILE;
+    if (data.size() < (size_t)offset + len)
+        data.resize((size_t)offset + len, 0);
+    std::memcpy(data.data() + offset, buffer, len);
+    return replaceWhole(s->dir, *path, data) ? CARD_ERROR_READY : CARD_ERROR_IOERROR;
+}
+
+s32 CARD_Close(card_file *file) {
+    KIT_CALL("CARD_Close");
+    CardState &c = cards();
+    if (file && file->filenum >= 0 && (size_t)file->filenum < c.openFiles.size())
+        c.openFiles[file->filenum].clear();
+    return CARD_ERROR_READY;
+}
