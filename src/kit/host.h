@@ -41,3 +41,6 @@ struct HostExit {
 // Inserts a memory card (a folder) into slot 0 (A) or 1 (B), or takes it out with an empty
 // folder name.
 void HOST_SetCard(int slot, const std::string &dir, unsigned sectorSize = 8192);
+
+// Sets the buttons of port 0 that every reading sees until the next displayed frame (tests).
+void HOST_SetTestButtons(unsigned pad, unsigned wpad);

@@ -1,6 +1,7 @@
 // Controllers on the host: port 0 is the keyboard and any game controller, plus the input
 // script when one is given. Buttons are sampled once per displayed frame, so every reading
 // while a frame is built sees the same buttons.
+#include "host.h"
 #include "kit_internal.h"
 
 static void sampleInput() {
@@ -71,4 +72,11 @@ s32 WPAD_Rumble(s32 chan, int status) {
 s32 WPAD_Shutdown(void) {
     KIT_CALL("WPAD_Shutdown");
     return 0;
+}
+
+void HOST_SetTestButtons(unsigned pad, unsigned wpad) {
+    KitRun &k = kit();
+    k.inputSampled = true;
+    k.pad = (uint16_t)pad;
+    k.wpad = wpad;
 }
