@@ -26,6 +26,9 @@ const std::vector<std::string> &HOST_RecordedCalls(void);
 void HOST_ClearRecordedCalls(void);
 void HOST_NoteCall(const char *name);
 
+// The folder that names under "host:" open in (--host-dir); tests point it at their files.
+void HOST_SetHostDir(const std::string &dir);
+
 // The level to start on (--level N), or 0.
 int HOST_StartLevel(void);
 
@@ -44,3 +47,7 @@ void HOST_SetCard(int slot, const std::string &dir, unsigned sectorSize = 8192);
 
 // Sets the buttons of port 0 that every reading sees until the next displayed frame (tests).
 void HOST_SetTestButtons(unsigned pad, unsigned wpad);
+
+// The picture on screen now (the frame buffer last handed to the video interface), as
+// 0xFFRRGGBB pixels row by row. False before anything was shown.
+bool HOST_ShownPicture(int &width, int &height, std::vector<uint32_t> &pixels);

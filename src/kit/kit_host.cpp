@@ -84,6 +84,8 @@ void HOST_NoteCall(const char *name) { KIT_CALL(name); }
 
 int HOST_StartLevel(void) { return kit().opts.level; }
 
+void HOST_SetHostDir(const std::string &dir) { kit().opts.hostDir = dir; }
+
 static std::string tvName(u32 tv) {
     switch (tv) {
     case VI_PAL:
@@ -192,5 +194,15 @@ bool kitWritePng(const std::string &path, const HostPicture &pic, std::string &e
         error = "cannot write screenshot '" + path + "'";
         return false;
     }
+    return true;
+}
+
+bool HOST_ShownPicture(int &width, int &height, std::vector<uint32_t> &pixels) {
+    const HostPicture *shown = kitFrameBuffer(kit().shownBuffer);
+    if (!shown)
+        return false;
+    width = shown->width;
+    height = shown->height;
+    pixels = shown->pixels;
     return true;
 }
