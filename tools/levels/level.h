@@ -27,12 +27,22 @@ constexpr int kWallFirst = 30;
 constexpr int kWallLast = 44; // highest code with a tile
 constexpr int kColours = 9;
 
-inline bool isDestroyable(int code) { return code >= 1 && code <= 9; }
-inline bool isColourBlock(int code) { return code >= 11 && code <= 19; }
-inline bool isMovable(int code) { return code >= 21 && code <= 29; }
-inline bool isWall(int code) { return code >= kWallFirst; }
+inline bool isDestroyable(int code) {
+    return code >= 1 && code <= 9;
+}
+inline bool isColourBlock(int code) {
+    return code >= 11 && code <= 19;
+}
+inline bool isMovable(int code) {
+    return code >= 21 && code <= 29;
+}
+inline bool isWall(int code) {
+    return code >= kWallFirst;
+}
 // Colour of a destroyable, colour or movable block.
-inline int blockColour(int code) { return (code - 1) % 10; }
+inline int blockColour(int code) {
+    return (code - 1) % 10;
+}
 
 struct Level {
     // The short layout of "levels/empty": size words, grid, trailing bytes; no start fields.

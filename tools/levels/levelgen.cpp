@@ -36,8 +36,8 @@ int main(int argc, char **argv) {
         text << in.rdbuf();
         levels::Level level;
         std::vector<std::string> errors;
-        if (!in || !levels::parseLevelSource(text.str(), source.filename().string(), level,
-                                             errors)) {
+        if (!in ||
+            !levels::parseLevelSource(text.str(), source.filename().string(), level, errors)) {
             if (errors.empty())
                 errors.push_back(source.string() + ": cannot read");
             for (const std::string &error : errors)

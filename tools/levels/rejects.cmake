@@ -1,6 +1,7 @@
 # Generates each level in the tests folder and runs levelcheck on it. Every "# expect: TEXT"
 # line of a source names a problem levelcheck must report, one line each and no others; a source
-# without one must pass. "# open" passes the level's name with --open.
+# without one must pass. "# open" passes the level's name with --open, "# play" adds --play.
+cmake_minimum_required(VERSION 3.16)
 file(REMOVE_RECURSE "${OUTPUT_DIR}")
 execute_process(COMMAND "${LEVELGEN}" "${SOURCE_DIR}" "${OUTPUT_DIR}" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -13,9 +14,13 @@ foreach(source IN LISTS sources)
   get_filename_component(name "${source}" NAME_WE)
   file(STRINGS "${source}" expects REGEX "^# expect: ")
   file(STRINGS "${source}" open REGEX "^# open$")
+  file(STRINGS "${source}" play REGEX "^# play$")
   set(args "")
   if(open)
-    set(args --open ${name})
+    list(APPEND args --open ${name})
+  endif()
+  if(play)
+    list(APPEND args --play)
   endif()
   execute_process(COMMAND "${LEVELCHECK}" ${args} "${OUTPUT_DIR}/${name}"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out)

@@ -1,5 +1,6 @@
 # Generates the levels from their sources and compares them byte for byte with the committed
 # files; a committed level without a source fails too.
+cmake_minimum_required(VERSION 3.16)
 file(REMOVE_RECURSE "${OUTPUT_DIR}")
 execute_process(COMMAND "${LEVELGEN}" "${SOURCE_DIR}" "${OUTPUT_DIR}" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

@@ -17,7 +17,9 @@ bool allowedCode(int code) {
     return code >= 0 && code <= kWallLast && code != 25 && code != 29;
 }
 
-bool inField(int x, int y) { return x >= 0 && x < kColumns && y >= 0 && y < kRows; }
+bool inField(int x, int y) {
+    return x >= 0 && x < kColumns && y >= 0 && y < kRows;
+}
 
 constexpr int kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
@@ -137,8 +139,8 @@ std::vector<std::string> checkLevel(const Level &level, const CheckOptions &opti
             for (int y = level.startY / kCellUnits;
                  y <= (level.startY + kBallSize - 1) / kCellUnits; ++y)
                 if (level.at(x, y) != kEmpty) {
-                    problem("the ball starts on block " + std::to_string(level.at(x, y)) +
-                            " in " + cellName(x, y));
+                    problem("the ball starts on block " + std::to_string(level.at(x, y)) + " in " +
+                            cellName(x, y));
                     startOk = false;
                 }
     }

@@ -12,13 +12,27 @@ struct CellChar {
     int code;
 };
 
-// The legend; README.md shows the same table for level authors.
+// The legend; README.md shows the same table for level authors. Digits 0-8 and the letters
+// A-I and a-i, one per colour, are handled in codeForCell.
 constexpr CellChar kLegend[] = {
-    {'.', 0},  {'X', 10}, {'%', 20},
-    // frame pieces
-    {'/', 33}, {'-', 34}, {'\\', 35}, {'[', 37}, {']', 38}, {'L', 30}, {'_', 31}, {'J', 32},
-    // inner walls
-    {'#', 36}, {'*', 39}, {'=', 40}, {'|', 41}, {'<', 42}, {'>', 43}, {'+', 44},
+    {'.', kEmpty},  // empty
+    {'X', kDeadly}, // skull
+    {'%', kFiller}, // filler, for space the ball never gets to
+    {'/', 33},      // frame: top-left corner
+    {'-', 34},      // frame: top edge
+    {'\\', 35},     // frame: top-right corner
+    {'[', 37},      // frame: left side
+    {']', 38},      // frame: right side
+    {'L', 30},      // frame: bottom-left corner
+    {'_', 31},      // frame: bottom edge
+    {'J', 32},      // frame: bottom-right corner
+    {'#', 36},      // brick wall
+    {'*', 39},      // free-standing wall piece, also the corner post of a bar box
+    {'=', 40},      // horizontal bar
+    {'|', 41},      // vertical bar
+    {'<', 42},      // left end of a horizontal bar
+    {'>', 43},      // right end of a horizontal bar
+    {'+', 44},      // junction where bars meet or cross
 };
 
 std::string trimRight(const std::string &s) {
@@ -96,7 +110,8 @@ bool parseLevelSource(const std::string &text, const std::string &name, Level &l
             continue;
         }
 
-        std::istringstream words(line);
+        // A header line may end in a comment.
+        std::istringstream words(line.substr(0, line.find('#')));
         std::string key, a, b, extra;
         words >> key >> a >> b >> extra;
         int va = 0, vb = 0;
