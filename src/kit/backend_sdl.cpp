@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -16,9 +17,9 @@ struct KeyMap {
 
 // Keyboard to GameCube controller bits.
 constexpr KeyMap keyMap[] = {
-    {SDLK_LEFT, 0x0001},   {SDLK_RIGHT, 0x0002},  {SDLK_DOWN, 0x0004},     {SDLK_UP, 0x0008},
-    {SDLK_RETURN, 0x0100}, {SDLK_KP_ENTER, 0x0100}, {SDLK_SPACE, 0x0100}, {SDLK_ESCAPE, 0x1000},
-    {SDLK_BACKSPACE, 0x0800},
+    {SDLK_LEFT, 0x0001},  {SDLK_RIGHT, 0x0002},  {SDLK_DOWN, 0x0004},
+    {SDLK_UP, 0x0008},    {SDLK_RETURN, 0x0100}, {SDLK_KP_ENTER, 0x0100},
+    {SDLK_SPACE, 0x0100}, {SDLK_ESCAPE, 0x1000}, {SDLK_BACKSPACE, 0x0800},
 };
 
 struct ButtonMap {
@@ -45,12 +46,23 @@ class SdlBackend : public Backend {
                     "): run with --headless, or under xvfb-run for a virtual display";
             return false;
         }
+        // Without a display SDL falls back to drivers that show nothing; say so instead.
+        const char *driver = SDL_GetCurrentVideoDriver();
+        std::string name = driver ? driver : "";
+        if (!std::getenv("SDL_VIDEODRIVER") &&
+            (name == "offscreen" || name == "dummy" || name == "evdev" || name.empty())) {
+            error =
+                "no display found: run with --headless, or under xvfb-run for a virtual display";
+            SDL_Quit();
+            return false;
+        }
         int scale = opts.scale;
         if (scale <= 0) {
             scale = 1;
             SDL_DisplayMode dm;
             if (SDL_GetDesktopDisplayMode(0, &dm) == 0) {
-                while ((scale + 1) * width <= dm.w * 9 / 10 && (scale + 1) * height <= dm.h * 9 / 10)
+                while ((scale + 1) * width <= dm.w * 9 / 10 &&
+                       (scale + 1) * height <= dm.h * 9 / 10)
                     scale++;
             }
         }
@@ -74,8 +86,8 @@ class SdlBackend : public Backend {
         }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         SDL_RenderSetLogicalSize(renderer, width, height);
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, width, height);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    width, height);
         framePeriod = SDL_GetPerformanceFrequency() / (Uint64)fps;
         nextFrame = SDL_GetPerformanceCounter() + framePeriod;
         return texture != nullptr;
@@ -183,8 +195,8 @@ class SdlBackend : public Backend {
                 break;
             case SDL_KEYDOWN: {
                 bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-                if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
-                                      (alt && e.key.keysym.sym == SDLK_RETURN)))
+                if (!e.key.repeat &&
+                    (e.key.keysym.sym == SDLK_F11 || (alt && e.key.keysym.sym == SDLK_RETURN)))
                     toggleFullscreen();
                 break;
             }
@@ -210,4 +222,6 @@ class SdlBackend : public Backend {
 
 } // namespace
 
-std::unique_ptr<Backend> makeSdlBackend() { return std::make_unique<SdlBackend>(); }
+std::unique_ptr<Backend> makeSdlBackend() {
+    return std::make_unique<SdlBackend>();
+}
