@@ -2,11 +2,15 @@
 #include "host.h"
 #include "kit_internal.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 
-void SYS_PreMain(void) { KIT_CALL("SYS_PreMain"); }
+void SYS_PreMain(void) {
+    KIT_CALL("SYS_PreMain");
+}
 
 s32 __IOS_ShutdownSubsystems(void) {
     KIT_CALL("__IOS_ShutdownSubsystems");
@@ -60,11 +64,24 @@ s32 LWP_JoinThread(lwp_t thread, void **) {
     return 0;
 }
 
+// The standard open of a host system also opens folders for reading; the console's devices
+// open files only, and a folder would read as an empty file.
+static FILE *openFile(const char *path, const char *mode) {
+    FILE *f = std::fopen(path, mode);
+    struct stat st;
+    if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return f;
+}
+
 FILE *kit_fopen(const char *path, const char *mode) {
     static const char prefix[] = "host:";
     if (std::strncmp(path, prefix, sizeof prefix - 1) == 0) {
         std::string full = kit().opts.hostDir + "/" + (path + sizeof prefix - 1);
-        return std::fopen(full.c_str(), mode);
+        return openFile(full.c_str(), mode);
     }
-    return std::fopen(path, mode);
+    return openFile(path, mode);
 }

@@ -1,0 +1,369 @@
+// The built-in file table and level loading.
+#include "game/level.h"
+#include "kit/host.h"
+#include "res/rom.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<unsigned char> readDisk(const fs::path &path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(f),
+                                      std::istreambuf_iterator<char>());
+}
+
+void writeDisk(const fs::path &path, const std::vector<unsigned char> &bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream f(path, std::ios::binary);
+    f.write((const char *)bytes.data(), (std::streamsize)bytes.size());
+}
+
+// A fresh folder that serves as the host folder of the in-process run.
+class HostDir {
+  public:
+    HostDir() {
+        char tmpl[] = "/tmp/quenora-found-XXXXXX";
+        path = mkdtemp(tmpl);
+        HOST_StartHeadlessForTest();
+        HOST_SetHostDir(path.string());
+    }
+    ~HostDir() {
+        HOST_SetHostDir(".");
+        fs::remove_all(path);
+    }
+    fs::path path;
+};
+
+// ---------------------------------------------------------------- reads, seeks, tells, eof
+
+const int kBuiltinSize = 354; // levels/level0
+const int kHostSize = 100;
+
+struct StreamCase {
+    const char *name;
+    bool builtin; // levels/level0, else a 100-byte host file of bytes 0, 1, 2, ...
+    int start;    // position set up first
+    char op;      // 'r' read COUNT, 's' seek OFFSET WHENCE
+    int arg;
+    int whence;
+    int result;
+    long posAfter;
+    int eofAfter;
+};
+
+class RomStream : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(RomStream, ResultPositionAndEnd) {
+    const StreamCase &c = GetParam();
+    HostDir host;
+    std::vector<unsigned char> bytes;
+    const char *name;
+    if (c.builtin) {
+        name = "levels/level0";
+        bytes = readDisk(fs::path(QUENORA_SOURCE_DIR) / name);
+        ASSERT_EQ((int)bytes.size(), kBuiltinSize);
+    } else {
+        name = "data.bin";
+        for (int i = 0; i < kHostSize; i++)
+            bytes.push_back((unsigned char)i);
+        writeDisk(host.path / name, bytes);
+    }
+    rom_stream_t *fd = rom_open(name, "rb");
+    ASSERT_NE(fd, nullptr);
+    EXPECT_EQ(rom_isFast(fd), c.builtin ? 1 : 0);
+    ASSERT_EQ(rom_seek(fd, c.start, SEEK_SET), 0);
+
+    std::vector<unsigned char> buffer(400, 0xAA);
+    int result = c.op == 'r' ? rom_read(fd, buffer.data(), c.arg) : rom_seek(fd, c.arg, c.whence);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(rom_tell(fd), c.posAfter);
+    EXPECT_EQ(rom_eof(fd), c.eofAfter);
+    if (c.op == 'r') {
+        int got = result > 0 ? result : 0;
+        EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + got, bytes.begin() + c.start));
+        EXPECT_EQ(buffer[got], 0xAA) << "wrote past the bytes it delivered";
+    }
+    EXPECT_EQ(rom_close(fd), 0);
+}
+
+const int B = kBuiltinSize;
+const int H = kHostSize;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rom, RomStream,
+    testing::Values(
+        // built-in file
+        StreamCase{"BuiltinRead", true, 3, 'r', 10, 0, 10, 13, 0},
+        StreamCase{"BuiltinReadGivesTheRest", true, B - 4, 'r', 10, 0, 4, B, 1},
+        StreamCase{"BuiltinReadAtEndIsMinusOne", true, B, 'r', 1, 0, -1, B, 1},
+        StreamCase{"BuiltinReadZeroAtEndIsMinusOne", true, B, 'r', 0, 0, -1, B, 1},
+        StreamCase{"BuiltinReadZero", true, 5, 'r', 0, 0, 0, 5, 0},
+        StreamCase{"BuiltinReadNegative", true, 5, 'r', -7, 0, -7, 5, 0},
+        StreamCase{"BuiltinSeekToSize", true, 0, 's', B, SEEK_SET, 0, B, 1},
+        StreamCase{"BuiltinSeekPastSize", true, 5, 's', B + 1, SEEK_SET, -1, 5, 0},
+        StreamCase{"BuiltinSeekBeforeStart", true, 5, 's', -1, SEEK_SET, -1, 5, 0},
+        StreamCase{"BuiltinSeekWhence3", true, 5, 's', 0, 3, -1, 5, 0},
+        StreamCase{"BuiltinSeekFromHere", true, 5, 's', 3, SEEK_CUR, 0, 8, 0},
+        StreamCase{"BuiltinSeekFromHereBeforeStart", true, 5, 's', -6, SEEK_CUR, -1, 5, 0},
+        StreamCase{"BuiltinSeekFromEnd", true, 5, 's', -4, SEEK_END, 0, B - 4, 0},
+        StreamCase{"BuiltinSeekFromEndPastIt", true, 5, 's', 1, SEEK_END, -1, 5, 0},
+        // host file: the standard stream's answers
+        StreamCase{"HostRead", false, 3, 'r', 10, 0, 10, 13, 0},
+        StreamCase{"HostReadGivesTheRest", false, H - 4, 'r', 10, 0, 4, H, 1},
+        StreamCase{"HostReadAtEndIsZero", false, H, 'r', 1, 0, 0, H, 1},
+        StreamCase{"HostReadZero", false, 5, 'r', 0, 0, 0, 5, 0},
+        StreamCase{"HostReadNegativeReadsNothing", false, 5, 'r', -7, 0, 0, 5, 0},
+        StreamCase{"HostSeekFromEnd", false, 5, 's', 0, SEEK_END, 0, H, 0},
+        StreamCase{"HostSeekBeforeStart", false, 5, 's', -1, SEEK_SET, -1, 5, 0},
+        StreamCase{"HostSeekWhence3", false, 5, 's', 0, 3, -1, 5, 0}),
+    [](const testing::TestParamInfo<StreamCase> &i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------- the table and names
+
+TEST(Rom, EveryEntryHoldsItsFileFromDisk) {
+    HostDir host; // an empty host folder: every hit below must be built in
+    ASSERT_GT(rom_file_count, 0);
+    rom_stream_t *first = rom_open("levels/level0", "rb"); // fills the table
+    ASSERT_NE(first, nullptr);
+    rom_close(first);
+    for (int i = 0; i < rom_file_count; i++) {
+        const char *name = (const char *)rom_files[i].filename;
+        SCOPED_TRACE(name);
+        std::vector<unsigned char> disk = readDisk(fs::path(QUENORA_SOURCE_DIR) / name);
+        ASSERT_EQ(rom_files[i].size, (int)disk.size());
+        ASSERT_NE(rom_files[i].start, nullptr);
+        EXPECT_EQ(std::memcmp(rom_files[i].start, disk.data(), disk.size()), 0);
+
+        rom_stream_t *fd = rom_open(name, "rb");
+        ASSERT_NE(fd, nullptr);
+        EXPECT_EQ(rom_isFast(fd), 1);
+        EXPECT_EQ(rom_seek(fd, 0, SEEK_END), 0);
+        EXPECT_EQ(rom_tell(fd), (long)disk.size());
+        EXPECT_EQ(rom_close(fd), 0);
+    }
+    EXPECT_EQ(rom_files[rom_file_count].filename[0], 0);
+    EXPECT_EQ(rom_files[rom_file_count].start, nullptr);
+}
+
+TEST(Rom, NamesMatchExactlyOrGoToTheHostFolder) {
+    HostDir host;
+    rom_stream_t *fd = rom_open("resources/blocks.png", "rb");
+    ASSERT_NE(fd, nullptr);
+    EXPECT_EQ(rom_isFast(fd), 1);
+    rom_close(fd);
+
+    // Not built in and not a file of the host folder: null, and nothing printed.
+    fs::create_directories(host.path / "levels");
+    for (const char *name : {"Resources/blocks.png", "./levels/level0", "levels/level0 ", "",
+                             "levels", "no/such/file"}) {
+        SCOPED_TRACE(name);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        rom_stream_t *missing = rom_open(name, "rb");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(missing, nullptr);
+        if (missing)
+            rom_close(missing);
+    }
+
+    // The same name with one capital letter opens the host folder's file.
+    writeDisk(host.path / "Resources/blocks.png", {'h', 'o', 's', 't'});
+    fd = rom_open("Resources/blocks.png", "rb");
+    ASSERT_NE(fd, nullptr);
+    EXPECT_EQ(rom_isFast(fd), 0);
+    char buf[8] = {};
+    EXPECT_EQ(rom_read(fd, buf, sizeof buf), 4);
+    EXPECT_STREQ(buf, "host");
+    EXPECT_EQ(rom_close(fd), 0);
+}
+
+// ---------------------------------------------------------------- levels
+
+// A level file: the eight header words little-endian, then the given bytes.
+std::vector<unsigned char> levelFile(std::vector<int32_t> header,
+                                     const std::vector<unsigned char> &body = {}) {
+    std::vector<unsigned char> f;
+    for (int32_t w : header)
+        for (int b = 0; b < 4; b++)
+            f.push_back((unsigned char)((uint32_t)w >> (8 * b)));
+    f.insert(f.end(), body.begin(), body.end());
+    return f;
+}
+
+void writeLevel(const HostDir &host, int nr, const std::vector<unsigned char> &bytes) {
+    writeDisk(host.path / ("levels/level" + std::to_string(nr)), bytes);
+}
+
+std::string loadCapturing(Level &level, int nr) {
+    testing::internal::CaptureStdout();
+    level.setLevelNr(nr);
+    return testing::internal::GetCapturedStdout();
+}
+
+// The state of a level that was not found.
+void expectEmpty(const Level &level) {
+    EXPECT_EQ(level.getWidth(), 1);
+    EXPECT_EQ(level.getHeight(), 1);
+    EXPECT_EQ(level.getBlock(0, 0), 0);
+    int x = -1, y = -1;
+    level.getBallStartPosition(&x, &y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(level.getBallStartColor(), 0);
+    EXPECT_EQ(level.getBallStartDirection(), 0);
+}
+
+TEST(Level, BuiltInLevelZero) {
+    HostDir host;
+    auto level = std::make_unique<Level>();
+    EXPECT_EQ(loadCapturing(*level, -3), "");
+    EXPECT_EQ(level->getLevelNr(), 0);
+    ASSERT_EQ(level->getWidth(), 20);
+    ASSERT_EQ(level->getHeight(), 16);
+    int x = 0, y = 0;
+    level->getBallStartPosition(&x, &y);
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(y, 50);
+    EXPECT_EQ(level->getBallStartColor(), 0);
+    EXPECT_EQ(level->getBallStartDirection(), 1);
+    int ones = 0;
+    for (int cx = 0; cx < 20; cx++)
+        for (int cy = 0; cy < 16; cy++) {
+            int code = level->getBlock(cx, cy);
+            bool edge = cx == 0 || cx == 19 || cy == 0 || cy == 15;
+            bool row = (cy == 7 || cy == 9) && cx >= 6 && cx <= 15;
+            EXPECT_EQ(edge, code >= 30) << cx << "," << cy;
+            EXPECT_EQ(row, code == 1) << cx << "," << cy;
+            ones += code == 1;
+        }
+    EXPECT_EQ(ones, 20);
+
+    // Destroyed blocks live in memory only: loading the number again brings them back.
+    level->setBlock(6, 7, 0);
+    level->setBlock(7, 7, 0x1FF); // low 8 bits
+    EXPECT_EQ(level->getBlock(6, 7), 0);
+    EXPECT_EQ(level->getBlock(7, 7), 0xFF);
+    level->setLevelNr(0);
+    EXPECT_EQ(level->getBlock(6, 7), 1);
+    EXPECT_EQ(level->getBlock(7, 7), 1);
+}
+
+TEST(Level, GridIsStoredColumnByColumn) {
+    HostDir host;
+    std::vector<unsigned char> grid(320 + 1, 0);
+    grid[1] = 11;  // (0, 1)
+    grid[16] = 22; // (1, 0)
+    grid[319] = 33;
+    grid[320] = 44; // trailing byte, not a cell
+    writeLevel(host, 100, levelFile({19, 15, 34, 66, 5, -1, 0, 0}, grid));
+    auto level = std::make_unique<Level>();
+    EXPECT_EQ(loadCapturing(*level, 100), "");
+    EXPECT_EQ(level->getBlock(0, 1), 11);
+    EXPECT_EQ(level->getBlock(1, 0), 22);
+    EXPECT_EQ(level->getBlock(19, 15), 33);
+    EXPECT_EQ(level->getBallStartColor(), 5);
+    EXPECT_EQ(level->getBallStartDirection(), -1);
+}
+
+TEST(Level, MissingFileIsOneCellOfNothing) {
+    HostDir host;
+    auto level = std::make_unique<Level>();
+    level->setLevelNr(0); // something loaded before
+    EXPECT_EQ(loadCapturing(*level, 34), "Level not found.\n");
+    EXPECT_EQ(level->getLevelNr(), 34);
+    expectEmpty(*level);
+
+    // A folder by the level's name is not a level file.
+    fs::create_directories(host.path / "levels/level105");
+    level->setLevelNr(0);
+    EXPECT_EQ(loadCapturing(*level, 105), "Level not found.\n");
+    expectEmpty(*level);
+}
+
+TEST(Level, ShortFileLeavesTheMissingFieldsZero) {
+    HostDir host;
+    // width, height and the low half of startX: 10 bytes
+    std::vector<unsigned char> bytes = levelFile({19, 15, 50});
+    bytes.resize(10);
+    writeLevel(host, 101, bytes);
+    auto level = std::make_unique<Level>();
+    level->setLevelNr(0);
+    EXPECT_EQ(loadCapturing(*level, 101), "");
+    EXPECT_EQ(level->getWidth(), 20);
+    EXPECT_EQ(level->getHeight(), 16);
+    int x = -1, y = -1;
+    level->getBallStartPosition(&x, &y);
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(level->getBallStartDirection(), 0);
+    for (int cx = 0; cx < 20; cx++)
+        for (int cy = 0; cy < 16; cy++)
+            ASSERT_EQ(level->getBlock(cx, cy), 0) << "left over from level 0";
+}
+
+TEST(Level, LongFileIsCutAfterTheLastCell) {
+    HostDir host;
+    // 80 x 16 = 1280 cells, the most there are; the file goes on past them.
+    std::vector<unsigned char> body(2000, 0xEE);
+    for (int i = 0; i < 1280; i++)
+        body[i] = (unsigned char)(i % 200);
+    writeLevel(host, 102, levelFile({79, 15, 0, 0, 0, 1, 0, 0}, body));
+    auto level = std::make_unique<Level>(); // on the heap, so a write past it is caught
+    EXPECT_EQ(loadCapturing(*level, 102), "");
+    EXPECT_EQ(level->getWidth(), 80);
+    EXPECT_EQ(level->getBlock(0, 0), 0);
+    EXPECT_EQ(level->getBlock(79, 15), 1279 % 200);
+}
+
+struct BadHeader {
+    const char *name;
+    int32_t width, height;
+};
+
+class LevelBadHeader : public testing::TestWithParam<BadHeader> {};
+
+TEST_P(LevelBadHeader, IsTreatedAsMissingWithOneLine) {
+    const BadHeader &c = GetParam();
+    HostDir host;
+    writeLevel(
+        host, 103,
+        levelFile({c.width, c.height, 50, 50, 0, 1, 0, 0}, std::vector<unsigned char>(1280, 1)));
+    auto level = std::make_unique<Level>();
+    std::string log = loadCapturing(*level, 103);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.find('\n'), log.size() - 1) << log;
+    expectEmpty(*level);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Level, LevelBadHeader,
+    testing::Values(BadHeader{"NegativeWidth", -1, 15}, BadHeader{"NegativeHeight", 19, -1},
+                    BadHeader{"BothNegative", -2, -2}, BadHeader{"OneCellTooMany", 1280, 0},
+                    BadHeader{"TooTall", 19, 64}, BadHeader{"Huge", 0x7FFFFFFF, 0x7FFFFFFF}),
+    [](const testing::TestParamInfo<BadHeader> &i) { return std::string(i.param.name); });
+
+TEST(Level, AllCellsInOneRowFit) {
+    HostDir host;
+    writeLevel(host, 104,
+               levelFile({1279, 0, 0, 0, 0, 1, 0, 0}, std::vector<unsigned char>(1280, 9)));
+    auto level = std::make_unique<Level>();
+    EXPECT_EQ(loadCapturing(*level, 104), "");
+    EXPECT_EQ(level->getWidth(), 1280);
+    EXPECT_EQ(level->getBlock(1279, 0), 9);
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+// Controller input: the button word of a port, and input scripts.
+#include "kit/host.h"
+#include "kit/inputscript.h"
+#include "kit/ogc.h"
+#include "wii/gamecubepad.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct MergeCase {
+    const char *name;
+    unsigned pad;  // GameCube controller
+    unsigned wpad; // Wii Remote
+    int word;
+};
+
+class PadMerge : public testing::TestWithParam<MergeCase> {};
+
+TEST_P(PadMerge, GivesTheGameCubeWord) {
+    const MergeCase &c = GetParam();
+    HOST_StartHeadlessForTest();
+    HOST_SetTestButtons(c.pad, c.wpad);
+    EXPECT_EQ(readPad(0), c.word);
+    EXPECT_EQ(readPad(1), 0) << "only port 0 has controllers";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pad, PadMerge,
+    testing::Values(
+        MergeCase{"Nothing", 0, 0, 0}, MergeCase{"RemoteUp", 0, WPAD_BUTTON_UP, PAD_BUTTON_UP},
+        MergeCase{"RemoteDown", 0, WPAD_BUTTON_DOWN, PAD_BUTTON_DOWN},
+        MergeCase{"RemoteLeft", 0, WPAD_BUTTON_LEFT, PAD_BUTTON_LEFT},
+        MergeCase{"RemoteRight", 0, WPAD_BUTTON_RIGHT, PAD_BUTTON_RIGHT},
+        MergeCase{"RemoteMinusIsStart", 0, WPAD_BUTTON_MINUS, PAD_BUTTON_START},
+        MergeCase{"RemoteAIsA", 0, WPAD_BUTTON_A, PAD_BUTTON_A},
+        MergeCase{"RemoteBIsY", 0, WPAD_BUTTON_B, PAD_BUTTON_Y},
+        MergeCase{"RemoteOneAndTwoUnmapped", 0, WPAD_BUTTON_1 | WPAD_BUTTON_2, 0},
+        MergeCase{"RemoteAllMapped", 0,
+                  WPAD_BUTTON_UP | WPAD_BUTTON_DOWN | WPAD_BUTTON_LEFT | WPAD_BUTTON_RIGHT |
+                      WPAD_BUTTON_MINUS | WPAD_BUTTON_A | WPAD_BUTTON_B | WPAD_BUTTON_1 |
+                      WPAD_BUTTON_2,
+                  0x1000 | 0x0800 | 0x0100 | 0x000F},
+        MergeCase{"GameCubePassesThrough",
+                  PAD_BUTTON_B | PAD_BUTTON_X | PAD_TRIGGER_L | PAD_TRIGGER_R | PAD_BUTTON_A, 0,
+                  PAD_BUTTON_B | PAD_BUTTON_X | PAD_TRIGGER_L | PAD_TRIGGER_R | PAD_BUTTON_A},
+        MergeCase{"BothControllersAddUp", PAD_BUTTON_LEFT | PAD_BUTTON_A,
+                  WPAD_BUTTON_RIGHT | WPAD_BUTTON_A,
+                  PAD_BUTTON_LEFT | PAD_BUTTON_RIGHT | PAD_BUTTON_A}),
+    [](const testing::TestParamInfo<MergeCase> &i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------- input scripts
+
+struct Held {
+    long frame;
+    unsigned pad;
+    unsigned wpad;
+};
+
+TEST(InputScript, HoldsEachLineForItsFrames) {
+    InputScript s;
+    std::string error;
+    ASSERT_TRUE(s.parse("# title\n"
+                        "\n"
+                        "2 -\n"
+                        "  3\tA+WB   # choose\r\n"
+                        "1 LEFT+RIGHT+UP+DOWN+B+X+Y+START+Z+L+R\n"
+                        "1 WLEFT+WRIGHT+WDOWN+WUP+WA+WMINUS+WPLUS+WHOME+W1+W2\n",
+                        error))
+        << error;
+    EXPECT_EQ(s.totalFrames(), 7);
+    const Held expected[] = {
+        {0, 0, 0},           {1, 0, 0},      {2, 0, 0},      {3, 0x0100, 0x0004},
+        {5, 0x0100, 0x0004}, {6, 0x1E7F, 0}, {7, 0, 0x1F9B}, {8, 0, 0},
+    };
+    for (const Held &h : expected) {
+        uint16_t pad = 0xFFFF;
+        uint32_t wpad = 0xFFFF;
+        s.buttonsAt(h.frame, pad, wpad);
+        EXPECT_EQ(pad, h.pad) << "frame " << h.frame;
+        EXPECT_EQ(wpad, h.wpad) << "frame " << h.frame;
+    }
+}
+
+struct BadLine {
+    const char *name;
+    const char *line;
+};
+
+class InputScriptBadLine : public testing::TestWithParam<BadLine> {};
+
+TEST_P(InputScriptBadLine, NamesTheLine) {
+    InputScript s;
+    std::string error;
+    std::string text = std::string("# ok so far\n10 A\n") + GetParam().line + "\n5 -\n";
+    EXPECT_FALSE(s.parse(text, error));
+    EXPECT_NE(error.find("line 3"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InputScript, InputScriptBadLine,
+    testing::Values(BadLine{"CountMissing", "A"}, BadLine{"ButtonsMissing", "3"},
+                    BadLine{"SwappedFields", "A 3"}, BadLine{"ZeroCount", "0 A"},
+                    BadLine{"NegativeCount", "-2 A"}, BadLine{"CountWithLetters", "3x A"},
+                    BadLine{"CountTooBig", "99999999999999999999 A"},
+                    BadLine{"LowerCaseName", "3 a"}, BadLine{"UnknownName", "3 HOME"},
+                    BadLine{"TrailingPlus", "3 A+"}, BadLine{"LeadingPlus", "3 +A"},
+                    BadLine{"DoublePlus", "3 A++B"}, BadLine{"DashWithName", "3 -+A"},
+                    BadLine{"SpaceInList", "3 A + B"}, BadLine{"ThirdField", "3 A B"}),
+    [](const testing::TestParamInfo<BadLine> &i) { return std::string(i.param.name); });
+
+TEST(InputScript, RecorderWritesAScriptThatReadsBack) {
+    InputRecorder rec;
+    const uint16_t pads[] = {0, 0, 0x0100, 0x0100, 0x0100, 0, 0x0011};
+    const uint32_t wpads[] = {0, 0, 0, 0, 0x0080, 0, 0x1000};
+    for (int i = 0; i < 7; i++)
+        rec.add(pads[i], wpads[i]);
+    InputScript s;
+    std::string error;
+    ASSERT_TRUE(s.parse(rec.text("# header\n"), error)) << error;
+    ASSERT_EQ(s.totalFrames(), 7);
+    EXPECT_EQ(s.segments().size(), 5u) << "runs of equal words are joined";
+    for (int i = 0; i < 7; i++) {
+        uint16_t pad;
+        uint32_t wpad;
+        s.buttonsAt(i + 1, pad, wpad);
+        EXPECT_EQ(pad, pads[i]);
+        EXPECT_EQ(wpad, wpads[i]);
+    }
+}
+
+} // namespace
