@@ -1,0 +1,106 @@
+#include "pngloader.h"
+
+#include "../kit/ogc.h"
+#include "../wii/gamecontrol.h"
+#include "../wii/gamecubegraphic.h"
+#include "rom.h"
+#include "tiles.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Texture memory: 32-byte aligned, its size a whole number of alignment units.
+void *allocTexels(size_t bytes) {
+    size_t size = (bytes + 31) & ~(size_t)31;
+    return std::aligned_alloc(32, size ? size : 32);
+}
+
+// Opacity on the 0..128 scale of getNativeColor from an 8-bit PNG alpha: 254 and 255 become
+// 128, 0 and 1 become fully transparent.
+uint8_t scaledAlpha(uint8_t alpha) {
+    int half = alpha >> 1;
+    return (uint8_t)(half ? half + 1 : 0);
+}
+
+} // namespace
+
+void rom_readfn(png_structp png_ptr, png_bytep buffer, png_size_t size) {
+    rom_stream_t *fd = (rom_stream_t *)png_get_io_ptr(png_ptr);
+    size_t got = 0;
+    while (got < size) {
+        int n = rom_read(fd, buffer + got, (int)(size - got));
+        if (n <= 0)
+            png_error(png_ptr, "Error reading file.");
+        got += (size_t)n;
+    }
+}
+
+uint32_t *loadPng(const char *filename, uint16_t *width, uint16_t *height, uint16_t *depth) {
+    rom_stream_t *fd = rom_open(filename, "rb");
+    if (!fd)
+        return nullptr;
+    // libpng checks that the caller was built against its own series; 1.6 refuses the
+    // "1.2.16" of the console's library, so the installed version string is passed.
+    png_structp png_ptr = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png_ptr) {
+        rom_close(fd);
+        return nullptr;
+    }
+    png_infop info_ptr = png_create_info_struct(png_ptr);
+    if (!info_ptr) {
+        rom_close(fd);
+        png_destroy_read_struct(&png_ptr, nullptr, nullptr);
+        return nullptr;
+    }
+    // libpng's errors (a damaged file, a read that comes up short) land here.
+    if (setjmp(png_jmpbuf(png_ptr))) {
+        png_destroy_read_struct(&png_ptr, &info_ptr, nullptr);
+        rom_close(fd);
+        return nullptr;
+    }
+    png_set_read_fn(png_ptr, fd, rom_readfn);
+    png_set_sig_bytes(png_ptr, 0);
+    // The game's images are 8-bit RGB or RGBA, for which these do nothing; anything else
+    // (palette, grey, 1 to 16 bits a sample, a tRNS chunk) becomes 8-bit RGB or RGBA.
+    png_read_png(png_ptr, info_ptr,
+                 PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_SCALE_16 | PNG_TRANSFORM_GRAY_TO_RGB,
+                 nullptr);
+    rom_close(fd);
+
+    uint32_t w = png_get_image_width(png_ptr, info_ptr);
+    uint32_t h = png_get_image_height(png_ptr, info_ptr);
+    int channels = png_get_channels(png_ptr, info_ptr);
+    *width = (uint16_t)w;
+    *height = (uint16_t)h;
+    *depth = (uint16_t)(channels * png_get_bit_depth(png_ptr, info_ptr) / 8);
+    w = *width;
+    h = *height;
+
+    uint32_t rowLength = (uint32_t)findPowerOf2((int)w);
+    size_t bytes = (size_t)rowLength * (size_t)findPowerOf2((int)h) * 2;
+    uint16_t *buffer = (uint16_t *)allocTexels(bytes);
+    if (!buffer) {
+        png_destroy_read_struct(&png_ptr, &info_ptr, nullptr);
+        return nullptr;
+    }
+    std::memset(buffer, 0, bytes);
+
+    png_bytepp rows = png_get_rows(png_ptr, info_ptr);
+    bool hasAlpha = channels == 4;
+    for (uint32_t y = 0; y < h; y++) {
+        const png_byte *p = rows[y];
+        for (uint32_t x = 0; x < w; x++, p += hasAlpha ? 4 : 3) {
+            rgb_color_t c = {p[0], p[1], p[2], 128};
+            if (hasAlpha)
+                c.a = scaledAlpha(p[3]);
+            else if (p[0] == 255 && p[1] == 0 && p[2] == 255)
+                c.a = 0;
+            buffer[getWiiGraphicOffset(x, y, rowLength)] = getNativeColor(c);
+        }
+    }
+    png_destroy_read_struct(&png_ptr, &info_ptr, nullptr);
+    DCFlushRange(buffer, (u32)bytes);
+    return (uint32_t *)buffer;
+}
