@@ -181,8 +181,20 @@ struct Checker {
 
     void largeFont() {
         Image img;
-        if (load("beastwars.png", 1024, 288, 4, img))
-            font("beastwars.png", img, 64, 48, false, kLargeFontWidths, 3, 33, true);
+        if (!load("beastwars.png", 1024, 288, 4, img))
+            return;
+        font("beastwars.png", img, 64, 48, false, kLargeFontWidths, 3, 33, true);
+        // Letters stand on row 27, so small print 30 units lower stays clear;
+        // only the tails of J and Q go below it.
+        for (int upper = 'A'; upper <= 'Z'; ++upper) {
+            if (upper == 'J' || upper == 'Q')
+                continue;
+            for (const int ch : {upper, upper + 32}) {
+                const int g = ch - 32;
+                glyphPixels("beastwars.png", img, (g % 16) * 64, (g / 16) * 48, kLargeFontWidths[g],
+                            48, "letter " + std::string(1, static_cast<char>(ch)), 3, 27, true);
+            }
+        }
     }
 
     void smallFont() {

@@ -275,9 +275,11 @@ bool inkOutside(const Coverage &cov, int width, const Layout &lay, uint8_t visib
 } // namespace
 
 bool makeLargeFont(const std::string &fontDir, Image &out, std::string &error) {
-    // 64 x 48 cells; capitals fill rows 3 to 31, two rows below the baseline
-    // take descenders.
-    const Layout lay{64, 48, 3, 33, 32, 29, 0, 1, 1, 1.12, 330};
+    // 64 x 48 cells; capitals fill rows 4 to 27 and rows 28 to 33 are left
+    // to descenders and commas, so small print 30 units lower stays clear.
+    // The advance widths suit taller capitals, so glyphs may widen further
+    // to keep filling them.
+    const Layout lay{64, 48, 3, 33, 28, 24, 0, 1, 1, 1.35, 330};
     FontSource src;
     if (!src.open(fontDir + "/DejaVuSansCondensed-Bold.ttf", lay, error))
         return false;
