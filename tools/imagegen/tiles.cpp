@@ -251,7 +251,9 @@ Image makeBlocks() {
     drawWall(img, 41, kLeft | kRight);                  // vertical bar
     drawWall(img, 42, kTop | kBottom | kLeft);          // left end of a horizontal bar
     drawWall(img, 43, kTop | kBottom | kRight);         // right end of a horizontal bar
-    drawWall(img, 44, kLeft | kRight | kBottom);        // lower end of a vertical bar
+    // Junction where bars meet or cross: a horizontal and a vertical bar laid
+    // over each other, so only the four corners face open field.
+    drawWall(img, 44, kCornerTL | kCornerTR | kCornerBL | kCornerBR);
     static_assert(kUsedBlockTiles == 45, "tiles 45 and up stay key colour");
     return img;
 }
