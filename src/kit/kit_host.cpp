@@ -65,9 +65,13 @@ void HOST_StartHeadlessForTest(int tv_mode) {
         k.backend = makeHeadlessBackend();
 }
 
-int HOST_FramesShown(void) { return (int)kit().framesShown; }
+int HOST_FramesShown(void) {
+    return (int)kit().framesShown;
+}
 
-bool HOST_TraceWanted(void) { return kit().trace != nullptr; }
+bool HOST_TraceWanted(void) {
+    return kit().trace != nullptr;
+}
 
 void HOST_TraceLine(const std::string &json) {
     FILE *f = kit().trace;
@@ -77,14 +81,26 @@ void HOST_TraceLine(const std::string &json) {
     std::fputc('\n', f);
 }
 
-void HOST_RecordCalls(bool on) { kit().recordCalls = on; }
-const std::vector<std::string> &HOST_RecordedCalls(void) { return kit().calls; }
-void HOST_ClearRecordedCalls(void) { kit().calls.clear(); }
-void HOST_NoteCall(const char *name) { KIT_CALL(name); }
+void HOST_RecordCalls(bool on) {
+    kit().recordCalls = on;
+}
+const std::vector<std::string> &HOST_RecordedCalls(void) {
+    return kit().calls;
+}
+void HOST_ClearRecordedCalls(void) {
+    kit().calls.clear();
+}
+void HOST_NoteCall(const char *name) {
+    KIT_CALL(name);
+}
 
-int HOST_StartLevel(void) { return kit().opts.level; }
+int HOST_StartLevel(void) {
+    return kit().opts.level;
+}
 
-void HOST_SetHostDir(const std::string &dir) { kit().opts.hostDir = dir; }
+void HOST_SetHostDir(const std::string &dir) {
+    kit().opts.hostDir = dir;
+}
 
 static std::string tvName(u32 tv) {
     switch (tv) {
@@ -104,6 +120,10 @@ void HOST_Exit(int status) {
         k.trace = nullptr;
     }
     if (!k.opts.record.empty()) {
+        // The buttons of a frame that was read but never shown (it left the program) belong
+        // to the record too, so that its replay leaves the same way.
+        if (k.inputSampled)
+            k.recorder.add(k.pad, k.wpad);
         std::string header = "# quenora input 1 tv=" + tvName(k.tvMode) +
                              " level=" + std::to_string(k.opts.level) + "\n";
         std::ofstream f(k.opts.record, std::ios::binary);
@@ -140,8 +160,14 @@ void kitOpenBackend(int width, int height) {
     k.backendOpen = true;
 }
 
+// Samples the buttons of the frame being built, once per frame (kit_pad.cpp).
+void kitSampleInput();
+
 void kitFrameShown(const HostPicture *shown) {
     KitRun &k = kit();
+    // A frame in which the game read no controller still has buttons held: the record keeps
+    // them, and the window's events are handled every frame.
+    kitSampleInput();
     k.framesShown++;
     k.recorder.add(k.pad, k.wpad);
     k.inputSampled = false;

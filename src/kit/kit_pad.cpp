@@ -4,7 +4,7 @@
 #include "host.h"
 #include "kit_internal.h"
 
-static void sampleInput() {
+void kitSampleInput() {
     KitRun &k = kit();
     if (k.inputSampled)
         return;
@@ -31,7 +31,7 @@ u32 PAD_Init(void) {
 
 u32 PAD_ScanPads(void) {
     KIT_CALL("PAD_ScanPads");
-    sampleInput();
+    kitSampleInput();
     return 1;
 }
 
@@ -52,7 +52,7 @@ s32 WPAD_SetSleepTime(u32) {
 
 s32 WPAD_ScanPads(void) {
     KIT_CALL("WPAD_ScanPads");
-    sampleInput();
+    kitSampleInput();
     return 0;
 }
 
