@@ -3,6 +3,7 @@
 // frame trace; tests reach them to set up a run in-process.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -105,7 +105,9 @@ void gamecubeInitGraphic(void) {
     std::printf("When you can read this and game doesn't start, then the graphic interrupt is "
                 "lost.\n");
 
-    gp_fifo = MEM_K0_TO_K1(std::aligned_alloc(32, fifoSize));
+    // Set up once; a second start-up (tests switching TV modes) reuses it.
+    if (!gp_fifo)
+        gp_fifo = MEM_K0_TO_K1(std::aligned_alloc(32, fifoSize));
     std::memset(gp_fifo, 0, fifoSize);
     GX_Init(gp_fifo, fifoSize);
 

@@ -1,0 +1,287 @@
+// Graphics output on the host: where logical rectangles land in the picture, blending and draw
+// order, textures built once, one golden frame drawn from the game's own tile sets, and the
+// --screenshot option of the real program.
+#include "game/ball.h"
+#include "game/level.h"
+#include "kit/host.h"
+#include "pictures_support.h"
+#include "res/font.h"
+#include "wii/gamecubegraphic.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+using namespace pictures;
+
+namespace {
+
+struct Shown {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    uint32_t at(int x, int y) const { return px[(size_t)y * w + x] & 0xFFFFFF; }
+};
+
+// Starts the graphics in the given TV mode (again only when the mode changes).
+void startGraphics(int tv) {
+    static int current = -1;
+    HOST_StartHeadlessForTest(tv);
+    if (current != tv) {
+        gamecubeInitGraphic();
+        current = tv;
+    }
+}
+
+Shown showFrame() {
+    gamecubeVsync();
+    Shown s;
+    EXPECT_TRUE(HOST_ShownPicture(s.w, s.h, s.px));
+    return s;
+}
+
+// A tile of one texel value. Drawn tiles hold kit textures, so they live for the whole run.
+tile_t *solidTile(uint16_t texel, int w = 4, int h = 4) {
+    static std::vector<std::unique_ptr<tile_t>> kept;
+    kept.emplace_back(new tile_t());
+    tile_t *t = kept.back().get();
+    t->name = "solid";
+    t->w = (uint16_t)w;
+    t->h = (uint16_t)h;
+    t->b = (uint16_t *)std::aligned_alloc(32, (size_t)w * h * 2 < 32 ? 32 : (size_t)w * h * 2);
+    for (int i = 0; i < w * h; i++)
+        t->b[i] = texel;
+    return t;
+}
+
+// The covered pixels of a logical rectangle: those whose centres lie inside it.
+struct Span {
+    int first, last; // inclusive, before clipping to the picture
+};
+Span cover(double from, double to, double centre, double half, int size) {
+    double p0 = size / 2.0 + (from - centre) * (size / 2.0) / half;
+    double p1 = size / 2.0 + (to - centre) * (size / 2.0) / half;
+    // Test data must not put an edge on a pixel centre, where rounding decides.
+    EXPECT_GT(std::fabs(p0 - std::floor(p0) - 0.5), 0.02) << from;
+    EXPECT_GT(std::fabs(p1 - std::floor(p1) - 0.5), 0.02) << to;
+    return {(int)std::ceil(p0 - 0.5), (int)std::ceil(p1 - 0.5) - 1};
+}
+
+TEST(GraphicsOutput, LogicalRectanglesLandWhereTheCameraPutsThem) {
+    static tile_t *white = solidTile(0xFFFF);
+    const int rects[][4] = {{295, 221, 16, 16}, {400, 300, 22, 22}, {37, 113, 5, 3},
+                            {0, 0, 9, 10},      {560, 420, 30, 26}, {-20, -20, 40, 40}};
+    for (int tv : {VI_NTSC, VI_PAL}) {
+        startGraphics(tv);
+        int height = tv == VI_PAL ? 528 : 480;
+        for (const auto &r : rects) {
+            put_image_textured(r[0], r[1], white, 4, r[2], r[3], 0);
+            Shown s = showFrame();
+            ASSERT_EQ(s.w, 640);
+            ASSERT_EQ(s.h, height);
+            Span sx = cover(r[0], r[0] + r[2], 295, 299.4716, 640);
+            Span sy = cover(r[1], r[1] + r[3], 221, 225.1666, height);
+            int wrong = 0;
+            for (int y = 0; y < s.h; y++)
+                for (int x = 0; x < s.w; x++) {
+                    bool inside = x >= sx.first && x <= sx.last && y >= sy.first && y <= sy.last;
+                    wrong += s.at(x, y) != (inside ? 0xFFFFFFu : 0u);
+                }
+            EXPECT_EQ(wrong, 0) << "tv " << tv << " rect " << r[0] << "," << r[1] << " " << r[2]
+                                << "x" << r[3];
+        }
+    }
+    startGraphics(VI_NTSC);
+}
+
+TEST(GraphicsOutput, EmptyRectanglesAndFarAwayOnesDrawNothing) {
+    startGraphics(VI_NTSC);
+    static tile_t *white = solidTile(0xFFFF);
+    put_image_textured(100, 100, white, 4, 0, 20, 0);
+    put_image_textured(100, 100, white, 4, 20, 0, 0);
+    put_image_textured(700, 100, white, 4, 20, 20, 0);
+    put_image_textured(100, -300, white, 4, 20, 20, 0);
+    Shown s = showFrame();
+    for (uint32_t p : s.px)
+        ASSERT_EQ(p & 0xFFFFFF, 0u);
+}
+
+TEST(GraphicsOutput, LaterDrawsBlendOverEarlierOnes) {
+    startGraphics(VI_NTSC);
+    static tile_t *red = solidTile(0xFC00);
+    static tile_t *green = solidTile(0x83E0);
+    static tile_t *clear = solidTile(0x0000);
+    static tile_t *blueHalf = solidTile(0x400F); // 3-bit alpha 4 of 7
+    // Red then green overlapping in the middle; then the other way round, z ignored.
+    put_image_textured(100, 100, red, 6, 40, 40, 0);
+    put_image_textured(120, 100, green, 4, 40, 40, 0);
+    put_image_textured(100, 200, green, 4, 40, 40, 0);
+    put_image_textured(120, 200, red, 6, 40, 40, 1);
+    // Transparent texels leave the red beneath; translucent ones mix with it.
+    put_image_textured(300, 100, red, 4, 40, 40, 0);
+    put_image_textured(300, 100, clear, 4, 40, 40, 0);
+    put_image_textured(400, 100, red, 4, 40, 40, 0);
+    put_image_textured(400, 100, blueHalf, 4, 40, 40, 0);
+    Shown s = showFrame();
+    auto px = [&](int lx, int ly) {
+        return s.at((int)(320 + (lx - 295) * 320 / 299.4716),
+                    (int)(240 + (ly - 221) * 240 / 225.1666));
+    };
+    EXPECT_EQ(px(110, 120), 0xFF0000u);
+    EXPECT_EQ(px(130, 120), 0x00FF00u);
+    EXPECT_EQ(px(150, 120), 0x00FF00u);
+    EXPECT_EQ(px(110, 220), 0x00FF00u);
+    EXPECT_EQ(px(130, 220), 0xFF0000u);
+    EXPECT_EQ(px(320, 120), 0xFF0000u);
+    uint32_t mix = px(420, 120);
+    // Alpha 4 of 7 is 146 of 255: blue 146 over red 109.
+    EXPECT_NEAR((int)(mix >> 16), 109, 1);
+    EXPECT_EQ((mix >> 8) & 0xFF, 0u);
+    EXPECT_NEAR((int)(mix & 0xFF), 146, 1);
+}
+
+TEST(GraphicsOutput, EveryFrameStartsBlack) {
+    startGraphics(VI_NTSC);
+    static tile_t *white = solidTile(0xFFFF);
+    put_image_textured(0, 0, white, 4, 590, 440, 0);
+    Shown full = showFrame();
+    EXPECT_EQ(full.at(320, 240), 0xFFFFFFu);
+    Shown next = showFrame();
+    for (uint32_t p : next.px)
+        ASSERT_EQ(p & 0xFFFFFF, 0u);
+}
+
+TEST(GraphicsOutput, ATextureIsBuiltOnTheFirstDrawOnly) {
+    startGraphics(VI_NTSC);
+    static tile_t *tile = solidTile(0xFC00);
+    EXPECT_FALSE(tile->initialized);
+    put_image(200, 200, tile, 4, 0);
+    Shown first = showFrame();
+    EXPECT_TRUE(tile->initialized);
+    void *prepared = tile->tex.host;
+    // Texels changed after the first draw do not reach the screen.
+    for (int i = 0; i < 16; i++)
+        tile->b[i] = 0x83E0;
+    put_image(200, 200, tile, 4, 0);
+    Shown second = showFrame();
+    EXPECT_EQ(tile->tex.host, prepared);
+    EXPECT_EQ(first.px, second.px);
+    EXPECT_EQ(second.at(220, 219), 0xFF0000u);
+}
+
+// ---------------------------------------------------------------- golden frame
+
+const std::string goldenDir = std::string(QUENORA_SOURCE_DIR) + "/tests/golden/";
+
+bool readRgbPng(const std::string &path, int &w, int &h, std::vector<uint8_t> &rgb) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGB;
+    w = (int)image.width;
+    h = (int)image.height;
+    rgb.assign(PNG_IMAGE_SIZE(image), 0);
+    return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
+}
+
+std::vector<uint8_t> toRgb(const Shown &s) {
+    std::vector<uint8_t> rgb;
+    rgb.reserve(s.px.size() * 3);
+    for (uint32_t p : s.px) {
+        rgb.push_back((uint8_t)(p >> 16));
+        rgb.push_back((uint8_t)(p >> 8));
+        rgb.push_back((uint8_t)p);
+    }
+    return rgb;
+}
+
+void compareWithGolden(const Shown &s, const std::string &name) {
+    std::string path = goldenDir + name + ".png";
+    std::vector<uint8_t> got = toRgb(s);
+    if (std::getenv("QUENORA_UPDATE_GOLDEN")) {
+        png_image image = {};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = (png_uint_32)s.w;
+        image.height = (png_uint_32)s.h;
+        image.format = PNG_FORMAT_RGB;
+        ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, got.data(), 0, nullptr));
+        return;
+    }
+    int w, h;
+    std::vector<uint8_t> want;
+    ASSERT_TRUE(readRgbPng(path, w, h, want)) << "missing " << path;
+    ASSERT_EQ(w, s.w);
+    ASSERT_EQ(h, s.h);
+    size_t differing = 0, first = 0;
+    for (size_t i = 0; i < got.size(); i += 3)
+        if (std::memcmp(&got[i], &want[i], 3) != 0 && differing++ == 0)
+            first = i / 3;
+    EXPECT_EQ(differing, 0u) << "first at " << first % w << "," << first / w << " (" << path
+                             << "; QUENORA_UPDATE_GOLDEN=1 rewrites it)";
+}
+
+TEST(GoldenFrame, PlayingFieldBallAnimationsAndFonts) {
+    startGraphics(VI_NTSC);
+    static tile_t *blocks = load_tiles("resources/blocks.png", 45, 16, 16, 0, 0);
+    static Font *large = new Font("resources/beastwars.png", 64, 48, {255, 255, 255, 128}, 0);
+    static Font *title = new Font("resources/beastwars.png", 64, 48, {255, 0, 0, 128}, 0);
+    static Font *small = new Font("resources/helmet.png", 48, 32, {255, 255, 255, 128}, 1);
+    if (!Ball::balls)
+        Ball::initialize();
+    ASSERT_NE(blocks, nullptr);
+    ASSERT_NE(Ball::balls, nullptr);
+    ASSERT_NE(Ball::explosion, nullptr);
+    ASSERT_NE(Ball::zip, nullptr);
+    Level level;
+    level.setLevelNr(0);
+    ASSERT_EQ(level.getWidth(), 20);
+    ASSERT_EQ(level.getHeight(), 16);
+
+    // Level 0 at the board position, 22 x 22 cells, row by row.
+    const int boardX = 160, boardY = 30, cell = 22;
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 20; x++) {
+            int code = level.getBlock(x, y);
+            ASSERT_LT(code, 45);
+            put_image_textured(x * cell + boardX, y * cell + boardY, &blocks[code], 4, cell, cell,
+                               0);
+        }
+    // A ball of each of three colours in its cell size, an explosion and a zip frame as the
+    // ball draws them (the cell's 22/16 scale).
+    for (int c = 0; c < 3; c++)
+        put_image_textured(boardX + 60 + c * 30, boardY + 300, &Ball::balls[c * 3], 5, 11, 11, 1);
+    put_image_textured(boardX + 200, boardY + 250, &Ball::explosion[5], 6, 88, 88, 1);
+    put_image_textured(boardX + 320, boardY + 280, &Ball::zip[3], 6, 44, 44, 1);
+    title->print(10, 380, "Quenora");
+    large->print(250, 380, "Level 0");
+    small->print(10, 90, "Lives: 15");
+    small->print(10, 120, "Destroyed Blocks 42");
+    compareWithGolden(showFrame(), "pictures_frame");
+}
+
+// ---------------------------------------------------------------- the real program
+
+TEST(Screenshot, HeadlessRunWritesThePictureOfTheAskedFrame) {
+    ScratchDir dir;
+    for (const char *tv : {"ntsc", "pal"}) {
+        std::string shot = dir.path(std::string("shot-") + tv + ".png");
+        std::string cmd = std::string(QUENORA_BINARY) + " --headless --frames 4 --tv " + tv +
+                          " --card-dir " + dir.path("card") + " --screenshot 3:" + shot + " > " +
+                          dir.path("out.txt") + " 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        int w, h;
+        std::vector<uint8_t> rgb;
+        ASSERT_TRUE(readRgbPng(shot, w, h, rgb)) << tv;
+        EXPECT_EQ(w, 640);
+        EXPECT_EQ(h, std::string(tv) == "pal" ? 528 : 480);
+        size_t lit = 0;
+        for (uint8_t v : rgb)
+            lit += v != 0;
+        EXPECT_GT(lit, 1000u) << tv << ": the title screen shows";
+    }
+}
+
+} // namespace
