@@ -23,6 +23,18 @@ static void openOutputs(KitRun &k) {
             std::exit(2);
         }
     }
+    // The input record and the kit call log are written at the end of the run: find out
+    // now, not after a long session, that they cannot be.
+    for (const std::string *path : {&k.opts.record, &k.opts.kitLog}) {
+        if (path->empty())
+            continue;
+        FILE *f = std::fopen(path->c_str(), "w");
+        if (!f) {
+            std::cerr << "quenora: cannot write '" << *path << "'\n";
+            std::exit(2);
+        }
+        std::fclose(f);
+    }
 }
 
 int HOST_Start(int argc, char **argv) {

@@ -29,7 +29,9 @@ static const char usage[] =
     "  --help                print this and exit\n"
     "  --version             print the version and exit\n";
 
-const char *hostUsage() { return usage; }
+const char *hostUsage() {
+    return usage;
+}
 
 static bool toLong(const std::string &s, long lo, long hi, long &v) {
     if (s.empty())
@@ -72,6 +74,14 @@ int parseHostOptions(int argc, char **argv, HostOptions &o, std::string &out, st
             err = "quenora: bad value '" + v + "' for " + a + ": " + what;
             return 2;
         };
+        // A switch written with a value ("--headless=0") would be taken as set: refuse it.
+        auto isSwitch = [](const std::string &o) {
+            return o == "--help" || o == "--version" || o == "--headless" || o == "--fullscreen";
+        };
+        if (hasInline && isSwitch(a)) {
+            err = "quenora: option " + a + " takes no value (see --help)";
+            return 2;
+        }
         std::string v;
         long n = 0;
         if (a == "--help") {
@@ -93,18 +103,26 @@ int parseHostOptions(int argc, char **argv, HostOptions &o, std::string &out, st
         } else if (a == "--input") {
             if (!need(v))
                 return 2;
+            if (v.empty())
+                return bad(v, "expected a file name");
             o.input = v;
         } else if (a == "--record") {
             if (!need(v))
                 return 2;
+            if (v.empty())
+                return bad(v, "expected a file name");
             o.record = v;
         } else if (a == "--trace") {
             if (!need(v))
                 return 2;
+            if (v.empty())
+                return bad(v, "expected a file name");
             o.trace = v;
         } else if (a == "--kit-log") {
             if (!need(v))
                 return 2;
+            if (v.empty())
+                return bad(v, "expected a file name");
             o.kitLog = v;
         } else if (a == "--screenshot") {
             if (!need(v))
