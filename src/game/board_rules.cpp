@@ -7,6 +7,7 @@
 #include "menu.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 
@@ -28,7 +29,9 @@ const int bannerAfterRestart = 60;
 const int cellUnits = 16; // level units per cell
 
 // One step towards the target.
-int stepTowards(int cur, int end) { return cur < end ? cur + 1 : cur > end ? cur - 1 : cur; }
+int stepTowards(int cur, int end) {
+    return cur < end ? cur + 1 : cur > end ? cur - 1 : cur;
+}
 
 template <typename Node> void appendTail(Node *&head, Node *node) {
     Node **tail = &head;
@@ -37,18 +40,27 @@ template <typename Node> void appendTail(Node *&head, Node *node) {
     *tail = node;
 }
 
+// The cell under a point in level units; false when it lies outside the grid. The division
+// truncates toward zero, so points up to 15 units before the first column or row still lie in
+// it.
+bool cellAt(const Level *level, int x, int y, int *cx, int *cy) {
+    *cx = x / cellUnits;
+    *cy = y / cellUnits;
+    return *cx >= 0 && *cy >= 0 && *cx < level->getWidth() && *cy < level->getHeight();
+}
+
 } // namespace
 
 int Board::getBlockAt(int x, int y) {
-    int cx = x / cellUnits, cy = y / cellUnits;
-    if (x < 0 || y < 0 || cx >= level->getWidth() || cy >= level->getHeight())
+    int cx, cy;
+    if (!cellAt(level, x, y, &cx, &cy))
         return blockEmpty;
     return level->getBlock(cx, cy);
 }
 
 int Board::crashBlockAt(int x, int y, ball_direction direction) {
-    int cx = x / cellUnits, cy = y / cellUnits;
-    if (x < 0 || y < 0 || cx >= level->getWidth() || cy >= level->getHeight())
+    int cx, cy;
+    if (!cellAt(level, x, y, &cx, &cy))
         return 0;
     int c = level->getBlock(cx, cy);
     int colour = ball->getColor();
@@ -174,9 +186,13 @@ void Board::checkCollisions() {
             if (crashBlockAt(a, y + 4, dir))
                 ball->redirectX(dx);
         } else {
-            int py = getBlockAt(b, y + 2) != 0 ? y + 2 : getBlockAt(b, y + 6) != 0 ? y + 6 : -1;
-            if (py >= 0 && crashBlockAt(b, py, dir))
-                ball->redirectX(dx);
+            for (int py : {y + 2, y + 6}) {
+                if (getBlockAt(b, py) != 0) {
+                    if (crashBlockAt(b, py, dir))
+                        ball->redirectX(dx);
+                    break;
+                }
+            }
         }
     }
 
