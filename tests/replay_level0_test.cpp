@@ -1,0 +1,38 @@
+// A recorded game that clears level 0, replayed by the headless runner.
+#include "rules_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(Replay, Level0IsClearedAndTheNextLevelFollows) {
+    rules::Run r =
+        rules::runGame(std::string(QUENORA_SOURCE_DIR) + "/tests/replays/level0.txt", 4200);
+    ASSERT_EQ(r.status, 0);
+    const int f = rules::firstFrame(r.frames, "destroyable", 0);
+    ASSERT_NE(f, 0) << "the replay no longer clears level 0";
+
+    // The start: the title, then the level banner of 60 frames before the ball moves.
+    const rules::Frame &first = r.frames[(size_t)rules::firstPlayFrame - 2];
+    EXPECT_EQ(first.at("showLevelFinish"), 0);
+    EXPECT_EQ(first.at("ball_y"), 50);
+    EXPECT_EQ(r.frames[(size_t)rules::firstPlayFrame - 1].at("ball_y"), 51);
+    for (int k = rules::firstPlayFrame; k <= f; k++) {
+        const rules::Frame &fr = r.frames[(size_t)k - 1];
+        ASSERT_EQ(fr.at("level"), 0) << "frame " << k;
+        ASSERT_EQ(fr.at("lives"), 15) << "frame " << k;
+        ASSERT_EQ(fr.at("exploding"), 0) << "frame " << k;
+        ASSERT_EQ(fr.at("ziping"), 0) << "frame " << k;
+        ASSERT_EQ(fr.at("destroyedBlocks"), 20 - fr.at("destroyable")) << "frame " << k;
+    }
+
+    // Level 1 keeps the 20 destroyed blocks on the counter; while it is not built in, the
+    // missing level counts as finished and a new game starts on level 0.
+    const long next = r.frames[(size_t)f + 14].at("level");
+    ASSERT_TRUE(next == 1 || next == 0) << next;
+    rules::expectFinishedLevelCourse(r.frames, f, 0, (int)next, 15, next == 1 ? 20 : 0);
+}
+
+} // namespace
