@@ -9,11 +9,11 @@
 #include "wii/gamecubegraphic.h"
 
 #include <gtest/gtest.h>
+#include <pixman.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 using namespace pictures;
 
@@ -44,9 +44,9 @@ Shown showFrame() {
 
 // A tile of one texel value. Drawn tiles hold kit textures, so they live for the whole run.
 tile_t *solidTile(uint16_t texel, int w = 4, int h = 4) {
-    static std::vector<std::unique_ptr<tile_t>> kept;
-    kept.emplace_back(new tile_t());
-    tile_t *t = kept.back().get();
+    static std::vector<tile_t *> *kept = new std::vector<tile_t *>();
+    kept->push_back(new tile_t());
+    tile_t *t = kept->back();
     t->name = "solid";
     t->w = (uint16_t)w;
     t->h = (uint16_t)h;
@@ -151,6 +151,70 @@ TEST(GraphicsOutput, EveryFrameStartsBlack) {
     Shown next = showFrame();
     for (uint32_t p : next.px)
         ASSERT_EQ(p & 0xFFFFFF, 0u);
+}
+
+// The filtered fringe around the visible part of a mostly transparent tile is drawn in full:
+// against pixman compositing the whole quad, at several scales and with the visible texels
+// in the middle and at the edges.
+TEST(GraphicsOutput, MostlyTransparentTilesKeepTheirFilteredEdges) {
+    startGraphics(VI_NTSC);
+    struct Case {
+        int bx0, by0, bx1, by1; // opaque white texels, inclusive
+        int x, y, w, h;         // logical rectangle
+    } cases[] = {{6, 7, 8, 9, 100, 100, 48, 40},  {6, 7, 8, 9, 300, 100, 7, 9},
+                 {0, 0, 2, 1, 100, 250, 35, 21},  {13, 12, 15, 15, 300, 250, 16, 16},
+                 {5, 0, 5, 15, 450, 100, 60, 30}, {0, 5, 15, 5, 450, 250, 13, 50}};
+    static std::vector<tile_t *> tiles;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+        const Case &c = cases[i];
+        if (tiles.size() <= i) {
+            tile_t *t = solidTile(0x0000, 16, 16);
+            for (int y = c.by0; y <= c.by1; y++)
+                for (int x = c.bx0; x <= c.bx1; x++)
+                    t->b[getWiiGraphicOffset(x, y, 16)] = 0xFFFF;
+            tiles.push_back(t);
+        }
+        put_image_textured(c.x, c.y, tiles[i], 4, c.w, c.h, 0);
+    }
+    Shown s = showFrame();
+
+    std::vector<uint32_t> ref(640 * 480, 0xFF000000u);
+    pixman_image_t *dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, 640, 480, ref.data(), 640 * 4);
+    for (const Case &c : cases) {
+        std::vector<uint32_t> texels(16 * 16, 0);
+        for (int y = c.by0; y <= c.by1; y++)
+            for (int x = c.bx0; x <= c.bx1; x++)
+                texels[y * 16 + x] = 0xFFFFFFFFu;
+        pixman_image_t *src =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, 16, 16, texels.data(), 16 * 4);
+        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+        double x0 = 320 + (c.x - 295) * 320 / 299.4716,
+               x1 = 320 + (c.x + c.w - 295) * 320 / 299.4716;
+        double y0 = 240 + (c.y - 221) * 240 / 225.1666,
+               y1 = 240 + (c.y + c.h - 221) * 240 / 225.1666;
+        double sx = 16 / (x1 - x0), sy = 16 / (y1 - y0);
+        pixman_transform_t t;
+        pixman_transform_init_identity(&t);
+        t.matrix[0][0] = pixman_double_to_fixed(sx);
+        t.matrix[0][2] = pixman_double_to_fixed(-sx * x0);
+        t.matrix[1][1] = pixman_double_to_fixed(sy);
+        t.matrix[1][2] = pixman_double_to_fixed(-sy * y0);
+        pixman_image_set_transform(src, &t);
+        int ix0 = (int)std::ceil(x0 - 0.5), iy0 = (int)std::ceil(y0 - 0.5);
+        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, ix0, iy0, 0, 0, ix0, iy0,
+                                 (int)std::ceil(x1 - 0.5) - ix0, (int)std::ceil(y1 - 0.5) - iy0);
+        pixman_image_unref(src);
+    }
+    pixman_image_unref(dst);
+    int lit = 0, off = 0;
+    for (int i = 0; i < 640 * 480; i++) {
+        int got = (int)(s.px[i] & 0xFF), want = (int)(ref[i] & 0xFF);
+        lit += want > 0;
+        off += std::abs(got - want) > 2;
+    }
+    EXPECT_GT(lit, 400);
+    EXPECT_EQ(off, 0);
 }
 
 TEST(GraphicsOutput, ATextureIsBuiltOnTheFirstDrawOnly) {

@@ -4,7 +4,9 @@
 // A quad's four vertices are transformed like the console does (position matrix, projection,
 // viewport); the rectangle they span is filled with the whole texture stretched over it,
 // bilinear with the edges clamped, blended source-over onto the drawing picture. Textures are
-// converted from RGB5A3 texels once, when their texture object is initialised.
+// converted from RGB5A3 texels once, when their texture object is initialised; what is learnt
+// then (fully opaque, fully transparent, where the visible texels lie) lets each quad touch
+// only the pixels it can change, with the same result as compositing the whole rectangle.
 #include "kit_internal.h"
 
 #include <pixman.h>
@@ -72,10 +74,27 @@ uint32_t texelToArgb(uint16_t t) {
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+// A texture prepared for pixman. Fully opaque textures are handed over as x8r8g8b8, so that
+// pixman turns source-over into a plain copy; the box of texels that are not fully
+// transparent limits the pixels a quad has to touch.
 struct HostTexture {
     std::vector<uint32_t> pixels;
     pixman_image_t *image = nullptr;
+    bool empty = true; // every texel fully transparent: drawing it changes nothing
+    int boxX0 = 0, boxY0 = 0, boxX1 = -1, boxY1 = -1; // inclusive, in texels
 };
+
+// The destination span [lo, hi) that can receive something from texels first..last of a
+// texture of `size` texels stretched over [p0, p1). A bilinear sample at texture coordinate u
+// reads the texels around u - 0.5; one texel of margin covers the fixed-point rounding.
+// Texels at the texture's edge reach every pixel beyond it through the clamping.
+void limitSpan(int first, int last, int size, double p0, double p1, int &lo, int &hi) {
+    double scale = (p1 - p0) / size;
+    if (first > 0)
+        lo = std::max(lo, (int)std::floor(p0 + (first - 1.5) * scale - 0.5));
+    if (last < size - 1)
+        hi = std::min(hi, (int)std::ceil(p0 + (last + 2.5) * scale - 0.5) + 1);
+}
 
 // Applies the current position matrix, projection and viewport to a vertex.
 void project(float x, float y, float z, float &px, float &py) {
@@ -98,6 +117,8 @@ void drawQuad() {
     if (!g.texture || !g.texture->host || !g.target)
         return;
     HostTexture *tex = (HostTexture *)g.texture->host;
+    if (tex->empty)
+        return;
     float x0 = std::min({g.vx[0], g.vx[1], g.vx[2], g.vx[3]});
     float x1 = std::max({g.vx[0], g.vx[1], g.vx[2], g.vx[3]});
     float y0 = std::min({g.vy[0], g.vy[1], g.vy[2], g.vy[3]});
@@ -109,6 +130,8 @@ void drawQuad() {
     int iy0 = std::max(0, (int)std::ceil(y0 - 0.5f));
     int ix1 = std::min(g.efb.width, (int)std::ceil(x1 - 0.5f));
     int iy1 = std::min(g.efb.height, (int)std::ceil(y1 - 0.5f));
+    limitSpan(tex->boxX0, tex->boxX1, g.texture->w, x0, x1, ix0, ix1);
+    limitSpan(tex->boxY0, tex->boxY1, g.texture->h, y0, y1, iy0, iy1);
     if (ix1 <= ix0 || iy1 <= iy0)
         return;
     double sx = g.texture->w / (double)(x1 - x0);
@@ -149,8 +172,12 @@ void GX_SetViewport(f32 x, f32 y, f32 w, f32 h, f32 n, f32 f) {
     ensureEfb((int)w, (int)h);
 }
 
-f32 GX_GetYScaleFactor(u16 efbHeight, u16 xfbHeight) { return (f32)xfbHeight / (f32)efbHeight; }
-u32 GX_SetDispCopyYScale(f32 yscale) { return (u32)(gx().efb.height * yscale); }
+f32 GX_GetYScaleFactor(u16 efbHeight, u16 xfbHeight) {
+    return (f32)xfbHeight / (f32)efbHeight;
+}
+u32 GX_SetDispCopyYScale(f32 yscale) {
+    return (u32)(gx().efb.height * yscale);
+}
 void GX_SetScissor(u32, u32, u32, u32) {}
 void GX_SetDispCopySrc(u16, u16, u16, u16) {}
 void GX_SetDispCopyDst(u16, u16) {}
@@ -174,12 +201,23 @@ void GX_SetTevOp(u8, u8) {}
 void GX_SetTevOrder(u8, u8, u32, u8) {}
 void GX_DrawDone(void) {}
 
-void GX_Flush(void) { KIT_CALL("GX_Flush"); }
+void GX_Flush(void) {
+    KIT_CALL("GX_Flush");
+}
 
 void GX_CopyDisp(void *dest, u8 clear) {
     GxState &g = gx();
     KitRun &k = kit();
-    if (HostPicture *fb = kitFrameBuffer(dest)) {
+    HostPicture *fb = kitFrameBuffer(dest);
+    if (fb && clear && fb->width == g.efb.width && fb->height == g.efb.height && g.target) {
+        // Same size and cleared afterwards: the pictures trade places instead of copying, and
+        // the drawing picture takes over the frame buffer's old pixels to clear.
+        fb->pixels.swap(g.efb.pixels);
+        pixman_image_unref(g.target);
+        g.target = pixman_image_create_bits(PIXMAN_x8r8g8b8, g.efb.width, g.efb.height,
+                                            g.efb.pixels.data(), g.efb.width * 4);
+        k.pictureCopied = true;
+    } else if (fb) {
         // The display copy scales the drawing picture's lines onto the frame buffer's.
         for (int y = 0; y < fb->height && g.efb.height > 0; y++) {
             int sy = std::min(g.efb.height - 1, y * g.efb.height / fb->height);
@@ -189,12 +227,17 @@ void GX_CopyDisp(void *dest, u8 clear) {
         }
         k.pictureCopied = true;
     }
-    if (clear)
-        std::fill(g.efb.pixels.begin(), g.efb.pixels.end(), g.clearColor);
+    if (clear && !g.efb.pixels.empty())
+        pixman_fill(g.efb.pixels.data(), g.efb.width, 32, 0, 0, g.efb.width, g.efb.height,
+                    g.clearColor);
 }
 
-void GX_LoadProjectionMtx(Mtx44 mt, u8) { std::memcpy(gx().proj, mt, sizeof(Mtx44)); }
-void GX_LoadPosMtxImm(Mtx mt, u32) { std::memcpy(gx().pos, mt, sizeof(Mtx)); }
+void GX_LoadProjectionMtx(Mtx44 mt, u8) {
+    std::memcpy(gx().proj, mt, sizeof(Mtx44));
+}
+void GX_LoadPosMtxImm(Mtx mt, u32) {
+    std::memcpy(gx().pos, mt, sizeof(Mtx));
+}
 
 void GX_SetArray(u32 attr, void *ptr, u8 stride) {
     if (attr == GX_VA_POS) {
@@ -222,18 +265,35 @@ void GX_InitTexObj(GXTexObj *obj, void *img, u16 w, u16 h, u8 fmt, u8 ws, u8 wt,
     }
     tex->pixels.assign((size_t)w * h, 0);
     const uint16_t *texels = (const uint16_t *)img;
+    bool opaque = true;
+    tex->empty = true;
+    tex->boxX0 = w;
+    tex->boxY0 = h;
+    tex->boxX1 = tex->boxY1 = -1;
     // Texels lie in 4 x 4 blocks, block rows of the texture's width.
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             size_t idx = (((size_t)(x & ~3) + (y & 3) + (size_t)w * (y >> 2)) << 2) + (x & 3);
-            tex->pixels[(size_t)y * w + x] = texelToArgb(texels[idx]);
+            uint32_t argb = texelToArgb(texels[idx]);
+            tex->pixels[(size_t)y * w + x] = argb;
+            opaque = opaque && (argb >> 24) == 0xFF;
+            if (argb >> 24) {
+                tex->empty = false;
+                tex->boxX0 = std::min(tex->boxX0, x);
+                tex->boxX1 = std::max(tex->boxX1, x);
+                tex->boxY0 = std::min(tex->boxY0, y);
+                tex->boxY1 = std::max(tex->boxY1, y);
+            }
         }
-    tex->image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, tex->pixels.data(), w * 4);
+    tex->image = pixman_image_create_bits(opaque ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, w, h,
+                                          tex->pixels.data(), w * 4);
     pixman_image_set_filter(tex->image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_set_repeat(tex->image, PIXMAN_REPEAT_PAD);
 }
 
-void GX_LoadTexObj(GXTexObj *obj, u8) { gx().texture = obj; }
+void GX_LoadTexObj(GXTexObj *obj, u8) {
+    gx().texture = obj;
+}
 
 void GX_Begin(u8 primitive, u8, u16 count) {
     GxState &g = gx();

@@ -13,8 +13,9 @@ int whichfb = 0;
 tile_t *last_tile = nullptr;
 
 // Six opaque white colours; every vertex uses entry 0, so texels reach the screen unchanged.
-alignas(32) u8 colors[24] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+alignas(32) u8 colors[24] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 // A ring of 512 vertex slots of 32 values; a quad uses the first 12 of its slot.
 alignas(32) s16 positions[16384];
@@ -89,8 +90,16 @@ void gamecubeInitGraphic(void) {
         break;
     }
     VIDEO_Configure(vmode);
-    xfb[0] = MEM_K0_TO_K1(SYS_AllocateFramebuffer(vmode));
-    xfb[1] = MEM_K0_TO_K1(SYS_AllocateFramebuffer(vmode));
+    // One pair of display buffers per render mode, kept for the run: a second start-up in a
+    // mode already used (tests switching TV modes) takes its buffers back.
+    static void *modeBuffers[3][2] = {};
+    int m = vmode == &TVPal528IntDf ? 1 : (vmode == &TVMpal480IntDf ? 2 : 0);
+    if (!modeBuffers[m][0]) {
+        modeBuffers[m][0] = MEM_K0_TO_K1(SYS_AllocateFramebuffer(vmode));
+        modeBuffers[m][1] = MEM_K0_TO_K1(SYS_AllocateFramebuffer(vmode));
+    }
+    xfb[0] = modeBuffers[m][0];
+    xfb[1] = modeBuffers[m][1];
     CON_Init(xfb[0], 20, 64, vmode->fbWidth, vmode->xfbHeight, vmode->fbWidth * 2);
     VIDEO_ClearFrameBuffer(vmode, xfb[0], COLOR_BLACK);
     VIDEO_ClearFrameBuffer(vmode, xfb[1], COLOR_BLACK);
