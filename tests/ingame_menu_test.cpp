@@ -1,5 +1,7 @@
 // The in-game menu's commands end to end: an input script into the headless runner, the
 // frame trace out.
+#include "trace_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,7 +16,8 @@
 
 namespace {
 
-using Frame = std::map<std::string, long>;
+using trace::Frame;
+using trace::readTrace;
 
 struct GameRun {
     int status = -1;
@@ -25,23 +28,6 @@ struct GameRun {
 std::string tempDir() {
     char tmpl[] = "/tmp/quenora-menu-XXXXXX";
     return mkdtemp(tmpl) ? tmpl : "/tmp";
-}
-
-std::vector<Frame> readTrace(const std::string &path) {
-    std::vector<Frame> frames;
-    std::ifstream f(path);
-    std::string line;
-    while (std::getline(f, line)) {
-        Frame fr;
-        for (size_t p = line.find('"'); p != std::string::npos; p = line.find('"', p)) {
-            size_t e = line.find('"', p + 1);
-            std::string key = line.substr(p + 1, e - p - 1);
-            fr[key] = std::strtol(line.c_str() + e + 2, nullptr, 10);
-            p = line.find_first_of(",}", e);
-        }
-        frames.push_back(fr);
-    }
-    return frames;
 }
 
 // Runs the game headless with the script, a fresh card folder unless given one.

@@ -5,6 +5,7 @@
 #include "audio/audio.h"
 #include "game/board.h"
 #include "kit/host.h"
+#include "trace_support.h"
 #include "wii/gamecubegraphic.h"
 
 #include <gtest/gtest.h>
@@ -84,24 +85,8 @@ inline std::vector<sound_t *> takeEffects() {
     return taken;
 }
 
-// One line of the frame trace: every key with its number.
-using Frame = std::map<std::string, long>;
-
-inline std::vector<Frame> readTrace(const std::string &path) {
-    std::vector<Frame> frames;
-    std::ifstream f(path);
-    std::string line;
-    while (std::getline(f, line)) {
-        Frame fr;
-        for (size_t p = line.find('"'); p != std::string::npos; p = line.find('"', p)) {
-            size_t e = line.find('"', p + 1);
-            fr[line.substr(p + 1, e - p - 1)] = std::strtol(line.c_str() + e + 2, nullptr, 10);
-            p = line.find_first_of(",}", e);
-        }
-        frames.push_back(fr);
-    }
-    return frames;
-}
+using trace::Frame;
+using trace::readTrace;
 
 struct Run {
     int status = -1;

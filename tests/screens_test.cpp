@@ -1,5 +1,7 @@
 // Golden pictures of the whole game on screen, taken by the headless runner. Set
 // QUENORA_UPDATE_GOLDEN=1 to rewrite them (only on purpose, saying why in the commit).
+#include "trace_support.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -35,23 +37,8 @@ std::string tempDir() {
     return mkdtemp(tmpl) ? tmpl : "/tmp";
 }
 
-using Frame = std::map<std::string, long>;
-
-std::vector<Frame> readTrace(const std::string &path) {
-    std::vector<Frame> frames;
-    std::ifstream f(path);
-    std::string line;
-    while (std::getline(f, line)) {
-        Frame fr;
-        for (size_t p = line.find('"'); p != std::string::npos; p = line.find('"', p)) {
-            size_t e = line.find('"', p + 1);
-            fr[line.substr(p + 1, e - p - 1)] = std::strtol(line.c_str() + e + 2, nullptr, 10);
-            p = line.find_first_of(",}", e);
-        }
-        frames.push_back(fr);
-    }
-    return frames;
-}
+using trace::Frame;
+using trace::readTrace;
 
 int run(const std::string &dir, const std::string &script, const std::string &extra) {
     std::ofstream(dir + "/in.txt") << script;

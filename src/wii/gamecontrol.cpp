@@ -9,7 +9,9 @@
 
 static void (*flipHook)(void) = nullptr;
 
-void setFlipHook(void (*hook)(void)) { flipHook = hook; }
+void setFlipHook(void (*hook)(void)) {
+    flipHook = hook;
+}
 
 void __crtmain(void) {
     // On the host the C++ runtime has already run the static constructors.
@@ -30,7 +32,7 @@ void flip_buffers(void) {
     gamecubeVsync();
 }
 
-void game_exit(void) {
+void game_shutdown(void) {
     GX_Flush();
     AUDIO_StopDMA();
     AUDIO_RegisterDMACallback(nullptr);
@@ -39,6 +41,10 @@ void game_exit(void) {
     u32 level;
     _CPU_ISR_Disable(level);
     (void)level;
+}
+
+void game_exit(void) {
+    game_shutdown();
     s32 fd = IOS_Open("/dev/stm/immediate", 0);
     IOS_Ioctl(fd, 0x2001, nullptr, 0, nullptr, 0);
     IOS_Close(fd);
@@ -70,8 +76,8 @@ rgb_color_t getRGBColor(uint16_t c) {
 
 int colorCmp(uint16_t c1, rgb_color_t rgb2) {
     if (c1 & 0x8000)
-        return (rgb2.r & 0xF8) == ((c1 >> 10) & 31) << 3 && (rgb2.g & 0xF8) == ((c1 >> 5) & 31) << 3 &&
-               (rgb2.b & 0xF8) == (c1 & 31) << 3;
+        return (rgb2.r & 0xF8) == ((c1 >> 10) & 31) << 3 &&
+               (rgb2.g & 0xF8) == ((c1 >> 5) & 31) << 3 && (rgb2.b & 0xF8) == (c1 & 31) << 3;
     return (rgb2.r & 0xF0) == ((c1 >> 8) & 15) << 4 && (rgb2.g & 0xF0) == ((c1 >> 4) & 15) << 4 &&
            (rgb2.b & 0xF0) == (c1 & 15) << 4;
 }

@@ -8,6 +8,9 @@ void __crtmain(void);
 void game_setup(void);
 void flip_buffers(void);
 void game_exit(void);
+// The shutdown both ways out share: graphics flushed, audio stopped, controllers released,
+// system services down, interrupts off.
+void game_shutdown(void);
 
 uint16_t getNativeColor(rgb_color_t rgb);
 rgb_color_t getRGBColor(uint16_t c);

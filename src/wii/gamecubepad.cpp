@@ -25,14 +25,7 @@ const loader_stub_t Reload = LOADER_RETURN_STUB;
 
 // Leaves to the program loader: the same shutdown as a reboot, then the loader's stub.
 [[noreturn]] void returnToLoader() {
-    GX_Flush();
-    AUDIO_StopDMA();
-    AUDIO_RegisterDMACallback(nullptr);
-    exitController();
-    __IOS_ShutdownSubsystems();
-    u32 level;
-    _CPU_ISR_Disable(level);
-    (void)level;
+    game_shutdown();
     Reload();
     for (;;) {
     }
@@ -62,6 +55,10 @@ int readPad(int port) {
     return word;
 }
 
-void rumblePad(int port, int on) { WPAD_Rumble(port, on); }
+void rumblePad(int port, int on) {
+    WPAD_Rumble(port, on);
+}
 
-void exitController(void) { WPAD_Shutdown(); }
+void exitController(void) {
+    WPAD_Shutdown();
+}
