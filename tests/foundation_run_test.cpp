@@ -335,4 +335,33 @@ TEST(Headless, SameInputSameTraceAndTheRecordReplaysIt) {
                                         "2 START", "3 -", "2 DOWN", "20 -", "1 Z"}));
 }
 
+// Height of a PNG picture, from its header.
+long pngHeight(const std::string &png) {
+    if (png.size() < 24)
+        return -1;
+    long h = 0;
+    for (int i = 20; i < 24; i++)
+        h = h << 8 | (unsigned char)png[i];
+    return h;
+}
+
+TEST(Headless, TvModeChangesThePictureNotTheGame) {
+    RunDir dir;
+    dir.write("in.txt", "5 -\n1 A\n10 LEFT\n80 -\n40 LEFT\n20 WRIGHT\n");
+    const std::pair<const char *, long> modes[] = {{"ntsc", 480}, {"pal", 528}, {"mpal", 480}};
+    std::string first;
+    for (const auto &[tv, height] : modes) {
+        SCOPED_TRACE(tv);
+        std::string args = std::string("--headless --input in.txt --trace t.json --tv ") + tv +
+                           " --screenshot 3:p.png";
+        ASSERT_EQ(runGame(dir, args).status, 0);
+        EXPECT_EQ(pngHeight(dir.read("p.png")), height);
+        // Every speed is counted in frames: a 50 Hz run is the same game frame for frame.
+        std::string trace = dir.read("t.json");
+        if (first.empty())
+            first = trace;
+        EXPECT_EQ(trace, first);
+    }
+}
+
 } // namespace
