@@ -41,6 +41,13 @@ class SdlBackend : public Backend {
   public:
     bool open(const HostOptions &opts, int width, int height, int fps,
               std::string &error) override {
+        const char *noDisplay =
+            "no display found: run with --headless, or under xvfb-run for a virtual display";
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+            !std::getenv("SDL_VIDEODRIVER")) {
+            error = noDisplay;
+            return false;
+        }
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
             error = std::string("no display found (") + SDL_GetError() +
                     "): run with --headless, or under xvfb-run for a virtual display";

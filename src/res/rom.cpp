@@ -110,7 +110,9 @@ int rom_eof(rom_stream_t *fd) {
     return result;
 }
 
-int rom_isFast(rom_stream_t *fd) { return fd->file != nullptr ? 1 : 0; }
+int rom_isFast(rom_stream_t *fd) {
+    return fd->file != nullptr ? 1 : 0;
+}
 
 int rom_close(rom_stream_t *fd) {
     if (!rom_initialized)
