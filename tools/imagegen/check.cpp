@@ -4,6 +4,7 @@
 // each cell's top row.
 #include "generators.h"
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -39,6 +40,14 @@ bool texelShows(uint16_t t, Rgba c) {
 uint16_t texelAt(const Image &img, int x, int y) {
     const Rgba p = img.get(x, y);
     return texelOf(p, loaderAlpha(img, p));
+}
+
+// A font pixel the loader keeps and that shows on screen: not a marker
+// colour, and white or not fully transparent.
+bool glyphInk(uint16_t t) {
+    if (texelShows(t, kYellow) || texelShows(t, kMagenta))
+        return false;
+    return texelShows(t, kWhite) || (t & 0x8000) || (t >> 12) != 0;
 }
 
 struct Checker {
@@ -162,12 +171,9 @@ struct Checker {
         for (int y = 0; y < ch; ++y)
             for (int x = 0; x < width; ++x) {
                 const uint16_t t = texelAt(img, ox + x, oy + y);
-                if (texelShows(t, kYellow) || texelShows(t, kMagenta))
+                if (!glyphInk(t))
                     continue;
                 const bool white = texelShows(t, kWhite);
-                const bool visible = white || (t & 0x8000) || (t >> 12) != 0;
-                if (!visible)
-                    continue;
                 if (y < inkTop || y > inkBottom) {
                     fail(name, label + " draws outside its rows");
                     return;
@@ -177,6 +183,16 @@ struct Checker {
                     return;
                 }
             }
+    }
+
+    // Whether any pixel the loader keeps lies in columns x0 to x1 - 1 of the
+    // cell at (ox, oy).
+    static bool inkInColumns(const Image &img, int ox, int oy, int x0, int x1, int ch) {
+        for (int y = 0; y < ch; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (glyphInk(texelAt(img, ox + x, oy + y)))
+                    return true;
+        return false;
     }
 
     void largeFont() {
@@ -194,6 +210,17 @@ struct Checker {
                 glyphPixels("beastwars.png", img, (g % 16) * 64, (g / 16) * 48, kLargeFontWidths[g],
                             48, "letter " + std::string(1, static_cast<char>(ch)), 3, 27, true);
             }
+        }
+        // Text is printed glyph after glyph with no spacing: letters and
+        // digits keep their last two columns empty, so "1.7" does not run
+        // together into "17".
+        for (int ch = '0'; ch <= 'z'; ++ch) {
+            if (!std::isalnum(ch))
+                continue;
+            const int g = ch - 32, width = kLargeFontWidths[g];
+            if (inkInColumns(img, (g % 16) * 64, (g / 16) * 48, width - 2, width, 48))
+                fail("beastwars.png", "character " + std::string(1, static_cast<char>(ch)) +
+                                          " has ink in its last two columns");
         }
     }
 

@@ -58,7 +58,8 @@ struct Layout {
     int capRows;           // cap height in rows
     int xRows;             // x-height in rows (0: scale it with the caps)
     int leftBearing;       // empty columns left of the ink
-    int air;               // empty columns right of the ink, inside the width
+    int air;               // empty columns right of the ink, inside the width; it keeps
+                           // the next glyph apart, as text is printed without spacing
     double maxStretch;     // how far a narrow glyph may be widened
     double stemUnits;      // typical stem width in font units, for emboldening
 };
@@ -133,7 +134,8 @@ void keepDotsRound(FT_Outline &outline, double sx, double bold, double pxPerUnit
 }
 
 // Draws character ch into a coverage map of one cell, its ink between
-// columns leftBearing and width - air. Returns false if FreeType fails.
+// columns leftBearing and width - air (narrow glyphs: 0 and width - 1).
+// Returns false if FreeType fails.
 bool renderGlyph(FT_Face face, int ch, int width, const Layout &lay, const VerticalMap &vmap,
                  double pxPerUnit, Coverage &cov, std::string &error) {
     cov.w = lay.cellW;
@@ -166,9 +168,13 @@ bool renderGlyph(FT_Face face, int ch, int width, const Layout &lay, const Verti
 
     // Horizontal scale: fit the ink, widening narrow glyphs only a little.
     const double inkUnits = std::max<double>(1, box.xMax - box.xMin);
-    // Very narrow glyphs (dots, ticks) give up the left bearing.
-    const int bearing = width <= 6 ? 0 : lay.leftBearing;
-    const double target = width - bearing - lay.air;
+    // Very narrow glyphs (dots, ticks) give up the left bearing and keep a
+    // single column of air, or nothing would be left of them; the air of the
+    // glyph before them keeps them apart.
+    const bool narrow = width <= 6;
+    const int bearing = narrow ? 0 : lay.leftBearing;
+    const int air = narrow ? std::min(lay.air, 1) : lay.air;
+    const double target = width - bearing - air;
     if (target <= 0)
         return true;
     double sx = std::min(pxPerUnit * lay.maxStretch, target / inkUnits);
@@ -246,18 +252,19 @@ struct FontSource {
 
 // The large font's "1" is only seven columns wide, too narrow for the
 // outline's foot and flag to survive the squeeze; it is drawn as a stem with
-// a diagonal flag instead, using the whole width (the next glyph's left
-// bearing keeps it apart).
+// a diagonal flag instead. It keeps the font's air on the right, so a "."
+// after it stays a dot of its own, and gives up the left bearing instead.
 void drawNarrowOne(Coverage &cov, int width, const Layout &lay) {
     std::fill(cov.a.begin(), cov.a.end(), uint8_t(0));
     const auto ink = [&cov](int x, int y) { cov.a[static_cast<size_t>(y) * cov.w + x] = 255; };
     const int top = lay.baseline - lay.capRows;
+    const int right = width - lay.air; // first column of air
     for (int y = top; y < lay.baseline; ++y)
-        for (int x = width - 4; x < width; ++x)
+        for (int x = right - 3; x < right; ++x)
             ink(x, y);
-    for (int k = 0; k < 3; ++k) { // the flag, three columns falling to the left
-        const int x = width - 5 - k;
-        for (int y = top + 2 * k; y < top + 2 * k + 4; ++y)
+    for (int k = 0; k < 2; ++k) { // the flag, two columns falling to the left
+        const int x = right - 4 - k;
+        for (int y = top + 1 + 2 * k; y < top + 2 * k + 5; ++y)
             ink(x, y);
     }
 }
@@ -278,8 +285,9 @@ bool makeLargeFont(const std::string &fontDir, Image &out, std::string &error) {
     // 64 x 48 cells; capitals fill rows 4 to 27 and rows 28 to 33 are left
     // to descenders and commas, so small print 30 units lower stays clear.
     // The advance widths suit taller capitals, so glyphs may widen further
-    // to keep filling them.
-    const Layout lay{64, 48, 3, 33, 28, 24, 0, 1, 1, 1.35, 330};
+    // to keep filling them. Two columns of air on the right keep a "." or
+    // "," clear of the glyph before it.
+    const Layout lay{64, 48, 3, 33, 28, 24, 0, 1, 2, 1.35, 330};
     FontSource src;
     if (!src.open(fontDir + "/DejaVuSansCondensed-Bold.ttf", lay, error))
         return false;
