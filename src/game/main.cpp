@@ -42,17 +42,13 @@ void traceFrame() {
                   "\"showLevelFinish\":%d,\"loadNext\":%d,\"pause\":%d,\"showMenu\":%d,"
                   "\"ball_x\":%d,\"ball_y\":%d,\"ball_color\":%d,\"y_dir\":%d,\"exploding\":%d,"
                   "\"ziping\":%d,\"destroyable\":%d}",
-                  HOST_FramesShown() + 1, titleRunning ? 1 : 0,
-                  b.level ? b.level->getLevelNr() : 0, b.lives, b.destroyedBlocks,
-                  b.showLevelFinish, b.loadNext ? 1 : 0, b.pause ? 1 : 0, b.showMenu, x, y,
-                  b.ball->getColor(), b.ball->getYDir(), b.ball->isExplosion() ? 1 : 0,
-                  b.ball->isZip() ? 1 : 0, countDestroyable(b.level));
+                  HOST_FramesShown() + 1, titleRunning ? 1 : 0, b.level ? b.level->getLevelNr() : 0,
+                  b.lives, b.destroyedBlocks, b.showLevelFinish, b.loadNext ? 1 : 0,
+                  b.pause ? 1 : 0, b.showMenu, x, y, b.ball->getColor(), b.ball->getYDir(),
+                  b.ball->isExplosion() ? 1 : 0, b.ball->isZip() ? 1 : 0,
+                  countDestroyable(b.level));
     HOST_TraceLine(line);
 }
-
-const int menuA = BUTTON_A;
-const int menuY = BUTTON_Y;
-const int menuStart = BUTTON_START;
 
 } // namespace
 
@@ -83,7 +79,7 @@ int user_select() {
         if (credits) {
             int pad = readPad(0);
             int pressed = pad & ~old;
-            if (pressed & (menuA | menuY | menuStart)) {
+            if (pressed & (BUTTON_A | BUTTON_Y | BUTTON_START)) {
                 credits = 0;
                 menu.setOldPadData(pad);
             }

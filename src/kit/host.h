@@ -25,7 +25,6 @@ void HOST_TraceLine(const std::string &json);
 void HOST_RecordCalls(bool on);
 const std::vector<std::string> &HOST_RecordedCalls(void);
 void HOST_ClearRecordedCalls(void);
-void HOST_NoteCall(const char *name);
 
 // The folder that names under "host:" open in (--host-dir); tests point it at their files.
 void HOST_SetHostDir(const std::string &dir);

@@ -102,9 +102,6 @@ const std::vector<std::string> &HOST_RecordedCalls(void) {
 void HOST_ClearRecordedCalls(void) {
     kit().calls.clear();
 }
-void HOST_NoteCall(const char *name) {
-    KIT_CALL(name);
-}
 
 int HOST_StartLevel(void) {
     return kit().opts.level;

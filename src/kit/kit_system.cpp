@@ -56,14 +56,6 @@ s32 LWP_CreateThread(lwp_t *thread, void *(*entry)(void *), void *arg, void *, u
     return 0;
 }
 
-s32 LWP_JoinThread(lwp_t thread, void **) {
-    std::thread *t = (std::thread *)thread;
-    if (t && t->joinable())
-        t->join();
-    delete t;
-    return 0;
-}
-
 // The standard open of a host system also opens folders for reading; the console's devices
 // open files only, and a folder would read as an empty file.
 static FILE *openFile(const char *path, const char *mode) {

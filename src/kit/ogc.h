@@ -235,7 +235,6 @@ s32 CARD_Close(card_file *file);
 
 s32 LWP_CreateThread(lwp_t *thethread, void *(*entry)(void *), void *arg, void *stackbase,
                      u32 stack_size, u8 prio);
-s32 LWP_JoinThread(lwp_t thethread, void **value_ptr);
 
 void SYS_PreMain(void);
 s32 __IOS_ShutdownSubsystems(void);
