@@ -9,13 +9,19 @@
 #include <cstdlib>
 #include <cstring>
 
-sound_t zip_effect = {"sound/zip.mp3", nullptr, nullptr, 0, 0, {}, 1, nullptr, 2};
-sound_t explosion_effect = {"sound/explosion.mp3", nullptr, nullptr, 0, 0, {}, 1, nullptr, 2};
-sound_t balldrop_effect = {"sound/balldrop.mp3", nullptr, nullptr, 0, 0, {}, 1, nullptr, 6};
-sound_t applause_effect = {"sound/applause.mp3", nullptr, nullptr, 0, 0, {}, 1, nullptr, 2};
-sound_t colorchange_effect = {"sound/beep11.mp3", nullptr, nullptr, 0, 0, {}, 1, nullptr, 3};
-sound_t blockmove_effect = {"sound/boing1.mp3", nullptr, nullptr, 0, 0, {}, 1, nullptr, 3};
-sound_t blockdestroy_effect = {"sound/sonarbeep.mp3", nullptr, nullptr, 0, 0, {}, 1, nullptr, 6};
+sound_t zip_effect = {"sound/zip.mp3", nullptr, nullptr, 0, 0, {}, 1, nullptr, ZIP_VOLUME};
+sound_t explosion_effect = {"sound/explosion.mp3", nullptr, nullptr, 0, 0, {}, 1, nullptr,
+                            EXPLOSION_VOLUME};
+sound_t balldrop_effect = {"sound/balldrop.mp3", nullptr, nullptr, 0, 0, {}, 1, nullptr,
+                           BALLDROP_VOLUME};
+sound_t applause_effect = {"sound/applause.mp3", nullptr, nullptr, 0, 0, {}, 1, nullptr,
+                           APPLAUSE_VOLUME};
+sound_t colorchange_effect = {"sound/beep11.mp3", nullptr, nullptr, 0, 0, {}, 1, nullptr,
+                              COLORCHANGE_VOLUME};
+sound_t blockmove_effect = {"sound/boing1.mp3", nullptr, nullptr, 0, 0, {}, 1, nullptr,
+                            BLOCKMOVE_VOLUME};
+sound_t blockdestroy_effect = {"sound/sonarbeep.mp3", nullptr, nullptr, 0, 0, {}, 1, nullptr,
+                               BLOCKDESTROY_VOLUME};
 
 play_t *played_effects = nullptr;
 int soundOn = -1;
@@ -87,13 +93,31 @@ void playEffect(sound_t *effect) {
     *tail = node;
 }
 
-void startAudio(void) { soundOn = -1; }
-void stopAudio(void) { soundOn = 0; }
+void startAudio(void) {
+    soundOn = -1;
+}
+void stopAudio(void) {
+    soundOn = 0;
+}
 
-void playBlockdestroy(void) { playEffect(&blockdestroy_effect); }
-void playBlockmove(void) { playEffect(&blockmove_effect); }
-void playColorChange(void) { playEffect(&colorchange_effect); }
-void playBalldrop(void) { playEffect(&balldrop_effect); }
-void playApplause(void) { playEffect(&applause_effect); }
-void playExplosion(void) { playEffect(&explosion_effect); }
-void playZip(void) { playEffect(&zip_effect); }
+void playBlockdestroy(void) {
+    playEffect(&blockdestroy_effect);
+}
+void playBlockmove(void) {
+    playEffect(&blockmove_effect);
+}
+void playColorChange(void) {
+    playEffect(&colorchange_effect);
+}
+void playBalldrop(void) {
+    playEffect(&balldrop_effect);
+}
+void playApplause(void) {
+    playEffect(&applause_effect);
+}
+void playExplosion(void) {
+    playEffect(&explosion_effect);
+}
+void playZip(void) {
+    playEffect(&zip_effect);
+}

@@ -35,6 +35,19 @@ typedef struct play {
     struct play *next;
 } play_t;
 
+// What each sound's samples are divided by before they enter the mix: a larger value is
+// quieter. The sound generator levels the effects for these.
+enum {
+    MUSIC_VOLUME = 2,
+    ZIP_VOLUME = 2,
+    EXPLOSION_VOLUME = 2,
+    BALLDROP_VOLUME = 6,
+    APPLAUSE_VOLUME = 2,
+    COLORCHANGE_VOLUME = 3,
+    BLOCKMOVE_VOLUME = 3,
+    BLOCKDESTROY_VOLUME = 6,
+};
+
 extern play_t *played_effects;
 extern int soundOn;
 
