@@ -16,6 +16,6 @@ AIDCallback AUDIO_RegisterDMACallback(AIDCallback callback) {
     return old;
 }
 
-void AUDIO_InitDMA(u32, u32) { KIT_CALL("AUDIO_InitDMA"); }
+void AUDIO_InitDMA(uintptr_t, u32) { KIT_CALL("AUDIO_InitDMA"); }
 void AUDIO_StartDMA(void) { KIT_CALL("AUDIO_StartDMA"); }
 void AUDIO_StopDMA(void) { KIT_CALL("AUDIO_StopDMA"); }

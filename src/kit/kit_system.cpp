@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 
 void SYS_PreMain(void) {
@@ -51,8 +52,14 @@ const loader_stub_t LOADER_RETURN_STUB = hostLoaderStub;
 
 s32 LWP_CreateThread(lwp_t *thread, void *(*entry)(void *), void *arg, void *, u32, u8) {
     KIT_CALL("LWP_CreateThread");
-    std::thread *t = new std::thread(entry, arg);
-    *thread = t;
+    // The game tells its threads' ends through its own state; none is joined.
+    try {
+        std::thread t(entry, arg);
+        *thread = (lwp_t)(uintptr_t)t.native_handle();
+        t.detach();
+    } catch (const std::system_error &) {
+        return -1;
+    }
     return 0;
 }
 

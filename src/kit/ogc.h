@@ -187,13 +187,20 @@ s32 WPAD_Shutdown(void);
 
 // ---------------------------------------------------------------- audio
 
+// 48 kHz and 32 kHz output, as AUDIO_SetDSPSampleRate takes them.
+enum { AI_SAMPLERATE_32KHZ = 0, AI_SAMPLERATE_48KHZ = 1 };
+// Called once per block the DMA has played (the audio interrupt). On the host it runs on the
+// sound device's thread, or on the main thread when the frame clock paces the DMA.
 typedef void (*AIDCallback)(void);
 void AUDIO_Init(u8 *stack);
 void AUDIO_SetDSPSampleRate(u8 rate);
 void AUDIO_SetStreamVolLeft(u8 vol);
 void AUDIO_SetStreamVolRight(u8 vol);
 AIDCallback AUDIO_RegisterDMACallback(AIDCallback callback);
-void AUDIO_InitDMA(u32 startaddr, u32 len);
+// The block's address is an integer as wide as a pointer (32 bits on the console). The DMA
+// plays the block as 16-bit stereo; the host takes a copy here, so later writes to the
+// memory do not reach what is playing.
+void AUDIO_InitDMA(uintptr_t startaddr, u32 len);
 void AUDIO_StartDMA(void);
 void AUDIO_StopDMA(void);
 
@@ -233,6 +240,8 @@ s32 CARD_Close(card_file *file);
 
 // ---------------------------------------------------------------- threads, system
 
+// Runs ENTRY(ARG) on a thread of its own. On the host the stack and the priority are the host
+// system's; usleep comes from the C library.
 s32 LWP_CreateThread(lwp_t *thethread, void *(*entry)(void *), void *arg, void *stackbase,
                      u32 stack_size, u8 prio);
 

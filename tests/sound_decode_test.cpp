@@ -1,0 +1,192 @@
+// MP3 decoding: the dither arithmetic, mp3_read's pieces and ends, damaged frames, mono
+// files, and files streamed through the loader thread.
+#include "sound_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using snd::Samples;
+
+// ---------------------------------------------------------------- arithmetic
+
+TEST(Dither, RandomGenerator) {
+    EXPECT_EQ(prng(0), 0x3C6EF35Fu);
+    EXPECT_EQ(prng(1), 0x3C88596Cu);
+    EXPECT_EQ(prng(0xFFFFFFFFu), 0x3C558D52u) << "the product wraps at 32 bits";
+    EXPECT_EQ(prng(0x1'0000'0001ul), 0x3C88596Cu) << "only the low 32 bits of the state count";
+}
+
+// Worked out by hand from the algorithm, one step after the other from a zero state.
+struct DitherStep {
+    mad_fixed_t sample;
+    short result;
+    mad_fixed_t error0, error1, error2, random;
+};
+
+TEST(Dither, SequenceFromZeroState) {
+    const DitherStep steps[] = {
+        {0, 1, -8192, 0, 0, 1013904223},                       // bias and the first random step
+        {0, -1, 0, -4096, 0, 1196435762},                      // the error fed back
+        {0x08000000, 16385, -4096, 0, -4096, -775096599},      // one half
+        {-0x10000000, -32768, 0, -2048, 0, -1426500812},       // the lowest value
+        {0x7FFFFFFF, -32768, 0, 0, -2048, 1649599747},         // the sum wraps, then clips
+        {-0x7FFFFFFF, -32768, -1879050239, 0, 0, -1624324474}, // clipped: the error stays
+        {12345, -32768, 0, -939525119, 0, 1476291629},
+        {0, 32767, 8191, 0, -939525119, -1546035288},
+    };
+    audio_dither d{};
+    for (const DitherStep &s : steps) {
+        SCOPED_TRACE(s.sample);
+        EXPECT_EQ(audio_linear_dither(16, s.sample, &d), s.result);
+        EXPECT_EQ(d.error[0], s.error0);
+        EXPECT_EQ(d.error[1], s.error1);
+        EXPECT_EQ(d.error[2], s.error2);
+        EXPECT_EQ(d.random, s.random);
+    }
+}
+
+TEST(Dither, MonoFrameFillsBothChannelsFromTheLeftState) {
+    left_dither = audio_dither{};
+    right_dither = audio_dither{};
+    mad_pcm pcm{};
+    pcm.channels = 1;
+    pcm.length = 3;
+    pcm.samples[0][0] = 0;
+    pcm.samples[0][1] = 0x08000000;
+    pcm.samples[0][2] = -0x04000000;
+    short out[6];
+    convertToPCM(&pcm, out);
+    audio_dither expect{};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(out[2 * i], audio_linear_dither(16, pcm.samples[0][i], &expect));
+        EXPECT_EQ(out[2 * i + 1], out[2 * i]);
+    }
+    EXPECT_EQ(right_dither.random, 0) << "the right channel's state is not used";
+}
+
+// ---------------------------------------------------------------- mp3_read
+
+using snd::explosion;
+using snd::framesOf;
+using snd::Mp3File;
+using snd::sonar;
+
+TEST(Mp3Read, EveryFrameIsDecodedUpToTheLastOne) {
+    for (const Mp3File &f : {sonar, explosion}) {
+        SCOPED_TRACE(f.name);
+        std::string log;
+        Samples all = snd::decodeAll(f.name, 4992, &log);
+        EXPECT_EQ(log, "");
+        ASSERT_GT(framesOf(f), 4);
+        EXPECT_EQ(all.size(), (size_t)framesOf(f) * 1152 * 2);
+    }
+}
+
+TEST(Mp3Read, RequestSizes) {
+    snd::HostFolder host;
+    Samples whole = snd::decodeAll(sonar.name);
+    ASSERT_GT(whole.size(), 20000u);
+    left_dither = audio_dither{};
+    right_dither = audio_dither{};
+    mp3_stream_t *fd = mp3_open(sonar.name);
+    ASSERT_NE(fd, nullptr);
+    std::vector<int16_t> buf(8192, 0x5555);
+    EXPECT_EQ(mp3_read(fd, buf.data(), 0), 0);
+    EXPECT_EQ(mp3_read(fd, buf.data(), -4), 0);
+    EXPECT_EQ(mp3_read(fd, buf.data(), -100000), 0);
+    EXPECT_EQ(buf[0], 0x5555) << "nothing delivered";
+    // Above 8192 bytes: pieces of 3840, summed, the same bytes as any other schedule.
+    EXPECT_EQ(mp3_read(fd, buf.data(), 9000), 9000);
+    EXPECT_TRUE(std::equal(buf.begin(), buf.begin() + 4500, whole.begin()));
+    EXPECT_EQ(buf[4500], 0x5555);
+    EXPECT_EQ(mp3_read(fd, buf.data(), 5888), 5888) << "5888 is served in one piece";
+    EXPECT_TRUE(std::equal(buf.begin(), buf.begin() + 2944, whole.begin() + 4500));
+    mp3_close(fd);
+
+    // A request of 8192 bytes is served in one piece too, and decoding runs ahead to twice
+    // that, which the output buffer cannot hold: on a fresh stream it fails.
+    fd = mp3_open(snd::sonar.name);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(mp3_read(fd, buf.data(), 8192), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: out of mp3 output buffer.\n");
+    mp3_close(fd);
+}
+
+TEST(Mp3Read, ShortLastPieceThenEndForEver) {
+    const int piece = 4992;
+    Samples whole = snd::decodeAll(sonar.name, piece);
+    int lastPiece = (int)(whole.size() * 2 % piece);
+    ASSERT_NE(lastPiece, 0) << "choose a piece size that does not divide the length";
+    mp3_stream_t *fd = mp3_open(sonar.name);
+    ASSERT_NE(fd, nullptr);
+    std::vector<unsigned char> buf(piece);
+    std::vector<int> results;
+    for (int r; (r = mp3_read(fd, buf.data(), piece)) > 0;)
+        results.push_back(r);
+    ASSERT_FALSE(results.empty());
+    EXPECT_EQ(results.back(), lastPiece);
+    EXPECT_EQ(std::count(results.begin(), results.end(), piece), (long)results.size() - 1);
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(mp3_read(fd, buf.data(), piece), -1);
+    mp3_close(fd);
+}
+
+TEST(Mp3Read, MonoFileGivesEqualChannels) {
+    Samples all = snd::decodeAll(explosion.name);
+    ASSERT_FALSE(all.empty());
+    int loud = 0;
+    for (size_t i = 0; i + 1 < all.size(); i += 2) {
+        ASSERT_EQ(all[i], all[i + 1]) << "at sample frame " << i / 2;
+        loud += std::abs(all[i]) > 1000;
+    }
+    EXPECT_GT(loud, 1000) << "the file is not silent";
+}
+
+// Damaged files: libmad says what it met, one recoverable line each time, and decoding goes
+// on. Garbage before the first frame costs nothing but the line. Garbage between two frames
+// also costs the frames whose bit reservoir lay behind it ("bad main_data_begin pointer").
+TEST(Mp3Read, DamageGivesRecoverableLinesAndDecodingGoesOn) {
+    snd::HostFolder host;
+    const std::string good = snd::builtinBytes(sonar.name);
+    const int frames = framesOf(sonar);
+    const std::string lostSync = "Error: recoverable frame level error (lost synchronization)\n";
+    const std::string junk(37, '\x5a');
+
+    host.write("front.mp3", junk + good);
+    std::string log;
+    Samples all = snd::decodeAll("front.mp3", 4992, &log);
+    EXPECT_EQ(log, lostSync);
+    EXPECT_EQ(all.size(), (size_t)frames * 1152 * 2) << "every frame decoded";
+
+    std::string middle = good;
+    middle.insert((size_t)sonar.frameBytes * 5, junk);
+    host.write("middle.mp3", middle);
+    all = snd::decodeAll("middle.mp3", 4992, &log);
+    ASSERT_EQ(log.substr(0, lostSync.size()), lostSync);
+    for (size_t at = lostSync.size(); at < log.size(); at = log.find('\n', at) + 1)
+        EXPECT_EQ(log.substr(at, 40), "Error: recoverable frame level error (ba") << log;
+    EXPECT_GE(all.size(), (size_t)(frames - 3) * 1152 * 2) << "decoding went on to the end";
+}
+
+TEST(Mp3Read, MissingFile) {
+    snd::HostFolder host;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(mp3_open("sound/none.mp3"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error: Cannot open file \"sound/none.mp3\".\n");
+}
+
+TEST(Mp3Read, SizeEstimate) {
+    mp3_stream_t *fd = mp3_open(explosion.name);
+    ASSERT_NE(fd, nullptr);
+    int bytes = (int)snd::builtinBytes(explosion.name).size();
+    EXPECT_EQ(mp3_getFilesize(fd), 12 * bytes - 6143);
+    mp3_close(fd);
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+// The mixer: music and effects into one block, the playlist and the music switch.
+#include "sound_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using snd::Samples;
+using snd::WavSpec;
+
+const int kBlockValues = AUDIO_BLOCK_SIZE / 2;
+
+// Sounds made of WAV files in a host folder; the mixer's lists are this test's own.
+class Mixer : public testing::Test {
+  protected:
+    void SetUp() override {
+        savedList = played_list;
+        savedCurrent = played_current;
+        savedEffects = played_effects;
+        savedOn = soundOn;
+        played_list = played_current = played_effects = nullptr;
+        soundOn = -1;
+    }
+    void TearDown() override {
+        while (played_effects) {
+            play_t *next = played_effects->next;
+            std::free(played_effects);
+            played_effects = next;
+        }
+        played_list = savedList;
+        played_current = savedCurrent;
+        played_effects = savedEffects;
+        soundOn = savedOn;
+    }
+
+    // A 48 kHz stereo WAV of these sample values.
+    std::string wav(const std::string &name, const Samples &values) {
+        WavSpec w;
+        w.data = snd::sampleBytes(values);
+        host.write(name, snd::wavBytes(w));
+        return name;
+    }
+
+    // A block as getNextAudioData mixes it.
+    Samples mix() {
+        std::vector<unsigned char> block(AUDIO_BLOCK_SIZE, 0xEE);
+        getNextAudioData(block.data(), AUDIO_BLOCK_SIZE);
+        const int16_t *v = (const int16_t *)block.data();
+        return Samples(v, v + kBlockValues);
+    }
+
+    snd::HostFolder host;
+    play_t *savedList, *savedCurrent, *savedEffects;
+    int savedOn;
+};
+
+// Sample values 0, 1, 2, ... that show where in a sound a block is.
+Samples ramp(int count, int start = 0) {
+    Samples v;
+    for (int i = 0; i < count; i++)
+        v.push_back((int16_t)(start + i));
+    return v;
+}
+
+TEST_F(Mixer, NothingPlayingGivesSilence) {
+    EXPECT_EQ(mix(), Samples(kBlockValues, 0));
+}
+
+// Two instances of the same sound started together sound exactly doubled; beyond the 16-bit
+// range the sum stays at its end instead of wrapping around.
+TEST_F(Mixer, EffectTwiceInABlockIsDoubledAndSaturates) {
+    const struct {
+        int16_t value;
+        int volume;
+        int16_t expect;
+    } cases[] = {
+        {1000, 1, 2000}, {-7, 3, -4}, {20000, 1, 32767}, {-20000, 1, -32768}, {30000, 2, 30000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        snd::TestSound s(wav("e.wav", Samples(4000, c.value)), 1, c.volume);
+        ASSERT_EQ(s.load(), "");
+        playEffect(&s.s);
+        playEffect(&s.s);
+        EXPECT_EQ(mix(), Samples(kBlockValues, c.expect));
+        ASSERT_NE(played_effects, nullptr);
+        EXPECT_EQ(played_effects->position, AUDIO_BLOCK_SIZE);
+        EXPECT_EQ(played_effects->next->position, AUDIO_BLOCK_SIZE);
+        // The rest: 8000 - 4992 bytes, then both end.
+        Samples rest = mix();
+        EXPECT_EQ(rest[(8000 - AUDIO_BLOCK_SIZE) / 2 - 1], c.expect);
+        EXPECT_EQ(rest[(8000 - AUDIO_BLOCK_SIZE) / 2], 0);
+        mix();
+        EXPECT_EQ(played_effects, nullptr) << "ended instances are freed";
+    }
+}
+
+// Music and effect at half volume each cannot leave the range; loud ones clip, not wrap.
+TEST_F(Mixer, MusicAndEffectsAdd) {
+    snd::TestSound music(wav("m.wav", Samples(20000, 32767)), 0, 2);
+    snd::TestSound effect(wav("e.wav", Samples(20000, 32767)), 1, 2);
+    snd::TestSound loud(wav("l.wav", Samples(20000, -32768)), 1, 1);
+    ASSERT_EQ(music.load() + effect.load() + loud.load(), "");
+    play_t node{&music.s, 0, nullptr};
+    played_list = &node;
+    playEffect(&effect.s);
+    EXPECT_EQ(mix(), Samples(kBlockValues, 32766));
+    playEffect(&loud.s);
+    playEffect(&loud.s);
+    EXPECT_EQ(mix(), Samples(kBlockValues, -32768));
+}
+
+TEST_F(Mixer, MusicOffKeepsEffectsAndResumesAtTheSameByte) {
+    snd::TestSound music(wav("m.wav", ramp(20000)), 0, 1);
+    snd::TestSound effect(wav("e.wav", Samples(20000, 5)), 1, 1);
+    ASSERT_EQ(music.load() + effect.load(), "");
+    play_t node{&music.s, 0, nullptr};
+    played_list = &node;
+    EXPECT_EQ(mix(), ramp(kBlockValues));
+    stopAudio();
+    playEffect(&effect.s);
+    EXPECT_EQ(mix(), Samples(kBlockValues, 5));
+    EXPECT_EQ(node.position, AUDIO_BLOCK_SIZE) << "the music is not read while it is off";
+    startAudio();
+    EXPECT_EQ(mix(), ramp(kBlockValues, kBlockValues + 5));
+}
+
+// One piece: its last block is short, the block after carries no music, and the one after
+// that starts it again. Effects go on over the whole block all along.
+TEST_F(Mixer, OnePieceLoops) {
+    const int values = kBlockValues + 1000;
+    for (int loadData : {0, 1}) {
+        SCOPED_TRACE(loadData ? "preloaded" : "streamed");
+        snd::TestSound music(wav("m.wav", ramp(values, 100)), loadData, 1);
+        snd::TestSound effect(wav("e.wav", Samples(4 * kBlockValues, 1)), 1, 1);
+        ASSERT_EQ(music.load() + effect.load(), "");
+        play_t node{&music.s, 0, nullptr};
+        played_list = &node;
+        played_current = nullptr;
+        playEffect(&effect.s);
+        Samples expect = ramp(kBlockValues, 101);
+        EXPECT_EQ(mix(), expect);
+        Samples last = mix();
+        expect = ramp(1000, 100 + kBlockValues + 1);
+        expect.resize(kBlockValues, 1);
+        EXPECT_EQ(last, expect);
+        EXPECT_EQ(mix(), Samples(kBlockValues, 1)) << "a block without music";
+        EXPECT_EQ(node.position, 0);
+        EXPECT_EQ(mix(), ramp(kBlockValues, 101)) << "from the start again";
+        while (played_effects)
+            mix();
+    }
+}
+
+TEST_F(Mixer, TwoPiecesInTurn) {
+    snd::TestSound one(wav("one.wav", Samples(100, 11)), 0, 1);
+    snd::TestSound two(wav("two.wav", Samples(100, 22)), 0, 1);
+    ASSERT_EQ(one.load() + two.load(), "");
+    play_t second{&two.s, 0, nullptr};
+    play_t first{&one.s, 0, &second};
+    played_list = &first;
+    Samples a = Samples(100, 11), b = Samples(100, 22);
+    a.resize(kBlockValues, 0);
+    b.resize(kBlockValues, 0);
+    for (int round = 0; round < 2; round++) {
+        EXPECT_EQ(mix(), a);
+        EXPECT_EQ(mix(), Samples(kBlockValues, 0));
+        EXPECT_EQ(mix(), b);
+        EXPECT_EQ(mix(), Samples(kBlockValues, 0));
+    }
+}
+
+TEST_F(Mixer, EffectWithoutSourceIsDroppedSilently) {
+    snd::TestSound missing("sound/none.wav", 1, 1);
+    missing.load();
+    playEffect(&missing.s);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(mix(), Samples(kBlockValues, 0));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(played_effects, nullptr);
+}
+
+// A preloaded effect ends after exactly its bytes; an odd count leaves its last byte out.
+TEST_F(Mixer, PreloadedEffectEndsOnItsLastByte) {
+    WavSpec w;
+    w.data = snd::sampleBytes(Samples(50, 9)) + "\x7f";
+    host.write("odd.wav", snd::wavBytes(w));
+    snd::TestSound s("odd.wav", 1, 1);
+    ASSERT_EQ(s.load(), "");
+    EXPECT_EQ(s.s.filesize, 101);
+    playEffect(&s.s);
+    Samples expect(50, 9);
+    expect.resize(kBlockValues, 0);
+    EXPECT_EQ(mix(), expect);
+    EXPECT_EQ(played_effects->position, 101);
+    mix();
+    EXPECT_EQ(played_effects, nullptr);
+}
+
+// The built-in explosion decodes to the end of its file, beyond the size estimate.
+TEST_F(Mixer, ExplosionPlaysToItsEnd) {
+    snd::TestSound s("sound/explosion.mp3", 1, EXPLOSION_VOLUME);
+    ASSERT_EQ(s.load(), "");
+    int bytes = (int)snd::builtinBytes("sound/explosion.mp3").size();
+    ASSERT_GT(bytes, 0);
+    EXPECT_EQ(s.s.filesize, bytes / 192 * 1152 * 4) << "every frame, the last one too";
+    EXPECT_EQ(s.s.fd, nullptr);
+}
+
+} // namespace

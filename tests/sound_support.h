@@ -1,0 +1,184 @@
+// Helpers shared by the sound tests: WAV files written on the spot, a host folder for them,
+// sounds loaded from it and the built-in sounds decoded whole.
+#pragma once
+
+#include "audio/audio.h"
+#include "audio/mp3loader.h"
+#include "kit/host.h"
+#include "res/rom.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace snd {
+
+namespace fs = std::filesystem;
+
+using Samples = std::vector<int16_t>;
+
+inline void put16(std::string &s, uint16_t v) {
+    s += (char)(v & 0xff);
+    s += (char)(v >> 8);
+}
+inline void put32(std::string &s, uint32_t v) {
+    put16(s, (uint16_t)(v & 0xffff));
+    put16(s, (uint16_t)(v >> 16));
+}
+
+// The bytes of a WAV file: RIFF header, a format chunk of FMTSIZE bytes (16 or 18), an
+// optional chunk between it and the data chunk, then the data chunk.
+struct WavSpec {
+    int tag = 1, channels = 2, rate = 48000, bits = 16;
+    int fmtSize = 16;
+    uint16_t cbSize = 0;
+    std::string between; // a whole chunk placed before "data"
+    std::string data;    // the sample bytes
+};
+
+inline std::string wavBytes(const WavSpec &w) {
+    std::string s = "RIFF";
+    put32(s, (uint32_t)(4 + 8 + w.fmtSize + w.between.size() + 8 + w.data.size()));
+    s += "WAVEfmt ";
+    put32(s, (uint32_t)w.fmtSize);
+    put16(s, (uint16_t)w.tag);
+    put16(s, (uint16_t)w.channels);
+    put32(s, (uint32_t)w.rate);
+    put32(s, (uint32_t)(w.rate * w.channels * w.bits / 8));
+    put16(s, (uint16_t)(w.channels * w.bits / 8));
+    put16(s, (uint16_t)w.bits);
+    if (w.fmtSize >= 18)
+        put16(s, w.cbSize);
+    for (int i = 18; i < w.fmtSize; i++)
+        s += '\0';
+    s += w.between;
+    s += "data";
+    put32(s, (uint32_t)w.data.size());
+    s += w.data;
+    return s;
+}
+
+inline std::string sampleBytes(const Samples &samples) {
+    std::string s;
+    for (int16_t v : samples)
+        put16(s, (uint16_t)v);
+    return s;
+}
+
+// A fresh host folder for this process's run ("host:NAME" opens DIR/NAME).
+class HostFolder {
+  public:
+    HostFolder() {
+        char tmpl[] = "/tmp/quenora-sound-XXXXXX";
+        path = mkdtemp(tmpl);
+        HOST_StartHeadlessForTest();
+        HOST_SetHostDir(path.string());
+    }
+    ~HostFolder() {
+        HOST_SetHostDir(".");
+        fs::remove_all(path);
+    }
+    void write(const std::string &name, const std::string &bytes) const {
+        fs::create_directories((path / name).parent_path());
+        std::ofstream f(path / name, std::ios::binary);
+        f.write(bytes.data(), (std::streamsize)bytes.size());
+    }
+    fs::path path;
+};
+
+// A sound of the host folder, loaded; unloaded again at the end of the test.
+struct TestSound {
+    sound_t s{};
+    TestSound(const std::string &name, int loadData, int volume = 1) {
+        std::snprintf(s.filename, sizeof s.filename, "%s", name.c_str());
+        s.loadData = loadData;
+        s.volume = volume;
+    }
+    ~TestSound() { unloadSound(&s); }
+    // Loads it; returns what loadSound printed.
+    std::string load() {
+        testing::internal::CaptureStdout();
+        loadSound(&s);
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+// Reads the whole sound through readData in pieces of PIECE bytes, as samples.
+inline Samples readAll(sound_t *s, int piece = AUDIO_BLOCK_SIZE) {
+    play_t node{s, 0, nullptr};
+    Samples out;
+    std::vector<unsigned char> buf((size_t)piece);
+    for (;;) {
+        int r = readData(&node, buf.data(), piece);
+        if (r <= 0)
+            break;
+        const int16_t *v = (const int16_t *)buf.data();
+        out.insert(out.end(), v, v + r / 2);
+    }
+    return out;
+}
+
+// The bytes of a built-in file.
+inline std::string builtinBytes(const char *name) {
+    rom_stream_t *fd = rom_open(name, "rb");
+    if (!fd)
+        return {};
+    std::string bytes;
+    char buf[4096];
+    for (int r; (r = rom_read(fd, buf, sizeof buf)) > 0;)
+        bytes.append(buf, (size_t)r);
+    rom_close(fd);
+    return bytes;
+}
+
+// Built-in effects: 48 kHz MPEG-1 Layer III at a constant bit rate, so every frame has the
+// same length and gives 1152 sample frames.
+struct Mp3File {
+    const char *name;
+    int frameBytes;
+    int channels;
+};
+inline const Mp3File sonar{"sound/sonarbeep.mp3", 384, 2};
+inline const Mp3File explosion{"sound/explosion.mp3", 192, 1};
+
+inline int framesOf(const Mp3File &f) {
+    return (int)builtinBytes(f.name).size() / f.frameBytes;
+}
+
+// The file's bytes TIMES over: a longer stream of the same frames.
+inline std::string repeated(const Mp3File &f, int times) {
+    std::string one = builtinBytes(f.name), all;
+    for (int i = 0; i < times; i++)
+        all += one;
+    return all;
+}
+
+// The whole file decoded through mp3_read in pieces of PIECE bytes, from fresh dither
+// states; what mp3_read printed goes to LOG.
+inline Samples decodeAll(const char *name, int piece = 4992, std::string *log = nullptr) {
+    left_dither = audio_dither{};
+    right_dither = audio_dither{};
+    testing::internal::CaptureStdout();
+    Samples out;
+    if (mp3_stream_t *fd = mp3_open(name)) {
+        std::vector<unsigned char> buf((size_t)piece);
+        for (int r; (r = mp3_read(fd, buf.data(), piece)) > 0;) {
+            const int16_t *v = (const int16_t *)buf.data();
+            out.insert(out.end(), v, v + r / 2);
+        }
+        mp3_close(fd);
+    }
+    std::string printed = testing::internal::GetCapturedStdout();
+    if (log)
+        *log = printed;
+    return out;
+}
+
+} // namespace snd

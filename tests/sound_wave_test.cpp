@@ -1,0 +1,269 @@
+// WAV files: the header checks of openWave, and what loadSound makes of files of every shape.
+#include "sound_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using snd::Samples;
+using snd::WavSpec;
+
+// ---------------------------------------------------------------- openWave
+
+struct HeaderCase {
+    const char *name;
+    std::string bytes;
+    const char *message; // %s is the file name; empty: opens
+    long tell;           // where the open handle stands
+    int size;
+};
+
+std::string canonical(int fmtSize, const std::string &between = "") {
+    WavSpec w;
+    w.fmtSize = fmtSize;
+    w.cbSize = 0x1234;
+    w.between = between;
+    w.data = std::string(400, '\x01');
+    return snd::wavBytes(w);
+}
+
+std::string replaced(std::string s, size_t at, const char *with) {
+    s.replace(at, std::strlen(with), with);
+    return s;
+}
+
+void PrintTo(const HeaderCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class OpenWave : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(OpenWave, Header) {
+    const HeaderCase &c = GetParam();
+    snd::HostFolder host;
+    host.write("t.wav", c.bytes);
+    wave_format_ex_t format{};
+    int size = -7;
+    testing::internal::CaptureStdout();
+    rom_stream_t *fin = openWave("t.wav", &format, &size);
+    std::string printed = testing::internal::GetCapturedStdout();
+    if (*c.message) {
+        EXPECT_EQ(fin, nullptr);
+        char expect[200];
+        std::snprintf(expect, sizeof expect, c.message, "t.wav");
+        EXPECT_EQ(printed, expect);
+        EXPECT_EQ(size, -7) << "the size is not written on failure";
+        return;
+    }
+    ASSERT_NE(fin, nullptr) << printed;
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(rom_tell(fin), c.tell);
+    EXPECT_EQ(size, c.size);
+    EXPECT_EQ(format.wFormatTag, 1);
+    EXPECT_EQ(format.nChannels, 2);
+    EXPECT_EQ(format.nSamplesPerSec, 48000u);
+    EXPECT_EQ(format.nAvgBytesPerSec, 192000u);
+    EXPECT_EQ(format.nBlockAlign, 4);
+    EXPECT_EQ(format.wBitsPerSample, 16);
+    rom_close(fin);
+}
+
+std::string listChunk() {
+    std::string s = "LIST";
+    snd::put32(s, 4);
+    return s + "INFO";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wave, OpenWave,
+    testing::Values(HeaderCase{"Canonical", canonical(16), "", 44, 400},
+                    HeaderCase{"FormatChunkOf18", canonical(18), "", 46, 400},
+                    HeaderCase{"TooShort", canonical(16).substr(0, 19),
+                               "Error: Failed to read header of \"%s\".\n", 0, 0},
+                    HeaderCase{"NotRiff", replaced(canonical(16), 0, "RIFX"),
+                               "Error: File \"%s\" is not a RIFF file.\n", 0, 0},
+                    HeaderCase{"NotWave", replaced(canonical(16), 8, "AVI "),
+                               "Error: File \"%s\" is not a WAVE file.\n", 0, 0},
+                    HeaderCase{"NoFormatChunk", replaced(canonical(16), 12, "fact"),
+                               "Error: File \"%s\" is not in wave format.\n", 0, 0},
+                    HeaderCase{"FormatCut", canonical(16).substr(0, 37),
+                               "Error: Cannot read format of file \"%s\".\n", 0, 0},
+                    HeaderCase{"ChunkBeforeData", canonical(16, listChunk()),
+                               "Error: Reading file \"%s\" no data at offset 36.\n", 0, 0},
+                    HeaderCase{"DataHeaderCut", canonical(16).substr(0, 40),
+                               "Error: Reading file \"%s\" no data at offset 36.\n", 0, 0}),
+    [](const testing::TestParamInfo<HeaderCase> &i) { return std::string(i.param.name); });
+
+TEST(OpenWaveFormat, SixteenByteChunkLendsTheNextTwoBytesToCbSize) {
+    snd::HostFolder host;
+    host.write("a.wav", canonical(16));
+    host.write("b.wav", canonical(18));
+    wave_format_ex_t format{};
+    int size = 0;
+    rom_stream_t *a = openWave("a.wav", &format, &size);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(format.cbSize, 'd' | 'a' << 8) << "the first bytes of \"data\"";
+    rom_close(a);
+    rom_stream_t *b = openWave("b.wav", &format, &size);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(format.cbSize, 0x1234);
+    rom_close(b);
+}
+
+TEST(OpenWaveFormat, MissingFile) {
+    snd::HostFolder host;
+    wave_format_ex_t format{};
+    int size = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(openWave("none.wav", &format, &size), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Failed to open \"none.wav\".\n");
+}
+
+// ---------------------------------------------------------------- loadSound
+
+TEST(LoadSound, NamesItCannotLoad) {
+    snd::HostFolder host;
+    host.write("sound/x.ogg", "OggS");
+    host.write("sound/x.MP3", "");
+    const struct {
+        const char *name, *message;
+    } cases[] = {
+        {"sound/noext", "Error: File \"sound/noext\" cannot be loaded, extension missing.\n"},
+        {"sound/x.ogg",
+         "Error: File \"sound/x.ogg\" cannot be loaded, extension \"ogg\" is not supported.\n"},
+        {"sound/x.MP3",
+         "Error: File \"sound/x.MP3\" cannot be loaded, extension \"MP3\" is not supported.\n"},
+        {"sound/none.wav", "Error: Failed to open \"sound/none.wav\".\n"},
+        {"sound/none.mp3", "Error: Cannot open file \"sound/none.mp3\".\n"},
+    };
+    for (const auto &c : cases) {
+        snd::TestSound s(c.name, 1);
+        EXPECT_EQ(s.load(), c.message);
+        EXPECT_FALSE(soundAvailable(&s.s)) << c.name;
+    }
+}
+
+// Formats that would play as noise are refused with one line naming the file and format.
+TEST(LoadSound, RefusesWhatIsNotSixteenBitPcm) {
+    snd::HostFolder host;
+    const struct {
+        int tag, channels, bits;
+        const char *message;
+    } cases[] = {
+        {1, 2, 8,
+         "Error: File \"f.wav\" cannot be played: format 1 with 2 channels, 8 bits and 48000 Hz; "
+         "only 16-bit PCM with one or two channels plays.\n"},
+        {1, 1, 24,
+         "Error: File \"f.wav\" cannot be played: format 1 with 1 channels, 24 bits and 48000 Hz; "
+         "only 16-bit PCM with one or two channels plays.\n"},
+        {2, 2, 4,
+         "Error: File \"f.wav\" cannot be played: format 2 with 2 channels, 4 bits and 48000 Hz; "
+         "only 16-bit PCM with one or two channels plays.\n"},
+        {3, 2, 32,
+         "Error: File \"f.wav\" cannot be played: format 3 with 2 channels, 32 bits and 48000 Hz; "
+         "only 16-bit PCM with one or two channels plays.\n"},
+        {1, 6, 16,
+         "Error: File \"f.wav\" cannot be played: format 1 with 6 channels, 16 bits and 48000 Hz; "
+         "only 16-bit PCM with one or two channels plays.\n"},
+    };
+    for (const auto &c : cases) {
+        WavSpec w;
+        w.tag = c.tag;
+        w.channels = c.channels;
+        w.bits = c.bits;
+        w.data = std::string(960, '\x40');
+        host.write("f.wav", snd::wavBytes(w));
+        for (int loadData : {1, 0}) {
+            snd::TestSound s("f.wav", loadData);
+            EXPECT_EQ(s.load(), c.message);
+            EXPECT_FALSE(soundAvailable(&s.s));
+        }
+    }
+}
+
+Samples sine(double hz, int rate, double seconds, int channels, double amplitude = 12000) {
+    Samples v;
+    int n = (int)(rate * seconds);
+    for (int i = 0; i < n; i++) {
+        int16_t x = (int16_t)std::lround(amplitude * std::sin(2 * M_PI * hz * i / rate));
+        for (int c = 0; c < channels; c++)
+            v.push_back(c == 1 ? (int16_t)(x / 2) : x);
+    }
+    return v;
+}
+
+// Upward zero crossings of channel CH per second of 48 kHz stereo: the pitch heard.
+double pitch(const Samples &stereo, int ch) {
+    int crossings = 0;
+    size_t frames = stereo.size() / 2;
+    for (size_t i = 1; i < frames; i++)
+        crossings += stereo[2 * (i - 1) + ch] < 0 && stereo[2 * i + ch] >= 0;
+    return crossings * 48000.0 / (double)frames;
+}
+
+// Every shape plays as stereo at 48 kHz and at its own pitch, preloaded or streamed.
+TEST(LoadSound, WaveShapesPlayAtTheirPitch) {
+    snd::HostFolder host;
+    const struct {
+        int rate, channels;
+    } shapes[] = {{48000, 2}, {48000, 1}, {44100, 2}, {22050, 1}, {32000, 2}, {96000, 1}};
+    for (const auto &shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.rate) + " Hz, " + std::to_string(shape.channels));
+        WavSpec w;
+        w.rate = shape.rate;
+        w.channels = shape.channels;
+        w.data = snd::sampleBytes(sine(1000, shape.rate, 1.0, shape.channels));
+        host.write("s.wav", snd::wavBytes(w));
+        for (int loadData : {1, 0}) {
+            snd::TestSound s("s.wav", loadData);
+            EXPECT_EQ(s.load(), "");
+            Samples out = snd::readAll(&s.s, 4992);
+            EXPECT_NEAR((double)out.size() / 2, 48000, 48) << "one second at 48 kHz";
+            EXPECT_NEAR(pitch(out, 0), 1000, 2);
+            EXPECT_NEAR(pitch(out, 1), 1000, 2);
+            // The right channel is the left one halved, or the left one itself for mono.
+            size_t mid = out.size() / 4 * 2;
+            double ratio = shape.channels == 2 ? 0.5 : 1.0;
+            for (size_t i = mid; i < mid + 200; i += 2)
+                EXPECT_NEAR(out[i + 1], out[i] * ratio, 2.0);
+        }
+    }
+}
+
+TEST(LoadSound, StereoAt48kHzIsTakenAsItIs) {
+    snd::HostFolder host;
+    Samples in;
+    for (int i = 0; i < 3000; i++)
+        in.push_back((int16_t)(i * 7 - 10000));
+    WavSpec w;
+    w.data = snd::sampleBytes(in);
+    host.write("s.wav", snd::wavBytes(w));
+    for (int loadData : {1, 0}) {
+        snd::TestSound s("s.wav", loadData);
+        EXPECT_EQ(s.load(), "");
+        EXPECT_EQ(s.s.filesize, 6000);
+        EXPECT_EQ(s.s.startoffset, 44);
+        EXPECT_EQ(snd::readAll(&s.s, 1000), in);
+    }
+}
+
+// A data chunk that claims more than the file holds: preloading fails with its line, and the
+// sound streams from its first sample.
+TEST(LoadSound, CutFileStreamsFromItsStart) {
+    snd::HostFolder host;
+    Samples in(2000, 321);
+    WavSpec w;
+    w.data = snd::sampleBytes(in);
+    std::string bytes = snd::wavBytes(w);
+    host.write("cut.wav", bytes.substr(0, bytes.size() - 1000));
+    snd::TestSound s("cut.wav", 1);
+    EXPECT_EQ(s.load(), "Error: Loading of file \"cut.wav\" failed.\n");
+    EXPECT_EQ(s.s.loadData, 0);
+    ASSERT_NE(s.s.fin, nullptr);
+    EXPECT_EQ(snd::readAll(&s.s, 4992), Samples(1500, 321));
+}
+
+} // namespace
