@@ -1,8 +1,12 @@
-// The mixer: music and effects into one block, the playlist and the music switch.
+// The mixer: music and effects into one block, the playlist, the music switch, and the hand-
+// over of blocks with the DMA when frames come late.
 #include "sound_support.h"
+
+#include "kit/ogc.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -207,6 +211,71 @@ TEST_F(Mixer, ExplosionPlaysToItsEnd) {
     ASSERT_GT(bytes, 0);
     EXPECT_EQ(s.s.filesize, bytes / 192 * 1152 * 4) << "every frame, the last one too";
     EXPECT_EQ(s.s.fd, nullptr);
+}
+
+// ---------------------------------------------------------------- blocks and the DMA
+
+// The DMA and its interrupt through the kit, on the frame clock: the music is a ramp, so a
+// block played again and a piece skipped show in what the DMA played.
+class Handover : public Mixer {
+  protected:
+    void SetUp() override {
+        Mixer::SetUp();
+        music = std::make_unique<snd::TestSound>(wav("m.wav", ramp(30000)), 1, 1);
+        ASSERT_EQ(music->load(), "");
+        node = play_t{&music->s, 0, nullptr};
+        played_list = &node;
+        writeAudioBuffer = 0;
+        readAudioBuffer = 1;
+        AUDIO_RegisterDMACallback(audioDataTransferCallback);
+        playAudio();
+        audioDataTransferCallback();
+    }
+    void TearDown() override {
+        AUDIO_StopDMA();
+        AUDIO_RegisterDMACallback(nullptr);
+        music.reset();
+        Mixer::TearDown();
+    }
+    // The ramp's values in the played frames' left channel, block by block.
+    std::vector<int> blockStarts(const Samples &played) {
+        std::vector<int> starts;
+        for (size_t i = 0; i < played.size(); i += kBlockValues)
+            starts.push_back(played[i]);
+        return starts;
+    }
+    std::unique_ptr<snd::TestSound> music;
+    play_t node{};
+};
+
+TEST_F(Handover, FramesOnTimeFillEveryBlockOnce) {
+    Samples played;
+    for (int frame = 0; frame < 20; frame++) {
+        playAudio();
+        HOST_PlayAudio(800, &played);
+    }
+    played.resize(10 * kBlockValues);
+    EXPECT_EQ(played, ramp(10 * kBlockValues));
+}
+
+TEST_F(Handover, StalledFramesReplayOldBlocksAndLoseNothing) {
+    Samples played;
+    for (int frame = 0; frame < 4; frame++) {
+        playAudio();
+        HOST_PlayAudio(800, &played);
+    }
+    // 3200 frames played: the first two pieces whole, the third (in block 0) playing. Then
+    // no frame for four blocks' time: the two blocks play again as they are.
+    HOST_PlayAudio(4 * 1248, &played);
+    for (int frame = 0; frame < 12; frame++) {
+        playAudio();
+        HOST_PlayAudio(800, &played);
+    }
+    std::vector<int> starts = blockStarts(played);
+    const int b = kBlockValues;
+    std::vector<int> expect = {0, b, 2 * b, b, 2 * b, b, 2 * b, 3 * b, 4 * b, 5 * b};
+    starts.resize(expect.size());
+    EXPECT_EQ(starts, expect) << "the old blocks again, then on where the music left off";
 }
 
 } // namespace

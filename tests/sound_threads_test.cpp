@@ -1,10 +1,16 @@
-// The threads of the sound: the MP3 loader thread beside its reader.
+// The threads of the sound: the MP3 loader thread beside its reader, and the audio
+// interrupt on a device thread beside the mixer. Also built and run under ThreadSanitizer.
 #include "sound_support.h"
+
+#include "kit/ogc.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -85,6 +91,66 @@ TEST(Mp3Loader, CloseWhileTheLoaderReads) {
         }
         mp3_close(fd);
     }
+}
+
+// ---------------------------------------------------------------- the audio interrupt
+
+// A device thread pulls sound in pieces of 1024 sample frames, as SDL's does, and so runs
+// the interrupt, while the main thread mixes whenever it comes round. Whatever the timing, a
+// block plays either new or again as it was: the music (a ramp) never skips a piece.
+TEST(AudioInterrupt, DeviceThreadBesideTheMixer) {
+    snd::HostFolder host;
+    Samples ramp;
+    for (int i = 0; i < 32000; i++)
+        ramp.push_back((int16_t)i);
+    snd::WavSpec w;
+    w.data = snd::sampleBytes(ramp);
+    host.write("m.wav", snd::wavBytes(w));
+    snd::TestSound music("m.wav", 1, 1);
+    ASSERT_EQ(music.load(), "");
+    play_t node{&music.s, 0, nullptr};
+    play_t *savedList = played_list, *savedCurrent = played_current;
+    played_list = &node;
+    played_current = nullptr;
+    writeAudioBuffer = 0;
+    readAudioBuffer = 1;
+    AUDIO_RegisterDMACallback(audioDataTransferCallback);
+    playAudio();
+    audioDataTransferCallback();
+
+    const int blocks = 11; // the ramp holds 12 whole blocks
+    Samples played;
+    std::atomic<bool> done{false};
+    std::thread device([&] {
+        while ((int)played.size() < blocks * AUDIO_BLOCK_SIZE / 2) {
+            HOST_PlayAudio(1024, &played);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        done = true;
+    });
+    while (!done) {
+        playAudio();
+        std::this_thread::sleep_for(std::chrono::microseconds(150));
+    }
+    device.join();
+    AUDIO_StopDMA();
+    AUDIO_RegisterDMACallback(nullptr);
+    played_list = savedList;
+    played_current = savedCurrent;
+
+    const int b = AUDIO_BLOCK_SIZE / 2;
+    int next = 0; // the piece a new block must hold
+    for (int k = 0; k < blocks; k++) {
+        Samples block(played.begin() + k * b, played.begin() + (k + 1) * b);
+        int start = block[0];
+        ASSERT_EQ(block, Samples(ramp.begin() + start, ramp.begin() + start + b))
+            << "block " << k << " is not one piece of the music";
+        if (start == next)
+            next += b;
+        else
+            EXPECT_EQ(start, next - 2 * b) << "block " << k << " is neither new nor replayed";
+    }
+    EXPECT_GE(next, 4 * b) << "the mixer kept up at least a few times";
 }
 
 } // namespace

@@ -36,6 +36,9 @@ constexpr ButtonMap buttonMap[] = {
 };
 
 const int stickDeadZone = 12000;
+// Sample frames the sound device asks for at a time: 21 ms at 48 kHz, which keeps the delay
+// from an event to its sound short.
+const int audioDeviceFrames = 1024;
 
 class SdlBackend : public Backend {
   public:
@@ -100,6 +103,41 @@ class SdlBackend : public Backend {
         return texture != nullptr;
     }
 
+    bool openAudio(int rate, void (*pull)(int16_t *, int), std::string &error) override {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error =
+                std::string("no sound device (") + SDL_GetError() + "): the game plays silently";
+            return false;
+        }
+        audioPull = pull;
+        SDL_AudioSpec want{};
+        want.freq = rate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = audioDeviceFrames;
+        want.callback = audioCallback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        // No changes allowed: SDL converts for a device that wants another format.
+        audioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (audioDevice == 0) {
+            error =
+                std::string("no sound device (") + SDL_GetError() + "): the game plays silently";
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        SDL_PauseAudioDevice(audioDevice, 0);
+        return true;
+    }
+
+    void closeAudio() override {
+        if (audioDevice == 0)
+            return;
+        SDL_CloseAudioDevice(audioDevice); // waits for the callback to return
+        audioDevice = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
     void present(const HostPicture &pic) override {
         pumpEvents();
         SDL_UpdateTexture(texture, nullptr, pic.pixels.data(), pic.width * 4);
@@ -158,6 +196,7 @@ class SdlBackend : public Backend {
     }
 
     void close() override {
+        closeAudio();
         if (controller)
             SDL_GameControllerClose(controller);
         if (texture)
@@ -174,6 +213,11 @@ class SdlBackend : public Backend {
     }
 
   private:
+    // The device's own thread asks for sound here: the kit's DMA fills it.
+    static void audioCallback(void *self, Uint8 *stream, int len) {
+        ((SdlBackend *)self)->audioPull((int16_t *)stream, len / 4);
+    }
+
     void openFirstController() {
         for (int i = 0; i < SDL_NumJoysticks() && !controller; i++)
             if (SDL_IsGameController(i))
@@ -223,6 +267,8 @@ class SdlBackend : public Backend {
     SDL_Texture *texture = nullptr;
     SDL_GameController *controller = nullptr;
     bool closeRequested = false;
+    SDL_AudioDeviceID audioDevice = 0;
+    void (*audioPull)(int16_t *, int) = nullptr;
     Uint64 framePeriod = 1;
     Uint64 nextFrame = 0;
 };

@@ -48,6 +48,10 @@ void HOST_SetCard(int slot, const std::string &dir, unsigned sectorSize = 8192);
 // Sets the buttons of port 0 that every reading sees until the next displayed frame (tests).
 void HOST_SetTestButtons(unsigned pad, unsigned wpad);
 
+// Lets the audio DMA play COUNT sample frames at once, as the frame clock would, and appends
+// them to PLAYED (tests).
+void HOST_PlayAudio(int count, std::vector<int16_t> *played);
+
 // The picture on screen now (the frame buffer last handed to the video interface), as
 // 0xFFRRGGBB pixels row by row. False before anything was shown.
 bool HOST_ShownPicture(int &width, int &height, std::vector<uint32_t> &pixels);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 
 KitRun &kit() {
     static KitRun run;
@@ -25,6 +26,13 @@ static void openOutputs(KitRun &k) {
     }
     // The input record and the kit call log are written at the end of the run: find out
     // now, not after a long session, that they cannot be.
+    if (!k.opts.audioOut.empty()) {
+        std::string error;
+        if (!kitAudioOpenOutput(k.opts.audioOut, error)) {
+            std::cerr << "quenora: " << error << "\n";
+            std::exit(2);
+        }
+    }
     for (const std::string *path : {&k.opts.record, &k.opts.kitLog}) {
         if (path->empty())
             continue;
@@ -93,6 +101,12 @@ void HOST_TraceLine(const std::string &json) {
     std::fputc('\n', f);
 }
 
+void kitRecordCall(const char *name) {
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
+    kit().calls.emplace_back(name);
+}
+
 void HOST_RecordCalls(bool on) {
     kit().recordCalls = on;
 }
@@ -145,6 +159,7 @@ void HOST_Exit(int status) {
         for (const auto &c : k.calls)
             f << c << "\n";
     }
+    kitAudioClose();
     if (k.backend && k.backendOpen) {
         k.backend->close();
         k.backendOpen = false;
@@ -178,6 +193,7 @@ void kitFrameShown(const HostPicture *shown) {
     // them, and the window's events are handled every frame.
     kitSampleInput();
     k.framesShown++;
+    kitAudioFrame();
     k.recorder.add(k.pad, k.wpad);
     k.inputSampled = false;
     if (shown) {

@@ -29,6 +29,12 @@ class Backend {
     virtual void present(const HostPicture &picture) = 0;
     // Waits for the next display refresh; the headless backend returns at once.
     virtual void waitVsync() = 0;
+    // Starts a sound device that plays stereo 16-bit sample frames at RATE, taking them from
+    // PULL on its own thread. False when there is none: the kit then plays the DMA on the
+    // frame clock; ERROR says why, or is empty when silence is intended (headless).
+    virtual bool openAudio(int rate, void (*pull)(int16_t *frames, int count),
+                           std::string &error) = 0;
+    virtual void closeAudio() = 0;
     // Live controller state of port 0, sampled once per frame.
     virtual void poll(uint16_t &pad, uint32_t &wpad) = 0;
     virtual void rumble(bool on) = 0;
@@ -62,11 +68,13 @@ struct KitRun {
 
 KitRun &kit();
 
-// Records a kit call by name when the run records calls.
+// Records a kit call by name when the run records calls. The audio interrupt makes calls on
+// its own thread, so the record is locked.
+void kitRecordCall(const char *name);
 #define KIT_CALL(name)                                                                             \
     do {                                                                                           \
         if (kit().recordCalls)                                                                     \
-            kit().calls.emplace_back(name);                                                        \
+            kitRecordCall(name);                                                                   \
     } while (0)
 
 // The picture kept for a frame buffer handed out by SYS_AllocateFramebuffer.
@@ -75,4 +83,10 @@ HostPicture *kitFrameBuffer(void *fb);
 void kitOpenBackend(int width, int height);
 // Called by VIDEO_WaitVSync after the backend's wait: counts a shown frame.
 void kitFrameShown(const HostPicture *shown);
+// Plays one frame's worth of the audio DMA when no sound device paces it (kit_audio.cpp).
+void kitAudioFrame();
+// Closes the sound device and finishes the --audio-out file.
+void kitAudioClose();
+// Opens the --audio-out file; false with a message when it cannot be written.
+bool kitAudioOpenOutput(const std::string &path, std::string &error);
 bool kitWritePng(const std::string &path, const HostPicture &picture, std::string &error);

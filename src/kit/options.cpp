@@ -25,6 +25,7 @@ static const char usage[] =
     "                        (default: $XDG_DATA_HOME/quenora or ~/.local/share/quenora)\n"
     "  --scale N             window size as a multiple of 640 pixels wide\n"
     "  --fullscreen          start in fullscreen (F11 or Alt+Enter toggles)\n"
+    "  --audio-out FILE      headless: write the sound the game played as a 48 kHz WAV file\n"
     "  --kit-log FILE        write the kit calls of the run, one a line (for tests)\n"
     "  --help                print this and exit\n"
     "  --version             print the version and exit\n";
@@ -43,6 +44,22 @@ static bool toLong(const std::string &s, long lo, long hi, long &v) {
         return false;
     v = n;
     return true;
+}
+
+// The options that name a file to read or write, and where each is kept.
+static std::string HostOptions::*fileOption(const std::string &name) {
+    static const struct {
+        const char *name;
+        std::string HostOptions::*member;
+    } files[] = {
+        {"--input", &HostOptions::input},        {"--record", &HostOptions::record},
+        {"--trace", &HostOptions::trace},        {"--kit-log", &HostOptions::kitLog},
+        {"--audio-out", &HostOptions::audioOut},
+    };
+    for (const auto &f : files)
+        if (name == f.name)
+            return f.member;
+    return nullptr;
 }
 
 int parseHostOptions(int argc, char **argv, HostOptions &o, std::string &out, std::string &err) {
@@ -100,30 +117,12 @@ int parseHostOptions(int argc, char **argv, HostOptions &o, std::string &out, st
             if (!toLong(v, 1, 1000000000L, n))
                 return bad(v, "expected a number of frames from 1");
             o.frames = n;
-        } else if (a == "--input") {
+        } else if (std::string HostOptions::*file = fileOption(a)) {
             if (!need(v))
                 return 2;
             if (v.empty())
                 return bad(v, "expected a file name");
-            o.input = v;
-        } else if (a == "--record") {
-            if (!need(v))
-                return 2;
-            if (v.empty())
-                return bad(v, "expected a file name");
-            o.record = v;
-        } else if (a == "--trace") {
-            if (!need(v))
-                return 2;
-            if (v.empty())
-                return bad(v, "expected a file name");
-            o.trace = v;
-        } else if (a == "--kit-log") {
-            if (!need(v))
-                return 2;
-            if (v.empty())
-                return bad(v, "expected a file name");
-            o.kitLog = v;
+            o.*file = v;
         } else if (a == "--screenshot") {
             if (!need(v))
                 return 2;
@@ -171,6 +170,10 @@ int parseHostOptions(int argc, char **argv, HostOptions &o, std::string &out, st
             err = "quenora: unknown option '" + std::string(argv[i]) + "' (see --help)";
             return 2;
         }
+    }
+    if (!o.audioOut.empty() && !o.headless) {
+        err = "quenora: --audio-out needs --headless (a window plays the sound on the device)";
+        return 2;
     }
     if (o.headless && o.frames < 0 && o.input.empty()) {
         err = "quenora: a headless run needs --frames N or --input FILE to know when to stop";

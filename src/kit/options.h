@@ -12,13 +12,14 @@ struct HostOptions {
     std::string record;
     std::string trace;
     std::vector<std::pair<long, std::string>> screenshots; // frame, file
-    int tv = 0;                                           // VI_NTSC, VI_PAL or VI_MPAL
+    int tv = 0;                                            // VI_NTSC, VI_PAL or VI_MPAL
     int level = 0;
     std::string hostDir = ".";
     std::string cardDir; // empty: the user's data folder
     int scale = 0;       // 0: fit the desktop
     bool fullscreen = false;
-    std::string kitLog; // kit calls of the run, one a line
+    std::string kitLog;   // kit calls of the run, one a line
+    std::string audioOut; // WAV file of everything the audio DMA played (headless)
 };
 
 // Parses argv into opts. Returns -1 to run, 0 after --help/--version (printed to out),

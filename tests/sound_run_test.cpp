@@ -1,0 +1,284 @@
+// What the headless runner plays (--audio-out): the whole game's sound, the same on every
+// run, the music at its true pitch and every effect where the frame trace shows its event.
+#include "sound_support.h"
+#include "trace_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+using snd::Samples;
+
+struct Played {
+    int status = -1;
+    std::string bytes; // the WAV file
+    std::string err, out;
+    std::vector<trace::Frame> frames;
+    Samples samples() const { // the sample values behind the 44-byte header
+        Samples s((bytes.size() - 44) / 2);
+        for (size_t i = 0; i < s.size(); i++)
+            s[i] =
+                (int16_t)(uint16_t)((uint8_t)bytes[44 + 2 * i] | (uint8_t)bytes[45 + 2 * i] << 8);
+        return s;
+    }
+};
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path &path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// Runs the game headless in a fresh folder; FILES are written into it first (name, bytes).
+Played runHeadless(const std::string &args,
+                   const std::vector<std::pair<std::string, std::string>> &files = {}) {
+    char tmpl[] = "/tmp/quenora-played-XXXXXX";
+    fs::path dir = mkdtemp(tmpl);
+    for (const auto &f : files) {
+        fs::create_directories((dir / f.first).parent_path());
+        std::ofstream(dir / f.first, std::ios::binary) << f.second;
+    }
+    std::string cmd = "cd '" + dir.string() + "' && '" QUENORA_BINARY "' --headless " + args +
+                      " --card-dir card --audio-out played.wav --trace t.json >out.txt 2>err.txt";
+    int rc = std::system(cmd.c_str());
+    Played p;
+    p.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    p.bytes = readFile(dir / "played.wav");
+    p.err = readFile(dir / "err.txt");
+    p.out = readFile(dir / "out.txt");
+    p.frames = trace::readTrace((dir / "t.json").string());
+    fs::remove_all(dir);
+    return p;
+}
+
+const std::string replay = std::string(QUENORA_SOURCE_DIR) + "/tests/replays/level0.txt";
+
+// The header of a 48 kHz 16-bit stereo PCM file of FRAMES sample frames.
+std::string header(long frames) {
+    std::string s = "RIFF";
+    snd::put32(s, (uint32_t)(36 + frames * 4));
+    s += "WAVEfmt ";
+    snd::put32(s, 16);
+    snd::put16(s, 1);
+    snd::put16(s, 2);
+    snd::put32(s, 48000);
+    snd::put32(s, 192000);
+    snd::put16(s, 4);
+    snd::put16(s, 16);
+    s += "data";
+    snd::put32(s, (uint32_t)(frames * 4));
+    return s;
+}
+
+TEST(PlayedSound, OneFrameOfSoundPerShownFrame) {
+    const struct {
+        const char *tv;
+        int perFrame;
+    } modes[] = {{"ntsc", 800}, {"pal", 960}, {"mpal", 800}};
+    for (const auto &m : modes) {
+        Played p = runHeadless(std::string("--frames 40 --tv ") + m.tv);
+        ASSERT_EQ(p.status, 0) << p.err;
+        EXPECT_EQ(p.bytes.substr(0, 44), header(40L * m.perFrame)) << m.tv;
+        EXPECT_EQ(p.bytes.size(), 44 + 40u * m.perFrame * 4) << m.tv;
+    }
+}
+
+// Best normalised correlation of PLAYED (left channel, from sample frame FROM on, LENGTH
+// frames) with the source's left channel read at SPEED source frames per played frame, over
+// small lags. The test's own linear interpolation is coarse, but enough to tell right from
+// 8.8 % off.
+double correlation(const Samples &played, const Samples &source, double speed, long from,
+                   long length) {
+    double best = 0;
+    for (int lag = -64; lag <= 64; lag += 2) {
+        double sxy = 0, sxx = 0, syy = 0;
+        for (long n = from; n < from + length; n++) {
+            double t = (double)(n + lag) * speed;
+            long i = (long)t;
+            double f = t - (double)i;
+            if (i < 0 || 2 * (i + 1) >= (long)source.size())
+                continue;
+            double y = source[2 * i] * (1 - f) + source[2 * (i + 1)] * f;
+            double x = played[2 * n];
+            sxy += x * y;
+            sxx += x * x;
+            syy += y * y;
+        }
+        if (sxx > 0 && syy > 0)
+            best = std::max(best, sxy / std::sqrt(sxx * syy));
+    }
+    return best;
+}
+
+// The title plays the music alone. It was made at 44.1 kHz and is played at 48 kHz: the
+// played sound must follow the source in time, not run 8.8 % ahead.
+TEST(PlayedSound, MusicAtItsTruePitch) {
+    Played p = runHeadless("--frames 300");
+    ASSERT_EQ(p.status, 0) << p.err;
+    Samples played = p.samples();
+    ASSERT_EQ(played.size(), 300u * 800 * 2);
+    Samples source = snd::decodeAll("sound/drift2005.mp3");
+    ASSERT_GT(source.size(), 44100u * 10);
+    const long from = 48000 * 2, length = 48000 / 2;
+    double truePitch = correlation(played, source, 44100.0 / 48000, from, length);
+    double tooFast = correlation(played, source, 1.0, from, length);
+    EXPECT_GT(truePitch, 0.95);
+    EXPECT_LT(tooFast, 0.5);
+}
+
+// Residual energy of the played left channel over an effect's span when the effect (divided
+// by its volume) is taken away at sample frame AT.
+double residual(const Samples &played, const Samples &effect, int volume, long at) {
+    double e = 0;
+    long n = std::min<long>((long)effect.size() / 2, 48000);
+    for (long i = 0; i < n; i++) {
+        long k = 2 * (at + i);
+        if (k >= (long)played.size())
+            break;
+        double d = played[(size_t)k] - effect[(size_t)(2 * i)] / volume;
+        e += d * d;
+    }
+    return e;
+}
+
+// Where in the played sound the effect starts, among the block starts from BEFORE blocks
+// before the frame's time to AFTER blocks after it.
+long effectStart(const Samples &played, const Samples &effect, int volume, int frame) {
+    const long block = AUDIO_BLOCK_SIZE / 4, now = (long)(frame - 1) * 800;
+    long best = -1;
+    double bestResidual = 0;
+    for (long b = now / block - 4; b <= now / block + 6; b++) {
+        if (b < 0)
+            continue;
+        // What is left of the sound there with the effect taken away, as a share of it: the
+        // music's own loudness varies from place to place.
+        double r = residual(played, effect, volume, b * block) /
+                   residual(played, Samples(effect.size(), 0), 1, b * block);
+        if (best < 0 || r < bestResidual) {
+            best = b * block;
+            bestResidual = r;
+        }
+    }
+    return best;
+}
+
+// An effect started in the frame before the mix of frame K sounds from the start of the next
+// block the DMA takes after that mix: within two blocks of frame K's time.
+TEST(PlayedSound, EffectsWhereTheTraceShowsTheirEvents) {
+    Played p = runHeadless("--input '" + replay + "'");
+    ASSERT_EQ(p.status, 0) << p.err;
+    ASSERT_GT(p.frames.size(), 1000u);
+    Samples played = p.samples();
+    ASSERT_EQ(played.size(), p.frames.size() * 800 * 2);
+
+    struct Effect {
+        const char *file;
+        int volume;
+        const char *key; // the trace key whose rise starts it
+        Samples samples;
+    } kinds[] = {{"sound/sonarbeep.mp3", BLOCKDESTROY_VOLUME, "destroyedBlocks", {}},
+                 {"sound/zip.mp3", ZIP_VOLUME, "ziping", {}},
+                 {"sound/applause.mp3", APPLAUSE_VOLUME, "level", {}}};
+    int checked = 0;
+    for (Effect &k : kinds) {
+        snd::TestSound s(k.file, 1, k.volume);
+        ASSERT_EQ(s.load(), "");
+        const int16_t *v = (const int16_t *)s.s.data;
+        k.samples.assign(v, v + s.s.filesize / 2);
+        for (size_t f = 1; f < p.frames.size(); f++) {
+            if (p.frames[f].at(k.key) <= p.frames[f - 1].at(k.key))
+                continue;
+            const int frame = (int)f + 1;
+            const long now = (long)(frame - 1) * 800;
+            long at = effectStart(played, k.samples, k.volume, frame);
+            SCOPED_TRACE(std::string(k.file) + " at frame " + std::to_string(frame));
+            EXPECT_GE(at, now);
+            EXPECT_LE(at, now + 2 * AUDIO_BLOCK_SIZE / 4);
+            const Samples none(k.samples.size(), 0);
+            EXPECT_LT(residual(played, k.samples, k.volume, at),
+                      0.9 * residual(played, none, 1, at))
+                << "the effect is not what sounds there";
+            checked++;
+        }
+    }
+    EXPECT_GE(checked, 22) << "20 blocks, a zip and applause";
+}
+
+// Without a "sound/music.mp3" of the player's own the playlist holds the built-in piece alone;
+// with one, it plays first (from the host folder, through the loader thread), then the
+// built-in piece, in turn.
+TEST(PlayedSound, PlayersOwnMusicTakesTurnsWithTheBuiltInPiece) {
+    const std::string missing = "Error: Cannot open file \"sound/music.mp3\".\n";
+    Played alone = runHeadless("--frames 2");
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_NE(alone.out.find(missing), std::string::npos) << alone.out;
+
+    // The zip effect is short enough to hear the turn within two seconds.
+    snd::TestSound zip("sound/zip.mp3", 1, MUSIC_VOLUME);
+    ASSERT_EQ(zip.load(), "");
+    Played own =
+        runHeadless("--frames 120", {{"sound/music.mp3", snd::builtinBytes("sound/zip.mp3")}});
+    ASSERT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(own.out.find(missing), std::string::npos) << own.out;
+    const Samples played = own.samples();
+    const int16_t *z = (const int16_t *)zip.s.data;
+    const long zipValues = zip.s.filesize / 2;
+    double diff = 0, energy = 0;
+    for (long i = 0; i < zipValues; i++) {
+        double d = played[(size_t)i] - z[i] / MUSIC_VOLUME;
+        diff += d * d;
+        energy += (double)(z[i] / MUSIC_VOLUME) * (z[i] / MUSIC_VOLUME);
+    }
+    EXPECT_LT(diff, energy * 0.01) << "the player's piece comes first";
+    // Its end: the rest of its last block, and the block after it, carry no music.
+    const long block = AUDIO_BLOCK_SIZE / 2;
+    const long quiet = (zipValues / block + 2) * block;
+    EXPECT_EQ(Samples(played.begin() + zipValues, played.begin() + quiet),
+              Samples((size_t)(quiet - zipValues), 0));
+    double after = 0;
+    for (long i = quiet; i < quiet + 48000; i++)
+        after += std::abs(played[(size_t)i]);
+    EXPECT_GT(after / 48000, 100) << "then the built-in piece";
+}
+
+TEST(PlayedSound, TwoRunsGiveTheSameBytes) {
+    Played a = runHeadless("--input '" + replay + "'");
+    Played b = runHeadless("--input '" + replay + "'");
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_GT(a.bytes.size(), 44u + 4000 * 800 * 4);
+    EXPECT_TRUE(a.bytes == b.bytes);
+}
+
+TEST(PlayedSound, BadOptions) {
+    const struct {
+        std::string args, message;
+    } cases[] = {
+        {"--frames 5 --audio-out x.wav",
+         "quenora: --audio-out needs --headless (a window plays the sound on the device)\n"},
+        {"--headless --frames 5 --audio-out nowhere/x.wav",
+         "quenora: cannot write sound file 'nowhere/x.wav'\n"},
+        {"--headless --frames 5 --audio-out=", "quenora: bad value '' for --audio-out: expected a "
+                                               "file name\n"},
+    };
+    for (const auto &c : cases) {
+        char tmpl[] = "/tmp/quenora-played-XXXXXX";
+        fs::path dir = mkdtemp(tmpl);
+        std::string cmd =
+            "cd '" + dir.string() + "' && '" QUENORA_BINARY "' " + c.args + " >out.txt 2>err.txt";
+        int rc = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 2) << c.args;
+        EXPECT_EQ(readFile(dir / "err.txt"), c.message);
+        fs::remove_all(dir);
+    }
+}
+
+} // namespace
