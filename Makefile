@@ -1,9 +1,11 @@
 # make run   builds and starts the game in a window
-# make test  builds and runs every test, plainly and under ASan/UBSan
+# make test  builds and runs every test, plainly and under ASan/UBSan, and the tests of the
+#            threaded code under TSan
 .PHONY: run test build deps bench clean
 
 BUILD ?= build
 SAN_BUILD ?= build-san
+TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
 
 deps:
@@ -21,14 +23,19 @@ build: deps $(BUILD)/build.ninja
 run: build
 	./$(BUILD)/quenora $(ARGS)
 
-test: deps $(BUILD)/build.ninja $(SAN_BUILD)/build.ninja
+$(TSAN_BUILD)/build.ninja: | deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENORA_TSAN=ON -DQUENORA_BENCH=OFF
+
+test: deps $(BUILD)/build.ninja $(SAN_BUILD)/build.ninja $(TSAN_BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
 	./$(BUILD)/bench/quenora_bench
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)

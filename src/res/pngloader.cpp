@@ -37,6 +37,20 @@ void rom_readfn(png_structp png_ptr, png_bytep buffer, png_size_t size) {
     }
 }
 
+// The decoded rows into texels.
+static void toTexels(png_bytepp rows, uint32_t w, uint32_t h, bool hasAlpha, uint16_t *buffer,
+                     uint32_t rowLength) {
+    for (uint32_t y = 0; y < h; y++) {
+        const png_byte *p = rows[y];
+        for (uint32_t x = 0; x < w; x++, p += hasAlpha ? 4 : 3) {
+            bool key = p[0] == 255 && p[1] == 0 && p[2] == 255;
+            uint8_t a = hasAlpha ? scaledAlpha(p[3]) : key ? 0 : 128;
+            buffer[getWiiGraphicOffset(x, y, rowLength)] =
+                getNativeColor(rgb_color_t{p[0], p[1], p[2], a});
+        }
+    }
+}
+
 uint32_t *loadPng(const char *filename, uint16_t *width, uint16_t *height, uint16_t *depth) {
     rom_stream_t *fd = rom_open(filename, "rb");
     if (!fd)
@@ -87,19 +101,7 @@ uint32_t *loadPng(const char *filename, uint16_t *width, uint16_t *height, uint1
     }
     std::memset(buffer, 0, bytes);
 
-    png_bytepp rows = png_get_rows(png_ptr, info_ptr);
-    bool hasAlpha = channels == 4;
-    for (uint32_t y = 0; y < h; y++) {
-        const png_byte *p = rows[y];
-        for (uint32_t x = 0; x < w; x++, p += hasAlpha ? 4 : 3) {
-            rgb_color_t c = {p[0], p[1], p[2], 128};
-            if (hasAlpha)
-                c.a = scaledAlpha(p[3]);
-            else if (p[0] == 255 && p[1] == 0 && p[2] == 255)
-                c.a = 0;
-            buffer[getWiiGraphicOffset(x, y, rowLength)] = getNativeColor(c);
-        }
-    }
+    toTexels(png_get_rows(png_ptr, info_ptr), w, h, channels == 4, buffer, rowLength);
     png_destroy_read_struct(&png_ptr, &info_ptr, nullptr);
     DCFlushRange(buffer, (u32)bytes);
     return (uint32_t *)buffer;
