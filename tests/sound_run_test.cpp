@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -248,6 +249,41 @@ TEST(PlayedSound, PlayersOwnMusicTakesTurnsWithTheBuiltInPiece) {
     for (long i = quiet; i < quiet + 48000; i++)
         after += std::abs(played[(size_t)i]);
     EXPECT_GT(after / 48000, 100) << "then the built-in piece";
+}
+
+// "Switch Music" in the in-game menu: the music stops at a block's end, the game goes on
+// silently (paused, nothing else sounds), and the music comes back from where it stopped.
+TEST(PlayedSound, SwitchMusicStopsThePieceWhereItIs) {
+    // The title, "1 Player", the level banner; then START, the menu's fourth item, A twice.
+    const std::string start = "2 -\n1 A\n62 -\n1 START\n2 -\n";
+    const std::string toItem = "1 UP\n1 -\n1 UP\n1 -\n1 UP\n1 -\n1 DOWN\n1 -\n1 DOWN\n1 -\n"
+                               "1 DOWN\n1 -\n";
+    const std::string off = start + toItem + "1 A\n121 -\n1 A\n120 -\n";
+    const std::string on = start + toItem + "243 -\n"; // the same frames, music left on
+    Played withBreak = runHeadless("--input in.txt", {{"in.txt", off}});
+    Played without = runHeadless("--input in.txt", {{"in.txt", on}});
+    ASSERT_EQ(withBreak.status, 0) << withBreak.err;
+    ASSERT_EQ(without.status, 0) << without.err;
+    const Samples b = withBreak.samples(), a = without.samples();
+    ASSERT_EQ(a.size(), b.size());
+
+    // The longest run of silence, cut to whole blocks.
+    size_t runStart = 0, runLength = 0;
+    for (size_t i = 0, n = 0; i < b.size(); i++) {
+        n = b[i] == 0 ? n + 1 : 0;
+        if (n > runLength) {
+            runLength = n;
+            runStart = i + 1 - n;
+        }
+    }
+    const size_t block = AUDIO_BLOCK_SIZE / 2;
+    const size_t from = (runStart + block - 1) / block * block;
+    const size_t to = (runStart + runLength) / block * block;
+    ASSERT_GT(to, from + 70 * block) << "about two seconds without music";
+    EXPECT_LT(to, from + 85 * block);
+    EXPECT_TRUE(std::equal(b.begin(), b.begin() + (long)from, a.begin()));
+    EXPECT_TRUE(std::equal(b.begin() + (long)to, b.end(), a.begin() + (long)from))
+        << "the music goes on from the sample where it stopped";
 }
 
 TEST(PlayedSound, TwoRunsGiveTheSameBytes) {
