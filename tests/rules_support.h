@@ -4,6 +4,8 @@
 
 #include "audio/audio.h"
 #include "game/board.h"
+#include "game/levelformat.h"
+#include "game/playrules.h"
 #include "kit/host.h"
 #include "trace_support.h"
 #include "wii/gamecubegraphic.h"
@@ -35,7 +37,7 @@ struct LevelFile {
           cells((size_t)(w * h), 0) {}
 
     LevelFile &set(int x, int y, int code) {
-        cells[(size_t)(x * height + y)] = (uint8_t)code;
+        cells[(size_t)levelformat::cellIndex(x, y, height)] = (uint8_t)code;
         return *this;
     }
 
@@ -43,7 +45,8 @@ struct LevelFile {
     void write(const std::string &dir, int nr) const {
         mkdir((dir + "/levels").c_str(), 0755);
         std::ofstream f(dir + "/levels/level" + std::to_string(nr), std::ios::binary);
-        const int32_t words[8] = {width - 1, height - 1, startX, startY, colour, direction, 0, 0};
+        const int32_t words[levelformat::kHeaderWords] = {width - 1, height - 1, startX, startY,
+                                                          colour,    direction,  0,      0};
         for (int32_t w : words)
             for (int i = 0; i < 4; i++)
                 f.put((char)(((uint32_t)w >> (8 * i)) & 0xff));
@@ -113,7 +116,7 @@ inline Run runGame(const std::string &scriptPath, int frames, int level = 0,
 
 // Frames to the first one the ball moves in: two title frames, "1 Player" chosen with A on
 // frame 3, which is also the first of the 60 banner frames; the ball moves from frame 63.
-const int firstPlayFrame = 63;
+const int firstPlayFrame = 3 + playrules::kBannerAtStart;
 inline std::string startScript() {
     return "2 -\n1 A\n59 -\n";
 }
@@ -127,42 +130,44 @@ inline int firstFrame(const std::vector<Frame> &frames, const char *key, long va
 }
 
 // Checks the frames after F, the frame that destroyed the last destroyable block of LEVEL:
-// 15 frames of zip, the last of which loads NEXTLEVEL, then the 120-frame banner, and then
-// play with LIVES and DESTROYED on the counters.
+// the zip's frames, the last of which loads NEXTLEVEL, then the banner, and then play with
+// LIVES and DESTROYED on the counters.
 inline void expectFinishedLevelCourse(const std::vector<Frame> &frames, int f, int level,
                                       int nextLevel, int lives, int destroyed) {
-    ASSERT_GE((int)frames.size(), f + 136);
+    const int zip = playrules::kZipFrames, banner = playrules::kBannerAfterLevel;
+    ASSERT_GE((int)frames.size(), f + zip + banner + 1);
     auto at = [&](int k) -> const Frame & { return frames[(size_t)k - 1]; };
     EXPECT_EQ(at(f).at("destroyable"), 0);
     EXPECT_EQ(at(f).at("ziping"), 0) << "the zip starts after the frame is shown";
     EXPECT_EQ(at(f).at("loadNext"), 0);
-    for (int k = f + 1; k <= f + 14; k++) {
+    for (int k = f + 1; k < f + zip; k++) {
         SCOPED_TRACE("zip frame " + std::to_string(k - f));
         EXPECT_EQ(at(k).at("ziping"), 1);
         EXPECT_EQ(at(k).at("loadNext"), 1);
         EXPECT_EQ(at(k).at("level"), level);
         EXPECT_EQ(at(k).at("showLevelFinish"), 0);
     }
-    EXPECT_NE(at(f + 14).at("ball_y"), at(f).at("ball_y")) << "the ball moves while it zips";
-    const Frame &loaded = at(f + 15);
-    EXPECT_EQ(loaded.at("ziping"), 0) << "the 15th zip frame ends it";
+    EXPECT_NE(at(f + zip - 1).at("ball_y"), at(f).at("ball_y")) << "the ball moves while it zips";
+    const Frame &loaded = at(f + zip);
+    EXPECT_EQ(loaded.at("ziping"), 0) << "the last zip frame ends it";
     EXPECT_EQ(loaded.at("loadNext"), 0);
     EXPECT_EQ(loaded.at("level"), nextLevel);
-    EXPECT_EQ(loaded.at("showLevelFinish"), 120);
+    EXPECT_EQ(loaded.at("showLevelFinish"), banner);
     EXPECT_GT(loaded.at("destroyable"), 0) << "a level with nothing to destroy is skipped";
-    for (int k = f + 15; k <= f + 136; k++) {
+    for (int k = f + zip; k <= f + zip + banner + 1; k++) {
         SCOPED_TRACE("frame " + std::to_string(k - f) + " after the last block");
         EXPECT_EQ(at(k).at("lives"), lives);
         EXPECT_EQ(at(k).at("destroyedBlocks"), destroyed);
         EXPECT_EQ(at(k).at("level"), nextLevel);
         EXPECT_EQ(at(k).at("ziping"), 0);
         EXPECT_EQ(at(k).at("loadNext"), 0);
-        if (k > f + 15 && k <= f + 135) {
-            EXPECT_EQ(at(k).at("showLevelFinish"), f + 135 - k);
+        if (k > f + zip && k <= f + zip + banner) {
+            EXPECT_EQ(at(k).at("showLevelFinish"), f + zip + banner - k);
             EXPECT_EQ(at(k).at("ball_y"), loaded.at("ball_y")) << "the banner freezes the ball";
         }
     }
-    EXPECT_NE(at(f + 136).at("ball_y"), loaded.at("ball_y")) << "play goes on after 120 frames";
+    EXPECT_NE(at(f + zip + banner + 1).at("ball_y"), loaded.at("ball_y"))
+        << "play goes on after the banner";
 }
 
 } // namespace rules

@@ -1,5 +1,6 @@
 #include "audio.h"
 
+#include "../base/list.h"
 #include "../kit/ogc.h"
 #include "mp3loader.h"
 
@@ -575,20 +576,9 @@ void getNextAudioData(unsigned char *buffer, int size) {
     }
     // Effects fill the whole block even when the music's piece is short or missing: stopping
     // them there would cut them off with a click.
-    play_t *previous = nullptr;
-    for (play_t *node = played_effects; node;) {
-        play_t *next = node->next;
-        if (getNextSound(node, buffer, size) != 0) {
-            if (previous)
-                previous->next = next;
-            else
-                played_effects = next;
-            std::free(node);
-        } else {
-            previous = node;
-        }
-        node = next;
-    }
+    stepAndUnlink(
+        played_effects, [&](play_t *node) { return getNextSound(node, buffer, size) != 0; },
+        [](play_t *node) { std::free(node); });
 }
 
 void playAudio(void) {
@@ -621,7 +611,6 @@ void audioDataTransferCallback(void) {
 }
 
 void initializeAudio(void) {
-    play_t **tail = &played_list;
     for (sound_t **music = background_musics; *music; music++) {
         loadSound(*music);
         if (!(*music)->fin && !(*music)->fd)
@@ -634,8 +623,7 @@ void initializeAudio(void) {
         node->effect = *music;
         node->position = 0;
         node->next = nullptr;
-        *tail = node;
-        tail = &node->next;
+        appendTail(played_list, node);
     }
     for (sound_t **effect = effects; *effect; effect++)
         loadSound(*effect);
@@ -657,10 +645,7 @@ void playEffect(sound_t *effect) {
     node->effect = effect;
     node->position = 0;
     node->next = nullptr;
-    play_t **tail = &played_effects;
-    while (*tail)
-        tail = &(*tail)->next;
-    *tail = node;
+    appendTail(played_effects, node);
 }
 
 void startAudio(void) {

@@ -5,17 +5,14 @@
 #include "../wii/gamecubegraphic.h"
 #include "../wii/gamecubepad.h"
 #include "board.h"
+#include "playrules.h"
 
 tile_t *Ball::balls = nullptr;
 tile_t *Ball::explosion = nullptr;
 tile_t *Ball::zip = nullptr;
 
 namespace {
-const int ballSize = 8;
-const int reboundFrames = 8;
-const int turnBack = 2;
-const int explosionFrames = 36;
-const int zipFrames = 15;
+using namespace playrules;
 const int explosionTiles = 16;
 const int zipTiles = 8;
 
@@ -37,8 +34,8 @@ void alphaFromBrightness(tile_t *set, int count, int divisor) {
 
 Ball::Ball()
     : ball_x(0), ball_y(0), last_x(0), last_y(0), ball_color(0), y_dir(1), redirCounter(0),
-      redirValue(0), zipValue(0), explosionValue(0), exploding(0), ziping(0), soff_x(0),
-      soff_y(0), padnr(0) {}
+      redirValue(0), zipValue(0), explosionValue(0), exploding(0), ziping(0), soff_x(0), soff_y(0),
+      padnr(0) {}
 
 void Ball::initialize() {
     balls = load_tiles("resources/balls.png", 9, 16, 16, 8, 8);
@@ -64,12 +61,12 @@ void Ball::move(int diff_x, int maxx, int maxy) {
         ball_x += diff_x;
     }
     // The sides stop the ball; the top and bottom turn it.
-    if (ball_x + ballSize > maxx)
-        ball_x = maxx - ballSize;
+    if (ball_x + kBallSize > maxx)
+        ball_x = maxx - kBallSize;
     if (ball_x < 0)
         ball_x = 0;
     ball_y += y_dir;
-    if (ball_y + ballSize > maxy)
+    if (ball_y + kBallSize > maxy)
         redirectY();
     if (ball_y < 0)
         redirectY();
@@ -77,12 +74,12 @@ void Ball::move(int diff_x, int maxx, int maxy) {
 
 void Ball::redirectX(int direction) {
     redirValue = direction;
-    redirCounter = reboundFrames;
+    redirCounter = kReboundFrames;
 }
 
 void Ball::redirectY() {
     y_dir = -y_dir;
-    ball_y += turnBack * y_dir;
+    ball_y += kTurnBack * y_dir;
 }
 
 void Ball::paintBall() {
@@ -96,8 +93,8 @@ void Ball::paintBall() {
 }
 
 void Ball::paintFrame(tile_t *frame) {
-    int x = ball_x + ballSize / 2 - frame->w / 2;
-    int y = ball_y + ballSize / 2 - frame->h / 2;
+    int x = ball_x + kBallSize / 2 - frame->w / 2;
+    int y = ball_y + kBallSize / 2 - frame->h / 2;
     put_image_textured(x * screen_tile_width / 16 + soff_x, y * screen_tile_height / 16 + soff_y,
                        frame, 6, frame->w * screen_tile_width / 16,
                        frame->h * screen_tile_height / 16, 1);
@@ -138,7 +135,7 @@ int Ball::explosion_paint() {
         paintBall();
     }
     explosionValue = v + 1;
-    if (v >= explosionFrames - 1) {
+    if (v >= kExplosionFrames - 1) {
         exploding = 0;
         explosionValue = 0;
         rumblePad(padnr, 0);
@@ -153,7 +150,7 @@ int Ball::zip_paint() {
     if (zip)
         paintFrame(&zip[f]);
     zipValue = v + 1;
-    if (zipValue > zipFrames - 1) {
+    if (zipValue > playrules::kZipFrames - 1) {
         ziping = 0;
         zipValue = 0;
         return -1;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "../res/tiles.h"
+#include "playrules.h"
 
 class Ball {
   public:
@@ -20,8 +21,8 @@ class Ball {
         *x_diff = last_x - ball_x;
         *y_diff = last_y - ball_y;
     }
-    int getWidth() const { return 8; }
-    int getHeight() const { return 8; }
+    int getWidth() const { return playrules::kBallSize; }
+    int getHeight() const { return playrules::kBallSize; }
     void setScreenOffset(int x, int y) {
         soff_x = x;
         soff_y = y;

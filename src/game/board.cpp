@@ -1,5 +1,7 @@
 // The board record, its resources and the drawing of each frame.
 #include "board.h"
+#include "blockcode.h"
+#include "playrules.h"
 
 #include "../audio/audio.h"
 #include "../res/font.h"
@@ -21,8 +23,9 @@ int screen_tile_height = 22;
 
 Board::Board()
     : level(nullptr), ball(new Ball()), mainmenu(nullptr), loadMenu(nullptr), saveMenu(nullptr),
-      soff_x(0), soff_y(0), old_pad(0), padnr(0), showLevelFinish(60), loadNext(0), lives(15),
-      pause(0), destroyedBlocks(0), showMenu(0), movingblocks(nullptr), destroyedblocks(nullptr) {
+      soff_x(0), soff_y(0), old_pad(0), padnr(0), showLevelFinish(playrules::kBannerAtStart),
+      loadNext(0), lives(playrules::kNewGameLives), pause(0), destroyedBlocks(0), showMenu(0),
+      movingblocks(nullptr), destroyedblocks(nullptr) {
     ball->setScreenOffset(0, 0);
 }
 
@@ -42,7 +45,7 @@ Board::~Board() {
 void Board::initialize() {
     initializeController();
     Ball::initialize();
-    blocks = load_tiles("resources/blocks.png", 45, 16, 16, 0, 0);
+    blocks = load_tiles("resources/blocks.png", blockcode::kTiles, 16, 16, 0, 0);
     font = new Font("resources/beastwars.png", 64, 48, rgb_color_t{255, 255, 255, 128}, 0);
     smallfont = new Font("resources/helmet.png", 48, 32, rgb_color_t{255, 255, 255, 128}, 1);
     screen_tile_height = VIDEO_GetCurrentTvMode() == VI_NTSC ? 22 : 26;
@@ -63,14 +66,12 @@ void Board::setPad(int nr) {
     ball->setPad(nr);
 }
 
-// Tiles exist for codes 0 to 44; higher codes (walls in a player's own level) show as black.
-static const int blockTileCount = 45;
-
 void Board::paintBlock(int x, int y, int nr) {
-    if (!blocks || nr < 0 || nr >= blockTileCount)
+    // Codes above the last tile (walls in a player's own level) show as black.
+    if (!blocks || nr < 0 || nr >= blockcode::kTiles)
         return;
-    put_image_textured(x * screen_tile_width + soff_x, y * screen_tile_height + soff_y,
-                       &blocks[nr], 4, screen_tile_width, screen_tile_height, 0);
+    put_image_textured(x * screen_tile_width + soff_x, y * screen_tile_height + soff_y, &blocks[nr],
+                       4, screen_tile_width, screen_tile_height, 0);
 }
 
 void Board::paintStatus() {
@@ -93,7 +94,7 @@ void Board::paint() {
     }
 
     if (showLevelFinish) {
-        if (showLevelFinish > 60) {
+        if (showLevelFinish > playrules::kLevelCompleteShown) {
             font->print(soff_x, soff_y + 100, "Level complete");
         } else {
             std::snprintf(text, sizeof text, "Level %d", level->getLevelNr());
@@ -133,7 +134,7 @@ void Board::paint() {
     if (!ball->isZip() && loadNext) {
         playApplause();
         loadNextLevel();
-        showLevelFinish = 120;
+        showLevelFinish = playrules::kBannerAfterLevel;
         loadNext = 0;
     }
 

@@ -34,7 +34,13 @@ extern int screen_tile_height;
 
 class Board {
   public:
-    enum ball_direction { BALL_UNKNOWN = 0, BALL_LEFT = 1, BALL_RIGHT = 2, BALL_UP = 3, BALL_DOWN = 4 };
+    enum ball_direction {
+        BALL_UNKNOWN = 0,
+        BALL_LEFT = 1,
+        BALL_RIGHT = 2,
+        BALL_UP = 3,
+        BALL_DOWN = 4
+    };
 
     // Five saved games, stored big-endian as 40 bytes at the start of the save file.
     struct savegame {

@@ -11,8 +11,15 @@
 
 namespace {
 
-enum { itemContinue, itemRestartLevel, itemRestartGame, itemSwitchMusic, itemSelectPlayer,
-       itemLoadGame, itemSaveGame };
+enum {
+    itemContinue,
+    itemRestartLevel,
+    itemRestartGame,
+    itemSwitchMusic,
+    itemSelectPlayer,
+    itemLoadGame,
+    itemSaveGame
+};
 
 const char saveFileName[] = "quenora.sav";
 const s32 cardChannel = CARD_SLOTB;
@@ -81,9 +88,8 @@ Board::savegame *Board::loadGame() {
         data->levelnr[i] = readBigEndian(memcardBuffer + 4 * i);
         data->lives[i] = readBigEndian(memcardBuffer + 20 + 4 * i);
         // A slot that cannot have been saved by the game is shown and kept as free.
-        if (data->lives[i] != 0 &&
-            (data->lives[i] < 0 || data->lives[i] > maxSavedLives || data->levelnr[i] < 0 ||
-             data->levelnr[i] > maxSavedLevel)) {
+        if (data->lives[i] != 0 && (data->lives[i] < 0 || data->lives[i] > maxSavedLives ||
+                                    data->levelnr[i] < 0 || data->levelnr[i] > maxSavedLevel)) {
             damaged = true;
             data->levelnr[i] = 0;
             data->lives[i] = 0;

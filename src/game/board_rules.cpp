@@ -1,51 +1,35 @@
 // The rules of play: collisions and block codes, the block animations, finishing levels and
 // losing lives.
 #include "../audio/audio.h"
+#include "../base/list.h"
 #include "../wii/gamecubegraphic.h"
 #include "../wii/gamecubepad.h"
+#include "blockcode.h"
 #include "board.h"
+#include "levelformat.h"
 #include "menu.h"
+#include "playrules.h"
 
 #include <cstdio>
 #include <initializer_list>
 
 namespace {
 
-// Block codes.
-const int blockEmpty = 0;
-const int firstDestroyable = 1, lastDestroyable = 9;
-const int blockDeadly = 10;
-const int firstColour = 11, lastColour = 19;
-const int firstMovable = 21, lastMovable = 29;
-const int silentWall = 30; // walls above it sound when hit
-
-const int extraLifeEvery = 120; // the 121st destroyed block gives a life
-const int newGameLives = 15;
-const int continueLives = 5;
-const int continueLevelsBack = 5;
-const int bannerAfterLevel = 120;
-const int bannerAfterRestart = 60;
-
-const int cellUnits = 16; // level units per cell
+using namespace blockcode;
+using levelformat::kCellUnits;
+using namespace playrules;
 
 // One step towards the target.
 int stepTowards(int cur, int end) {
     return cur < end ? cur + 1 : cur > end ? cur - 1 : cur;
 }
 
-template <typename Node> void appendTail(Node *&head, Node *node) {
-    Node **tail = &head;
-    while (*tail)
-        tail = &(*tail)->next;
-    *tail = node;
-}
-
 // The cell under a point in level units; false when it lies outside the grid. The division
 // truncates toward zero, so points up to 15 units before the first column or row still lie in
 // it.
 bool cellAt(const Level *level, int x, int y, int *cx, int *cy) {
-    *cx = x / cellUnits;
-    *cy = y / cellUnits;
+    *cx = x / kCellUnits;
+    *cy = y / kCellUnits;
     return *cx >= 0 && *cy >= 0 && *cx < level->getWidth() && *cy < level->getHeight();
 }
 
@@ -54,7 +38,7 @@ bool cellAt(const Level *level, int x, int y, int *cx, int *cy) {
 int Board::getBlockAt(int x, int y) {
     int cx, cy;
     if (!cellAt(level, x, y, &cx, &cy))
-        return blockEmpty;
+        return kEmpty;
     return level->getBlock(cx, cy);
 }
 
@@ -65,28 +49,28 @@ int Board::crashBlockAt(int x, int y, ball_direction direction) {
     int c = level->getBlock(cx, cy);
     int colour = ball->getColor();
 
-    if (c == colour + 1 && c >= firstDestroyable && c <= lastDestroyable) {
+    if (c == colour + 1 && isDestroyable(c)) {
         playBlockdestroy();
-        level->setBlock(cx, cy, blockEmpty);
+        level->setBlock(cx, cy, kEmpty);
         destroyedBlocks++;
-        if (destroyedBlocks > extraLifeEvery) {
+        if (destroyedBlocks > kExtraLifeEvery) {
             destroyedBlocks = 0;
             lives++;
         }
         appendTail(destroyedblocks, new blockdestroy{c, cx, cy, 0, nullptr});
         return 1;
     }
-    if (c == blockDeadly) {
+    if (c == kDeadly) {
         ball->makeExplode();
         return 0;
     }
-    if (c >= firstColour && c <= lastColour) {
+    if (isColourBlock(c)) {
         playColorChange();
-        ball->setColor(c - firstColour);
+        ball->setColor(c - kColourBlockFirst);
         return 1;
     }
-    if (c >= firstMovable && c <= lastMovable) {
-        if (c - firstMovable != colour)
+    if (isMovable(c)) {
+        if (c - kMovableFirst != colour)
             return 1;
         int tx = cx, ty = cy;
         switch (direction) {
@@ -108,18 +92,18 @@ int Board::crashBlockAt(int x, int y, ball_direction direction) {
         }
         if (tx < 0 || ty < 0 || tx >= level->getWidth() || ty >= level->getHeight())
             return 1;
-        if (level->getBlock(tx, ty) != blockEmpty) {
+        if (level->getBlock(tx, ty) != kEmpty) {
             playBalldrop();
             return 1;
         }
         playBlockmove();
-        level->setBlock(cx, cy, blockEmpty);
+        level->setBlock(cx, cy, kEmpty);
         appendTail(movingblocks,
                    new blockmove{c, cx * screen_tile_width, cy * screen_tile_height,
                                  tx * screen_tile_width, ty * screen_tile_height, tx, ty, nullptr});
         return 1;
     }
-    if (c > silentWall)
+    if (c > kSilentWall)
         playBalldrop();
     return 1;
 }
@@ -161,12 +145,12 @@ void Board::checkCollisions() {
     if (w & BUTTON_RIGHT)
         steer++;
 
-    int maxx = level->getWidth() * cellUnits;
-    int screenx = vmode->fbWidth * cellUnits / screen_tile_width;
+    int maxx = level->getWidth() * kCellUnits;
+    int screenx = vmode->fbWidth * kCellUnits / screen_tile_width;
     if (screenx < maxx)
         maxx = screenx;
-    int maxy = level->getHeight() * cellUnits;
-    int screeny = vmode->xfbHeight * cellUnits / screen_tile_height;
+    int maxy = level->getHeight() * kCellUnits;
+    int screeny = vmode->xfbHeight * kCellUnits / screen_tile_height;
     if (screeny < maxy)
         maxy = screeny;
     ball->move(steer, maxx, maxy);
@@ -211,51 +195,37 @@ void Board::checkCollisions() {
 // ---------------------------------------------------------------- block animations
 
 void Board::paintBlockMove() {
-    blockmove *prev = nullptr;
-    for (blockmove *m = movingblocks; m;) {
-        m->cur_x = stepTowards(m->cur_x, m->end_x);
-        m->cur_y = stepTowards(m->cur_y, m->end_y);
-        if (blocks)
-            put_image_textured(m->cur_x + soff_x, m->cur_y + soff_y, &blocks[m->blocknr], 5,
-                               screen_tile_width, screen_tile_height, 0);
-        if (m->cur_x == m->end_x && m->cur_y == m->end_y) {
-            level->setBlock(m->xp, m->yp, m->blocknr);
-            blockmove *next = m->next;
-            if (prev)
-                prev->next = next;
-            else
-                movingblocks = next;
-            delete m;
-            m = next;
-        } else {
-            prev = m;
-            m = m->next;
-        }
-    }
+    stepAndUnlink(
+        movingblocks,
+        [&](blockmove *m) {
+            m->cur_x = stepTowards(m->cur_x, m->end_x);
+            m->cur_y = stepTowards(m->cur_y, m->end_y);
+            if (blocks)
+                put_image_textured(m->cur_x + soff_x, m->cur_y + soff_y, &blocks[m->blocknr], 5,
+                                   screen_tile_width, screen_tile_height, 0);
+            if (m->cur_x != m->end_x || m->cur_y != m->end_y)
+                return false;
+            level->setBlock(m->xp, m->yp, m->blocknr); // landed
+            return true;
+        },
+        [](blockmove *m) { delete m; });
 }
 
 void Board::paintBlockDestroy() {
-    blockdestroy *prev = nullptr;
-    for (blockdestroy *d = destroyedblocks; d;) {
-        d->state++;
-        if (d->state > 8) {
-            blockdestroy *next = d->next;
-            if (prev)
-                prev->next = next;
-            else
-                destroyedblocks = next;
-            delete d;
-            d = next;
-            continue;
-        }
-        if (blocks)
-            put_image_textured(d->x * screen_tile_width + d->state + soff_x,
-                               d->y * screen_tile_height + d->state + soff_y, &blocks[d->blocknr],
-                               5, screen_tile_width - 2 * d->state,
-                               screen_tile_height - 2 * d->state, 0);
-        prev = d;
-        d = d->next;
-    }
+    stepAndUnlink(
+        destroyedblocks,
+        [&](blockdestroy *d) {
+            d->state++;
+            if (d->state > 8)
+                return true;
+            if (blocks)
+                put_image_textured(d->x * screen_tile_width + d->state + soff_x,
+                                   d->y * screen_tile_height + d->state + soff_y,
+                                   &blocks[d->blocknr], 5, screen_tile_width - 2 * d->state,
+                                   screen_tile_height - 2 * d->state, 0);
+            return false;
+        },
+        [](blockdestroy *d) { delete d; });
 }
 
 void Board::deleteAllMovingBlocks() {
@@ -291,7 +261,7 @@ int Board::isLevelFinished() const {
     for (int y = 0; y < level->getHeight(); y++)
         for (int x = 0; x < level->getWidth(); x++) {
             int c = level->getBlock(x, y);
-            if (c >= firstDestroyable && c <= lastDestroyable)
+            if (isDestroyable(c))
                 return 0;
         }
     return -1;
@@ -314,28 +284,28 @@ void Board::loadNextLevel() {
 }
 
 void Board::restartLevel() {
-    showLevelFinish = bannerAfterRestart;
+    showLevelFinish = kBannerAtStart;
     level->setLevelNr(level->getLevelNr());
     setLevel(level);
 }
 
 void Board::restartGame() {
-    lives = newGameLives;
+    lives = kNewGameLives;
     level->setLevelNr(0);
     setLevel(level);
     destroyedBlocks = 0;
 }
 
 void Board::useContinue() {
-    int n = level->getLevelNr() - continueLevelsBack;
+    int n = level->getLevelNr() - kContinueLevelsBack;
     if (n < 0) {
-        lives = newGameLives;
+        lives = kNewGameLives;
         level->setLevelNr(0);
     } else {
-        lives = continueLives;
+        lives = kContinueLives;
         level->setLevelNr(n);
     }
     setLevel(level);
-    showLevelFinish = bannerAfterRestart;
+    showLevelFinish = kBannerAtStart;
     destroyedBlocks = 0;
 }

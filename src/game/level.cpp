@@ -14,7 +14,9 @@ static int32_t fromLittleEndian(int32_t v) {
                      (uint32_t)b[3] << 24);
 }
 
-Level::Level() : levelNr(0) { std::memset(&level, 0, sizeof level); }
+Level::Level() : levelNr(0) {
+    std::memset(&level, 0, sizeof level);
+}
 
 void Level::setLevelNr(int nr) {
     if (nr < 0)
@@ -50,7 +52,7 @@ void Level::initialize() {
     }
     rom_close(fd);
     int32_t *words = &level.width;
-    for (int i = 0; i < 8; i++)
+    for (int i = 0; i < levelformat::kHeaderWords; i++)
         words[i] = fromLittleEndian(words[i]);
     // The grid accessors index a 1280-byte array: a header that does not fit it is bad input.
     long cells = ((long)level.width + 1) * ((long)level.height + 1);

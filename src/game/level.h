@@ -1,6 +1,8 @@
 // One level: its number and the contents of its file (header and column-major block grid).
 #pragma once
 
+#include "levelformat.h"
+
 #include <cstdint>
 
 typedef struct {
@@ -12,8 +14,10 @@ typedef struct {
     int32_t startDirection; // +1 down, -1 up
     int32_t reserved1;
     int32_t reserved2;
-    uint8_t data[1280]; // cell (x, y) at x * (height + 1) + y
+    uint8_t data[levelformat::kMaxCells]; // cell (x, y) at x * (height + 1) + y
 } level_header;
+static_assert(sizeof(level_header) == levelformat::kHeaderBytes + levelformat::kMaxCells,
+              "level_header is the file's layout");
 
 class Level {
   public:
@@ -23,9 +27,11 @@ class Level {
     int getLevelNr() const { return levelNr; }
     int getWidth() const { return level.width + 1; }
     int getHeight() const { return level.height + 1; }
-    int getBlock(int x, int y) const { return level.data[x * (level.height + 1) + y]; }
+    int getBlock(int x, int y) const {
+        return level.data[levelformat::cellIndex(x, y, level.height + 1)];
+    }
     void setBlock(int x, int y, int block) {
-        level.data[x * (level.height + 1) + y] = (uint8_t)block;
+        level.data[levelformat::cellIndex(x, y, level.height + 1)] = (uint8_t)block;
     }
     void getBallStartPosition(int *x, int *y) const {
         *x = level.startX;

@@ -1,4 +1,5 @@
 #include "main.h"
+#include "blockcode.h"
 
 #include "../audio/audio.h"
 #include "../kit/host.h"
@@ -6,6 +7,7 @@
 #include "../wii/gamecontrol.h"
 #include "../wii/gamecubepad.h"
 #include "menu.h"
+#include "version.h"
 
 #include <cstdio>
 
@@ -23,7 +25,7 @@ int countDestroyable(const Level *level) {
     for (int x = 0; x < level->getWidth(); x++)
         for (int y = 0; y < level->getHeight(); y++) {
             int c = level->getBlock(x, y);
-            if (c >= 1 && c <= 9)
+            if (blockcode::isDestroyable(c))
                 n++;
         }
     return n;
@@ -65,7 +67,7 @@ int user_select() {
     int old = 0;
     titleRunning = 1;
     while (result < 0) {
-        redfont->print(160, 10, "Quenora 1.7");
+        redfont->print(160, 10, "Quenora " QUENORA_VERSION);
         if (credits) {
             Board::getFont()->print(160, 60, "Programmer");
             Board::getFont()->print(160, 150, "Free Music");

@@ -16,11 +16,19 @@ struct KeyMap {
 };
 
 // Keyboard to GameCube controller bits.
+// clang-format off
 constexpr KeyMap keyMap[] = {
-    {SDLK_LEFT, 0x0001},  {SDLK_RIGHT, 0x0002},  {SDLK_DOWN, 0x0004},
-    {SDLK_UP, 0x0008},    {SDLK_RETURN, 0x0100}, {SDLK_KP_ENTER, 0x0100},
-    {SDLK_SPACE, 0x0100}, {SDLK_ESCAPE, 0x1000}, {SDLK_BACKSPACE, 0x0800},
+    {SDLK_LEFT,      PAD_BUTTON_LEFT},
+    {SDLK_RIGHT,     PAD_BUTTON_RIGHT},
+    {SDLK_DOWN,      PAD_BUTTON_DOWN},
+    {SDLK_UP,        PAD_BUTTON_UP},
+    {SDLK_RETURN,    PAD_BUTTON_A},
+    {SDLK_KP_ENTER,  PAD_BUTTON_A},
+    {SDLK_SPACE,     PAD_BUTTON_A},
+    {SDLK_ESCAPE,    PAD_BUTTON_START},
+    {SDLK_BACKSPACE, PAD_BUTTON_Y},
 };
+// clang-format on
 
 struct ButtonMap {
     SDL_GameControllerButton button;
@@ -28,12 +36,17 @@ struct ButtonMap {
 };
 
 // Game controller buttons to GameCube controller bits.
+// clang-format off
 constexpr ButtonMap buttonMap[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0x0001}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0x0002},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0x0004}, {SDL_CONTROLLER_BUTTON_DPAD_UP, 0x0008},
-    {SDL_CONTROLLER_BUTTON_A, 0x0100},         {SDL_CONTROLLER_BUTTON_B, 0x0800},
-    {SDL_CONTROLLER_BUTTON_START, 0x1000},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT,  PAD_BUTTON_LEFT},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PAD_BUTTON_RIGHT},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN,  PAD_BUTTON_DOWN},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP,    PAD_BUTTON_UP},
+    {SDL_CONTROLLER_BUTTON_A,          PAD_BUTTON_A},     // south: A / cross
+    {SDL_CONTROLLER_BUTTON_B,          PAD_BUTTON_Y},     // east: B / circle leaves the credits
+    {SDL_CONTROLLER_BUTTON_START,      PAD_BUTTON_START},
 };
+// clang-format on
 
 const int stickDeadZone = 12000;
 // Sample frames the sound device asks for at a time: 21 ms at 48 kHz, which keeps the delay
@@ -167,7 +180,7 @@ class SdlBackend : public Backend {
     void poll(uint16_t &pad, uint32_t &wpad) override {
         pumpEvents();
         pad = 0;
-        wpad = closeRequested ? 0x0080 : 0; // closing the window is the home button
+        wpad = closeRequested ? WPAD_BUTTON_HOME : 0; // closing the window is the home button
         const Uint8 *keys = SDL_GetKeyboardState(nullptr);
         bool alt = (SDL_GetModState() & KMOD_ALT) != 0; // Alt+Enter is the fullscreen toggle
         for (const auto &k : keyMap)
@@ -180,13 +193,13 @@ class SdlBackend : public Backend {
             int ax = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
             int ay = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY);
             if (ax < -stickDeadZone)
-                pad |= 0x0001;
+                pad |= PAD_BUTTON_LEFT;
             if (ax > stickDeadZone)
-                pad |= 0x0002;
+                pad |= PAD_BUTTON_RIGHT;
             if (ay > stickDeadZone)
-                pad |= 0x0004;
+                pad |= PAD_BUTTON_DOWN;
             if (ay < -stickDeadZone)
-                pad |= 0x0008;
+                pad |= PAD_BUTTON_UP;
         }
     }
 

@@ -1,4 +1,5 @@
 #include "inputscript.h"
+#include "ogc.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,14 +16,22 @@ struct ButtonName {
 };
 
 // Script names and the controller bits they stand for.
+// clang-format off
 constexpr ButtonName buttonTable[] = {
-    {"LEFT", 0x0001, 0},    {"RIGHT", 0x0002, 0},   {"DOWN", 0x0004, 0},  {"UP", 0x0008, 0},
-    {"Z", 0x0010, 0},       {"R", 0x0020, 0},       {"L", 0x0040, 0},     {"A", 0x0100, 0},
-    {"B", 0x0200, 0},       {"X", 0x0400, 0},       {"Y", 0x0800, 0},     {"START", 0x1000, 0},
-    {"W2", 0, 0x0001},      {"W1", 0, 0x0002},      {"WB", 0, 0x0004},    {"WA", 0, 0x0008},
-    {"WMINUS", 0, 0x0010},  {"WHOME", 0, 0x0080},   {"WLEFT", 0, 0x0100}, {"WRIGHT", 0, 0x0200},
-    {"WDOWN", 0, 0x0400},   {"WUP", 0, 0x0800},     {"WPLUS", 0, 0x1000},
+    {"LEFT",   PAD_BUTTON_LEFT,  0},                   {"RIGHT",  PAD_BUTTON_RIGHT, 0},
+    {"DOWN",   PAD_BUTTON_DOWN,  0},                   {"UP",     PAD_BUTTON_UP,    0},
+    {"Z",      PAD_TRIGGER_Z,    0},                   {"R",      PAD_TRIGGER_R,    0},
+    {"L",      PAD_TRIGGER_L,    0},                   {"A",      PAD_BUTTON_A,     0},
+    {"B",      PAD_BUTTON_B,     0},                   {"X",      PAD_BUTTON_X,     0},
+    {"Y",      PAD_BUTTON_Y,     0},                   {"START",  PAD_BUTTON_START, 0},
+    {"W2",     0, WPAD_BUTTON_2},                      {"W1",     0, WPAD_BUTTON_1},
+    {"WB",     0, WPAD_BUTTON_B},                      {"WA",     0, WPAD_BUTTON_A},
+    {"WMINUS", 0, WPAD_BUTTON_MINUS},                  {"WHOME",  0, WPAD_BUTTON_HOME},
+    {"WLEFT",  0, WPAD_BUTTON_LEFT},                   {"WRIGHT", 0, WPAD_BUTTON_RIGHT},
+    {"WDOWN",  0, WPAD_BUTTON_DOWN},                   {"WUP",    0, WPAD_BUTTON_UP},
+    {"WPLUS",  0, WPAD_BUTTON_PLUS},
 };
+// clang-format on
 
 std::string trim(const std::string &s) {
     size_t a = s.find_first_not_of(" \t\r");

@@ -1,13 +1,10 @@
 #include "options.h"
 
 #include "ogc.h"
+#include "version.h"
 
 #include <cerrno>
 #include <cstdlib>
-
-#ifndef QUENORA_VERSION
-#define QUENORA_VERSION "1.7"
-#endif
 
 // One line per option; --help prints this and the README repeats the common ones.
 static const char usage[] =

@@ -2,14 +2,17 @@
 // word in the GameCube controller's bit layout.
 #pragma once
 
+#include "../kit/ogc.h"
+
+// The buttons the game reads, with the GameCube controller's bits.
 enum {
-    BUTTON_LEFT = 0x0001,
-    BUTTON_RIGHT = 0x0002,
-    BUTTON_DOWN = 0x0004,
-    BUTTON_UP = 0x0008,
-    BUTTON_A = 0x0100,
-    BUTTON_Y = 0x0800,
-    BUTTON_START = 0x1000,
+    BUTTON_LEFT = PAD_BUTTON_LEFT,
+    BUTTON_RIGHT = PAD_BUTTON_RIGHT,
+    BUTTON_DOWN = PAD_BUTTON_DOWN,
+    BUTTON_UP = PAD_BUTTON_UP,
+    BUTTON_A = PAD_BUTTON_A,
+    BUTTON_Y = PAD_BUTTON_Y,
+    BUTTON_START = PAD_BUTTON_START,
 };
 
 extern "C" {

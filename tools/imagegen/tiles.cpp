@@ -1,4 +1,5 @@
 // Block tiles (blocks.png) and ball tiles (balls.png): small pixel pictures.
+#include "game/blockcode.h"
 #include "generators.h"
 
 #include <cstdint>
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int kTile = 16;
 constexpr int kBlockColumns = 10;
-constexpr int kUsedBlockTiles = 45;
 
 constexpr Rgba kWallRed{204, 0, 0, 255};
 constexpr Rgba kFloor{51, 51, 119, 255};
@@ -222,39 +222,39 @@ Image makeBlocks() {
     Image img(kBlockColumns * kTile, 10 * kTile, 3, kMagenta);
     drawFloor(img);
     const Mask c = maskOf(kLetterC), p = maskOf(kLetterP), skull = maskOf(kSkull);
-    for (int i = 0; i < 9; ++i) {
-        drawBlock(img, 1 + i, kBallColors[i]);
-        drawBlock(img, 11 + i, kBallColors[i]);
-        stampMask(img, 11 + i, c, kBlack, kBallColors[i], true);
-        drawBlock(img, 21 + i, kBallColors[i]);
-        stampMask(img, 21 + i, p, kBlack, kBallColors[i], true);
+    using namespace blockcode;
+    for (int i = 0; i < kColours; ++i) {
+        drawBlock(img, kDestroyableFirst + i, kBallColors[i]);
+        drawBlock(img, kColourBlockFirst + i, kBallColors[i]);
+        stampMask(img, kColourBlockFirst + i, c, kBlack, kBallColors[i], true);
+        drawBlock(img, kMovableFirst + i, kBallColors[i]);
+        stampMask(img, kMovableFirst + i, p, kBlack, kBallColors[i], true);
     }
-    drawBlock(img, 10, kDeadlyGrey);
-    stampMask(img, 10, skull, kWhite, kDeadlyGrey, false);
+    drawBlock(img, kDeadly, kDeadlyGrey);
+    stampMask(img, kDeadly, skull, kWhite, kDeadlyGrey, false);
     int ox, oy;
-    cellOrigin(20, ox, oy);
+    cellOrigin(kFiller, ox, oy);
     img.fillRect(ox, oy, kTile, kTile, kBlack);
 
     // Frame pieces carry their stripe on the side facing the field.
-    drawWall(img, 30, kCornerTR); // bottom-left corner
-    drawWall(img, 31, kTop);      // bottom edge
-    drawWall(img, 32, kCornerTL); // bottom-right corner
-    drawWall(img, 33, kCornerBR); // top-left corner
-    drawWall(img, 34, kBottom);   // top edge
-    drawWall(img, 35, kCornerBL); // top-right corner
-    drawBricks(img, 36);
-    drawWall(img, 37, kRight); // left edge
-    drawWall(img, 38, kLeft);  // right edge
+    drawWall(img, kFrameBottomLeft, kCornerTR);
+    drawWall(img, kFrameBottom, kTop);
+    drawWall(img, kFrameBottomRight, kCornerTL);
+    drawWall(img, kFrameTopLeft, kCornerBR);
+    drawWall(img, kFrameTop, kBottom);
+    drawWall(img, kFrameTopRight, kCornerBL);
+    drawBricks(img, kBrickWall);
+    drawWall(img, kFrameLeft, kRight);
+    drawWall(img, kFrameRight, kLeft);
     // Inner walls.
-    drawWall(img, 39, kTop | kBottom | kLeft | kRight); // free-standing piece
-    drawWall(img, 40, kTop | kBottom);                  // horizontal bar
-    drawWall(img, 41, kLeft | kRight);                  // vertical bar
-    drawWall(img, 42, kTop | kBottom | kLeft);          // left end of a horizontal bar
-    drawWall(img, 43, kTop | kBottom | kRight);         // right end of a horizontal bar
+    drawWall(img, kWallPost, kTop | kBottom | kLeft | kRight);
+    drawWall(img, kBarHorizontal, kTop | kBottom);
+    drawWall(img, kBarVertical, kLeft | kRight);
+    drawWall(img, kBarLeftEnd, kTop | kBottom | kLeft);
+    drawWall(img, kBarRightEnd, kTop | kBottom | kRight);
     // Junction where bars meet or cross: a horizontal and a vertical bar laid
     // over each other, so only the four corners face open field.
-    drawWall(img, 44, kCornerTL | kCornerTR | kCornerBL | kCornerBR);
-    static_assert(kUsedBlockTiles == 45, "tiles 45 and up stay key colour");
+    drawWall(img, kBarJunction, kCornerTL | kCornerTR | kCornerBL | kCornerBR);
     return img;
 }
 

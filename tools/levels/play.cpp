@@ -14,8 +14,8 @@ using Grid = std::array<uint8_t, kGridBytes>;
 
 constexpr int kFieldWidth = kColumns * kCellUnits; // the ball's limits in level units
 constexpr int kFieldHeight = kRows * kCellUnits;
-constexpr int kReboundFrames = 8;
-constexpr int kTurnBack = 2;
+using playrules::kReboundFrames;
+using playrules::kTurnBack;
 constexpr int kSearchBudget = 20000; // grid states the search may visit
 
 enum Direction { kLeft, kRight, kUp, kDown };

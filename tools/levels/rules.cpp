@@ -14,7 +14,7 @@ std::string cellName(int x, int y) {
 bool allowedCode(int code) {
     // The built-in set uses every code from 0 to 44 except the orange and light blue movable
     // blocks (25, 29).
-    return code >= 0 && code <= kWallLast && code != 25 && code != 29;
+    return code >= 0 && code <= kWallLast && code != kMovableFirst + 4 && code != kMovableFirst + 8;
 }
 
 bool inField(int x, int y) {

@@ -14,26 +14,28 @@ struct CellChar {
 
 // The legend; README.md shows the same table for level authors. Digits 0-8 and the letters
 // A-I and a-i, one per colour, are handled in codeForCell.
+// clang-format off
 constexpr CellChar kLegend[] = {
-    {'.', kEmpty},  // empty
-    {'X', kDeadly}, // skull
-    {'%', kFiller}, // filler, for space the ball never gets to
-    {'/', 33},      // frame: top-left corner
-    {'-', 34},      // frame: top edge
-    {'\\', 35},     // frame: top-right corner
-    {'[', 37},      // frame: left side
-    {']', 38},      // frame: right side
-    {'L', 30},      // frame: bottom-left corner
-    {'_', 31},      // frame: bottom edge
-    {'J', 32},      // frame: bottom-right corner
-    {'#', 36},      // brick wall
-    {'*', 39},      // free-standing wall piece, also the corner post of a bar box
-    {'=', 40},      // horizontal bar
-    {'|', 41},      // vertical bar
-    {'<', 42},      // left end of a horizontal bar
-    {'>', 43},      // right end of a horizontal bar
-    {'+', 44},      // junction where bars meet or cross
+    {'.',  kEmpty},            // empty
+    {'X',  kDeadly},           // skull
+    {'%',  kFiller},           // filler, for space the ball never gets to
+    {'/',  kFrameTopLeft},     // frame: top-left corner
+    {'-',  kFrameTop},         // frame: top edge
+    {'\\', kFrameTopRight},    // frame: top-right corner
+    {'[',  kFrameLeft},        // frame: left side
+    {']',  kFrameRight},       // frame: right side
+    {'L',  kFrameBottomLeft},  // frame: bottom-left corner
+    {'_',  kFrameBottom},      // frame: bottom edge
+    {'J',  kFrameBottomRight}, // frame: bottom-right corner
+    {'#',  kBrickWall},        // brick wall
+    {'*',  kWallPost},         // free-standing wall piece, also the corner post of a bar box
+    {'=',  kBarHorizontal},    // horizontal bar
+    {'|',  kBarVertical},      // vertical bar
+    {'<',  kBarLeftEnd},       // left end of a horizontal bar
+    {'>',  kBarRightEnd},      // right end of a horizontal bar
+    {'+',  kBarJunction},      // junction where bars meet or cross
 };
+// clang-format on
 
 std::string trimRight(const std::string &s) {
     size_t end = s.size();
