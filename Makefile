@@ -1,6 +1,6 @@
 # make run   builds and starts the game in a window
-# make test  builds and runs every test, plainly and under ASan/UBSan, and the tests of the
-#            threaded code under TSan
+# make test  builds and runs every test: with GCC, and with Clang under ASan/UBSan; the tests of
+#            the threaded code with Clang under TSan. Warnings are errors in all three.
 .PHONY: run test build deps bench clean
 
 BUILD ?= build
@@ -12,10 +12,11 @@ deps:
 	@sh scripts/deps.sh
 
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	CC=gcc CXX=g++ cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENORA_WERROR=ON
 
 $(SAN_BUILD)/build.ninja: | deps
-	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENORA_SANITIZE=ON -DQUENORA_BENCH=OFF
+	CC=clang CXX=clang++ cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENORA_SANITIZE=ON \
+	  -DQUENORA_BENCH=OFF -DQUENORA_WERROR=ON
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -24,7 +25,8 @@ run: build
 	./$(BUILD)/quenora $(ARGS)
 
 $(TSAN_BUILD)/build.ninja: | deps
-	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENORA_TSAN=ON -DQUENORA_BENCH=OFF
+	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUENORA_TSAN=ON -DQUENORA_BENCH=OFF -DQUENORA_WERROR=ON
 
 test: deps $(BUILD)/build.ninja $(SAN_BUILD)/build.ninja $(TSAN_BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
