@@ -1,7 +1,7 @@
 #include "audio.h"
 
-#include "../base/list.h"
-#include "../kit/ogc.h"
+#include "base/list.h"
+#include "kit/ogc.h"
 #include "mp3loader.h"
 
 #include <soxr.h>

@@ -3,8 +3,8 @@
 // machine's byte order, at 48,000 sample frames per second.
 #pragma once
 
-#include "../res/rom.h"
-#include "../res/waveformat.h"
+#include "res/rom.h"
+#include "res/waveformat.h"
 
 #include <atomic>
 #include <cstdint>

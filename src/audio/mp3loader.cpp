@@ -1,6 +1,6 @@
 #include "mp3loader.h"
 
-#include "../kit/ogc.h"
+#include "kit/ogc.h"
 
 #include <climits>
 #include <cstdio>

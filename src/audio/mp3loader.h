@@ -2,7 +2,7 @@
 // channels interleaved, in the machine's byte order, quantised with noise-shaped dither.
 #pragma once
 
-#include "../res/rom.h"
+#include "res/rom.h"
 
 #include <mad.h>
 

@@ -1,11 +1,11 @@
 #include "ball.h"
 
-#include "../audio/audio.h"
-#include "../wii/gamecontrol.h"
-#include "../wii/gamecubegraphic.h"
-#include "../wii/gamecubepad.h"
+#include "audio/audio.h"
 #include "board.h"
 #include "playrules.h"
+#include "wii/gamecontrol.h"
+#include "wii/gamecubegraphic.h"
+#include "wii/gamecubepad.h"
 
 tile_t *Ball::balls = nullptr;
 tile_t *Ball::explosion = nullptr;

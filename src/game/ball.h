@@ -1,8 +1,8 @@
 // The player's ball: bounces by itself, is steered sideways, explodes and zips away.
 #pragma once
 
-#include "../res/tiles.h"
 #include "playrules.h"
+#include "res/tiles.h"
 
 class Ball {
   public:

@@ -3,11 +3,11 @@
 #include "blockcode.h"
 #include "playrules.h"
 
-#include "../audio/audio.h"
-#include "../res/font.h"
-#include "../wii/gamecubegraphic.h"
-#include "../wii/gamecubepad.h"
+#include "audio/audio.h"
 #include "menu.h"
+#include "res/font.h"
+#include "wii/gamecubegraphic.h"
+#include "wii/gamecubepad.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,9 +2,9 @@
 // counters of a game.
 #pragma once
 
-#include "../res/tiles.h"
 #include "ball.h"
 #include "level.h"
+#include "res/tiles.h"
 
 class Menu;
 class Font;

@@ -1,8 +1,8 @@
 // The in-game menu's commands, the load and save slot lists, and the save file on the
 // memory card in slot B.
-#include "../audio/audio.h"
-#include "../kit/ogc.h"
+#include "audio/audio.h"
 #include "board.h"
+#include "kit/ogc.h"
 #include "main.h"
 #include "menu.h"
 

@@ -1,14 +1,14 @@
 // The rules of play: collisions and block codes, the block animations, finishing levels and
 // losing lives.
-#include "../audio/audio.h"
-#include "../base/list.h"
-#include "../wii/gamecubegraphic.h"
-#include "../wii/gamecubepad.h"
+#include "audio/audio.h"
+#include "base/list.h"
 #include "blockcode.h"
 #include "board.h"
 #include "levelformat.h"
 #include "menu.h"
 #include "playrules.h"
+#include "wii/gamecubegraphic.h"
+#include "wii/gamecubepad.h"
 
 #include <cstdio>
 #include <initializer_list>

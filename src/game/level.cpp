@@ -1,6 +1,6 @@
 #include "level.h"
 
-#include "../res/rom.h"
+#include "res/rom.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,13 +1,12 @@
 #include "main.h"
 #include "blockcode.h"
 
-#include "../audio/audio.h"
-#include "../kit/host.h"
-#include "../res/font.h"
-#include "../wii/gamecontrol.h"
-#include "../wii/gamecubepad.h"
+#include "audio/audio.h"
 #include "menu.h"
+#include "res/font.h"
 #include "version.h"
+#include "wii/gamecontrol.h"
+#include "wii/gamecubepad.h"
 
 #include <cstdio>
 
@@ -33,7 +32,7 @@ int countDestroyable(const Level *level) {
 
 // One line of game state per displayed frame, written as the frame is flipped.
 void traceFrame() {
-    if (!HOST_TraceWanted())
+    if (!game_traceWanted())
         return;
     const Board &b = boarda;
     int x = 0, y = 0;
@@ -44,12 +43,12 @@ void traceFrame() {
                   "\"showLevelFinish\":%d,\"loadNext\":%d,\"pause\":%d,\"showMenu\":%d,"
                   "\"ball_x\":%d,\"ball_y\":%d,\"ball_color\":%d,\"y_dir\":%d,\"exploding\":%d,"
                   "\"ziping\":%d,\"destroyable\":%d}",
-                  HOST_FramesShown() + 1, titleRunning ? 1 : 0, b.level ? b.level->getLevelNr() : 0,
+                  game_frameNumber(), titleRunning ? 1 : 0, b.level ? b.level->getLevelNr() : 0,
                   b.lives, b.destroyedBlocks, b.showLevelFinish, b.loadNext ? 1 : 0,
                   b.pause ? 1 : 0, b.showMenu, x, y, b.ball->getColor(), b.ball->getYDir(),
                   b.ball->isExplosion() ? 1 : 0, b.ball->isZip() ? 1 : 0,
                   countDestroyable(b.level));
-    HOST_TraceLine(line);
+    game_traceLine(line);
 }
 
 } // namespace
@@ -124,9 +123,10 @@ void game_loop() {
 int main_game(int, char **) {
     setFlipHook(traceFrame);
     game_setup();
+    initializeAudio();
     Board::initialize();
     Level levela;
-    levela.setLevelNr(HOST_StartLevel());
+    levela.setLevelNr(game_startLevel());
     boarda.setLevel(&levela);
     boarda.setPad(0);
     redfont = new Font("resources/beastwars.png", 64, 48, rgb_color_t{255, 0, 0, 128}, 0);

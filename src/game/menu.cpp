@@ -1,7 +1,7 @@
 #include "menu.h"
 
-#include "../res/font.h"
-#include "../wii/gamecubepad.h"
+#include "res/font.h"
+#include "wii/gamecubepad.h"
 
 #include <cstring>
 

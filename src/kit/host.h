@@ -1,15 +1,21 @@
 // Host-only services of the kit: what the desktop and headless runs add around the console
-// calls (command line, replays, trace, screenshots). The game reaches them only for the
-// frame trace; tests reach them to set up a run in-process.
+// calls (command line, replays, trace, screenshots). The console layer passes the start
+// level and the frame trace on to the game; tests reach them to set up a run in-process.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class Backend;
+// Makes the backend of a run with a window; the game program passes the SDL2 one, so that
+// nothing else links SDL2.
+using WindowBackendMaker = std::unique_ptr<Backend> (*)();
+
 // Start-up of the host run: parses the command line, chooses the backend. Returns -1 to go
 // on, or an exit status (0 for --help/--version, 2 for a bad option) to leave with at once.
-int HOST_Start(int argc, char **argv);
+int HOST_Start(int argc, char **argv, WindowBackendMaker windowBackend);
 
 // Prepares a headless run for a test in this process (no window, no sound device).
 void HOST_StartHeadlessForTest(int tv_mode = 0);

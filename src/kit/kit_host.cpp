@@ -45,7 +45,7 @@ static void openOutputs(KitRun &k) {
     }
 }
 
-int HOST_Start(int argc, char **argv) {
+int HOST_Start(int argc, char **argv, WindowBackendMaker windowBackend) {
     KitRun &k = kit();
     std::string out, err;
     int rc = parseHostOptions(argc, argv, k.opts, out, err);
@@ -67,7 +67,7 @@ int HOST_Start(int argc, char **argv) {
     k.tvMode = (u32)k.opts.tv;
     k.recordCalls = !k.opts.kitLog.empty();
     openOutputs(k);
-    k.backend = k.opts.headless ? makeHeadlessBackend() : makeSdlBackend();
+    k.backend = k.opts.headless ? makeHeadlessBackend() : windowBackend();
     return -1;
 }
 

@@ -42,7 +42,7 @@ class Backend {
 };
 
 std::unique_ptr<Backend> makeHeadlessBackend();
-std::unique_ptr<Backend> makeSdlBackend();
+std::unique_ptr<Backend> makeSdlBackend(); // in the game program only (backend_sdl.cpp)
 
 struct KitRun {
     HostOptions opts;

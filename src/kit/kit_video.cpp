@@ -29,7 +29,9 @@ HostPicture *kitFrameBuffer(void *fb) {
     return it == frameBuffers().end() ? nullptr : &it->second;
 }
 
-void VIDEO_Init(void) { KIT_CALL("VIDEO_Init"); }
+void VIDEO_Init(void) {
+    KIT_CALL("VIDEO_Init");
+}
 
 u32 VIDEO_GetCurrentTvMode(void) {
     KIT_CALL("VIDEO_GetCurrentTvMode");
@@ -64,8 +66,12 @@ void VIDEO_SetNextFramebuffer(void *fb) {
     kit().shownBuffer = fb;
 }
 
-void VIDEO_SetBlack(bool) { KIT_CALL("VIDEO_SetBlack"); }
-void VIDEO_Flush(void) { KIT_CALL("VIDEO_Flush"); }
+void VIDEO_SetBlack(bool) {
+    KIT_CALL("VIDEO_SetBlack");
+}
+void VIDEO_Flush(void) {
+    KIT_CALL("VIDEO_Flush");
+}
 
 void VIDEO_WaitVSync(void) {
     KIT_CALL("VIDEO_WaitVSync");

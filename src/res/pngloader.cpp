@@ -1,10 +1,10 @@
 #include "pngloader.h"
 
-#include "../kit/ogc.h"
-#include "../wii/gamecontrol.h"
-#include "../wii/gamecubegraphic.h"
+#include "kit/ogc.h"
 #include "rom.h"
 #include "tiles.h"
+#include "wii/gamecontrol.h"
+#include "wii/gamecubegraphic.h"
 
 #include <cstdlib>
 #include <cstring>

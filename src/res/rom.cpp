@@ -1,6 +1,6 @@
 #include "rom.h"
 
-#include "../kit/ogc.h"
+#include "kit/ogc.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "tiles.h"
 
-#include "../wii/gamecontrol.h"
-#include "../wii/gamecubegraphic.h"
 #include "bmpreader.h"
 #include "pngloader.h"
+#include "wii/gamecontrol.h"
+#include "wii/gamecubegraphic.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 #include "gamecontrol.h"
 
-#include "../audio/audio.h"
-#include "../kit/ogc.h"
 #include "gamecubegraphic.h"
 #include "gamecubepad.h"
+#include "kit/host.h"
+#include "kit/ogc.h"
 
 #include <cstdio>
 
@@ -11,6 +11,22 @@ static void (*flipHook)(void) = nullptr;
 
 void setFlipHook(void (*hook)(void)) {
     flipHook = hook;
+}
+
+int game_startLevel(void) {
+    return HOST_StartLevel();
+}
+
+bool game_traceWanted(void) {
+    return HOST_TraceWanted();
+}
+
+void game_traceLine(const char *line) {
+    HOST_TraceLine(line);
+}
+
+int game_frameNumber(void) {
+    return HOST_FramesShown() + 1;
 }
 
 void __crtmain(void) {
@@ -23,7 +39,6 @@ void game_setup(void) {
     gamecubeInitGraphic();
     std::printf("Started quenora\n");
     CARD_Init("QNRA", "00");
-    initializeAudio();
 }
 
 void flip_buffers(void) {

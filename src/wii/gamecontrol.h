@@ -1,10 +1,12 @@
 // Start-up, the per-frame flip and the exit; and the texel colour helpers.
 #pragma once
 
-#include "../res/tiles.h"
+#include "texture.h"
 
 extern "C" {
 void __crtmain(void);
+// Graphics, the log's first line and the memory-card service; the game starts its sound
+// right after.
 void game_setup(void);
 void flip_buffers(void);
 void game_exit(void);
@@ -19,6 +21,13 @@ int colorCmp(uint16_t c1, rgb_color_t rgb2);
 
 // Called by flip_buffers just before the picture is shown (the host run's frame trace).
 void setFlipHook(void (*hook)(void));
+
+// What the host run adds to the start-up, handed to the game here: the level to start on
+// (0 unless asked for), the frame trace, and the number of the frame being built.
+int game_startLevel(void);
+bool game_traceWanted(void);
+void game_traceLine(const char *line);
+int game_frameNumber(void);
 
 // The game's entry, called by __crtmain; it never returns.
 int main_game(int argc, char **argv);

@@ -2,8 +2,8 @@
 // rectangle of the logical screen (x 0..590, y 0..440 visible, about 1.07 pixels a unit).
 #pragma once
 
-#include "../kit/ogc.h"
-#include "../res/tiles.h"
+#include "kit/ogc.h"
+#include "texture.h"
 
 extern GXRModeObj *vmode;
 

@@ -1,7 +1,7 @@
 #include "gamecubepad.h"
 
-#include "../kit/ogc.h"
 #include "gamecontrol.h"
+#include "kit/ogc.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // word in the GameCube controller's bit layout.
 #pragma once
 
-#include "../kit/ogc.h"
+#include "kit/ogc.h"
 
 // The buttons the game reads, with the GameCube controller's bits.
 enum {
