@@ -2,6 +2,7 @@
 // order, textures built once, one golden frame drawn from the game's own tile sets, and the
 // --screenshot option of the real program.
 #include "game/ball.h"
+#include "game/board.h"
 #include "game/level.h"
 #include "kit/host.h"
 #include "pictures_support.h"
@@ -293,8 +294,9 @@ TEST(GoldenFrame, PlayingFieldBallAnimationsAndFonts) {
     static Font *large = new Font("resources/beastwars.png", 64, 48, {255, 255, 255, 128}, 0);
     static Font *title = new Font("resources/beastwars.png", 64, 48, {255, 0, 0, 128}, 0);
     static Font *small = new Font("resources/helmet.png", 48, 32, {255, 255, 255, 128}, 1);
-    if (!Ball::balls)
-        Ball::initialize();
+    // The class-wide tile sets are loaded once per process, by the board's set-up.
+    if (!Board::getFont())
+        Board::initialize();
     ASSERT_NE(blocks, nullptr);
     ASSERT_NE(Ball::balls, nullptr);
     ASSERT_NE(Ball::explosion, nullptr);
