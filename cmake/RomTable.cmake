@@ -1,6 +1,8 @@
 # Generates the built-in file table: an assembler file that links every asset in with
 # .incbin (fast even for a music file of several MB) and a C++ file with the table in its
-# stored order. Files of the list that are not in the tree yet are left out.
+# stored order. Every file of the list must be in the tree; only those named in
+# QUENORA_ROM_OPTIONAL may be missing (and are then left out), so that a lost level, picture or
+# sound fails the configure step instead of turning into a skipped test.
 
 set(QUENORA_ROM_FILES
   resources/blocks.png resources/balls.png resources/zip.png
@@ -19,6 +21,9 @@ set(QUENORA_ROM_FILES
   levels/level30 levels/level31 levels/level32 levels/level33
   levels/level4 levels/level5 levels/level6 levels/level7 levels/level8 levels/level9)
 
+# Files the table may lack: none at present.
+set(QUENORA_ROM_OPTIONAL "")
+
 function(quenora_rom_table out_asm out_cpp out_deps)
   # Re-run configure when an asset appears or goes.
   file(GLOB _seen CONFIGURE_DEPENDS
@@ -33,7 +38,10 @@ function(quenora_rom_table out_asm out_cpp out_deps)
   foreach(f IN LISTS QUENORA_ROM_FILES)
     set(path ${PROJECT_SOURCE_DIR}/${f})
     if(NOT EXISTS ${path})
-      continue()
+      if(f IN_LIST QUENORA_ROM_OPTIONAL)
+        continue()
+      endif()
+      message(FATAL_ERROR "built-in file ${f} is missing (see cmake/RomTable.cmake)")
     endif()
     get_filename_component(base ${f} NAME)
     string(REPLACE "." "_" sym ${base})

@@ -60,8 +60,7 @@ TEST(Fonts, BuiltInFontsMeasureTheirTables) {
     } cases[] = {{"resources/beastwars.png", 64, 48, 0, largeWidths},
                  {"resources/helmet.png", 48, 32, 1, smallWidths}};
     for (const Case &c : cases) {
-        if (!builtIn(c.image))
-            GTEST_SKIP() << c.image << " is not built in yet";
+        ASSERT_TRUE(builtIn(c.image)) << c.image;
         Font *f = new Font(c.image, c.w, c.h, white, c.useWhite);
         ASSERT_NE(f->font, nullptr) << c.image;
         for (int i = 0; i < 96; i++)
@@ -76,8 +75,7 @@ TEST(Fonts, BuiltInFontsMeasureTheirTables) {
 }
 
 TEST(Fonts, RedAndWhiteFontsShareWidthsAndDifferOnlyInStrokes) {
-    if (!builtIn("resources/beastwars.png"))
-        GTEST_SKIP() << "resources/beastwars.png is not built in yet";
+    ASSERT_TRUE(builtIn("resources/beastwars.png"));
     Font *w = new Font("resources/beastwars.png", 64, 48, white, 0);
     Font *r = new Font("resources/beastwars.png", 64, 48, red, 0);
     ASSERT_NE(w->font, nullptr);

@@ -22,17 +22,14 @@ TEST(Replay, Level0IsClearedAndTheNextLevelFollows) {
     for (int k = rules::firstPlayFrame; k <= f; k++) {
         const rules::Frame &fr = r.frames[(size_t)k - 1];
         ASSERT_EQ(fr.at("level"), 0) << "frame " << k;
-        ASSERT_EQ(fr.at("lives"), 15) << "frame " << k;
+        ASSERT_EQ(fr.at("lives"), playrules::kNewGameLives) << "frame " << k;
         ASSERT_EQ(fr.at("exploding"), 0) << "frame " << k;
         ASSERT_EQ(fr.at("ziping"), 0) << "frame " << k;
         ASSERT_EQ(fr.at("destroyedBlocks"), 20 - fr.at("destroyable")) << "frame " << k;
     }
 
-    // Level 1 keeps the 20 destroyed blocks on the counter; while it is not built in, the
-    // missing level counts as finished and a new game starts on level 0.
-    const long next = r.frames[(size_t)f + 14].at("level");
-    ASSERT_TRUE(next == 1 || next == 0) << next;
-    rules::expectFinishedLevelCourse(r.frames, f, 0, (int)next, 15, next == 1 ? 20 : 0);
+    // Level 1 follows and keeps the 20 destroyed blocks on the counter.
+    rules::expectFinishedLevelCourse(r.frames, f, 0, 1, playrules::kNewGameLives, 20);
 }
 
 } // namespace
