@@ -1,51 +1,29 @@
 // The built-in file table and level loading.
 #include "game/level.h"
-#include "kit/host.h"
 #include "res/rom.h"
+#include "support/hostdir.h"
+#include "support/levelfile.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
 
-std::vector<unsigned char> readDisk(const fs::path &path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(f),
-                                      std::istreambuf_iterator<char>());
-}
+using support::HostDir;
 
-void writeDisk(const fs::path &path, const std::vector<unsigned char> &bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream f(path, std::ios::binary);
-    f.write((const char *)bytes.data(), (std::streamsize)bytes.size());
+// A file of the source tree, byte by byte.
+std::vector<unsigned char> sourceBytes(const std::string &name) {
+    std::string bytes = support::readFile(support::sourcePath(name));
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
-
-// A fresh folder that serves as the host folder of the in-process run.
-class HostDir {
-  public:
-    HostDir() {
-        char tmpl[] = "/tmp/quenora-found-XXXXXX";
-        path = mkdtemp(tmpl);
-        HOST_StartHeadlessForTest();
-        HOST_SetHostDir(path.string());
-    }
-    ~HostDir() {
-        HOST_SetHostDir(".");
-        fs::remove_all(path);
-    }
-    fs::path path;
-};
 
 // ---------------------------------------------------------------- reads, seeks, tells, eof
 
@@ -73,13 +51,13 @@ TEST_P(RomStream, ResultPositionAndEnd) {
     const char *name;
     if (c.builtin) {
         name = "levels/level0";
-        bytes = readDisk(fs::path(QUENORA_SOURCE_DIR) / name);
+        bytes = sourceBytes(name);
         ASSERT_EQ((int)bytes.size(), kBuiltinSize);
     } else {
         name = "data.bin";
         for (int i = 0; i < kHostSize; i++)
             bytes.push_back((unsigned char)i);
-        writeDisk(host.path / name, bytes);
+        host.write(name, bytes);
     }
     rom_stream_t *fd = rom_open(name, "rb");
     ASSERT_NE(fd, nullptr);
@@ -142,7 +120,7 @@ TEST(Rom, EveryEntryHoldsItsFileFromDisk) {
     for (int i = 0; i < rom_file_count; i++) {
         const char *name = (const char *)rom_files[i].filename;
         SCOPED_TRACE(name);
-        std::vector<unsigned char> disk = readDisk(fs::path(QUENORA_SOURCE_DIR) / name);
+        std::vector<unsigned char> disk = sourceBytes(name);
         ASSERT_EQ(rom_files[i].size, (int)disk.size());
         ASSERT_NE(rom_files[i].start, nullptr);
         EXPECT_EQ(std::memcmp(rom_files[i].start, disk.data(), disk.size()), 0);
@@ -166,7 +144,7 @@ TEST(Rom, NamesMatchExactlyOrGoToTheHostFolder) {
     rom_close(fd);
 
     // Not built in and not a file of the host folder: null, and nothing printed.
-    fs::create_directories(host.path / "levels");
+    host.makeDir("levels");
     for (const char *name : {"Resources/blocks.png", "./levels/level0", "levels/level0 ", "",
                              "levels", "no/such/file"}) {
         SCOPED_TRACE(name);
@@ -181,7 +159,7 @@ TEST(Rom, NamesMatchExactlyOrGoToTheHostFolder) {
     }
 
     // The same name with one capital letter opens the host folder's file.
-    writeDisk(host.path / "Resources/blocks.png", {'h', 'o', 's', 't'});
+    host.write("Resources/blocks.png", std::string("host"));
     fd = rom_open("Resources/blocks.png", "rb");
     ASSERT_NE(fd, nullptr);
     EXPECT_EQ(rom_isFast(fd), 0);
@@ -193,19 +171,9 @@ TEST(Rom, NamesMatchExactlyOrGoToTheHostFolder) {
 
 // ---------------------------------------------------------------- levels
 
-// A level file: the eight header words little-endian, then the given bytes.
-std::vector<unsigned char> levelFile(std::vector<int32_t> header,
-                                     const std::vector<unsigned char> &body = {}) {
-    std::vector<unsigned char> f;
-    for (int32_t w : header)
-        for (int b = 0; b < 4; b++)
-            f.push_back((unsigned char)((uint32_t)w >> (8 * b)));
-    f.insert(f.end(), body.begin(), body.end());
-    return f;
-}
-
-void writeLevel(const HostDir &host, int nr, const std::vector<unsigned char> &bytes) {
-    writeDisk(host.path / ("levels/level" + std::to_string(nr)), bytes);
+// Writes level NR into the host folder.
+void writeLevel(const HostDir &host, int nr, const std::string &bytes) {
+    host.write(support::levelPath(nr), bytes);
 }
 
 std::string loadCapturing(Level &level, int nr) {
@@ -264,12 +232,12 @@ TEST(Level, BuiltInLevelZero) {
 
 TEST(Level, GridIsStoredColumnByColumn) {
     HostDir host;
-    std::vector<unsigned char> grid(320 + 1, 0);
+    std::vector<uint8_t> grid(320 + 1, 0);
     grid[1] = 11;  // (0, 1)
     grid[16] = 22; // (1, 0)
     grid[319] = 33;
     grid[320] = 44; // trailing byte, not a cell
-    writeLevel(host, 100, levelFile({19, 15, 34, 66, 5, -1, 0, 0}, grid));
+    writeLevel(host, 100, support::levelBytes({19, 15, 34, 66, 5, -1, 0, 0}, grid));
     auto level = std::make_unique<Level>();
     EXPECT_EQ(loadCapturing(*level, 100), "");
     EXPECT_EQ(level->getBlock(0, 1), 11);
@@ -288,7 +256,7 @@ TEST(Level, MissingFileIsOneCellOfNothing) {
     expectEmpty(*level);
 
     // A folder by the level's name is not a level file.
-    fs::create_directories(host.path / "levels/level105");
+    host.makeDir(support::levelPath(105));
     level->setLevelNr(0);
     EXPECT_EQ(loadCapturing(*level, 105), "Level not found.\n");
     expectEmpty(*level);
@@ -297,7 +265,7 @@ TEST(Level, MissingFileIsOneCellOfNothing) {
 TEST(Level, ShortFileLeavesTheMissingFieldsZero) {
     HostDir host;
     // width, height and the low half of startX: 10 bytes
-    std::vector<unsigned char> bytes = levelFile({19, 15, 50});
+    std::string bytes = support::levelBytes({19, 15, 50});
     bytes.resize(10);
     writeLevel(host, 101, bytes);
     auto level = std::make_unique<Level>();
@@ -318,10 +286,10 @@ TEST(Level, ShortFileLeavesTheMissingFieldsZero) {
 TEST(Level, LongFileIsCutAfterTheLastCell) {
     HostDir host;
     // 80 x 16 = 1280 cells, the most there are; the file goes on past them.
-    std::vector<unsigned char> body(2000, 0xEE);
+    std::vector<uint8_t> body(2000, 0xEE);
     for (int i = 0; i < 1280; i++)
-        body[i] = (unsigned char)(i % 200);
-    writeLevel(host, 102, levelFile({79, 15, 0, 0, 0, 1, 0, 0}, body));
+        body[i] = (uint8_t)(i % 200);
+    writeLevel(host, 102, support::levelBytes({79, 15, 0, 0, 0, 1, 0, 0}, body));
     auto level = std::make_unique<Level>(); // on the heap, so a write past it is caught
     EXPECT_EQ(loadCapturing(*level, 102), "");
     EXPECT_EQ(level->getWidth(), 80);
@@ -339,9 +307,9 @@ class LevelBadHeader : public testing::TestWithParam<BadHeader> {};
 TEST_P(LevelBadHeader, IsTreatedAsMissingWithOneLine) {
     const BadHeader &c = GetParam();
     HostDir host;
-    writeLevel(
-        host, 103,
-        levelFile({c.width, c.height, 50, 50, 0, 1, 0, 0}, std::vector<unsigned char>(1280, 1)));
+    writeLevel(host, 103,
+               support::levelBytes({c.width, c.height, 50, 50, 0, 1, 0, 0},
+                                   std::vector<uint8_t>(1280, 1)));
     auto level = std::make_unique<Level>();
     std::string log = loadCapturing(*level, 103);
     ASSERT_FALSE(log.empty());
@@ -359,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Level, AllCellsInOneRowFit) {
     HostDir host;
     writeLevel(host, 104,
-               levelFile({1279, 0, 0, 0, 0, 1, 0, 0}, std::vector<unsigned char>(1280, 9)));
+               support::levelBytes({1279, 0, 0, 0, 0, 1, 0, 0}, std::vector<uint8_t>(1280, 9)));
     auto level = std::make_unique<Level>();
     EXPECT_EQ(loadCapturing(*level, 104), "");
     EXPECT_EQ(level->getWidth(), 1280);

@@ -1,57 +1,23 @@
 // The game binary run headless: start-up, the ways out, the command line, input scripts,
 // records and the frame trace.
+#include "support/gamerun.h"
+#include "support/tempdir.h"
+#include "support/trace.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <utility>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
 
-class RunDir {
-  public:
-    RunDir() {
-        char tmpl[] = "/tmp/quenora-run-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~RunDir() { fs::remove_all(path); }
-    std::string file(const std::string &name) const { return (path / name).string(); }
-    void write(const std::string &name, const std::string &text) const {
-        std::ofstream(path / name, std::ios::binary) << text;
-    }
-    std::string read(const std::string &name) const {
-        std::ifstream f(path / name, std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
-    fs::path path;
-};
-
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-// Runs the game in the folder with the arguments (file names relative to the folder).
-Outcome runGame(const RunDir &dir, const std::string &args) {
-    std::string cmd = "cd '" + dir.path.string() + "' && '" QUENORA_BINARY "' " + args +
-                      " >stdout.txt 2>stderr.txt";
-    int rc = std::system(cmd.c_str());
-    Outcome r;
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    r.out = dir.read("stdout.txt");
-    r.err = dir.read("stderr.txt");
-    return r;
-}
+using support::Frame;
+using support::GameRun;
+using support::runGame;
+using support::TempDir;
 
 std::vector<std::string> lines(const std::string &text) {
     std::vector<std::string> v;
@@ -61,40 +27,10 @@ std::vector<std::string> lines(const std::string &text) {
     return v;
 }
 
-// One trace line: its keys in order with their values.
-using TraceLine = std::vector<std::pair<std::string, long>>;
-
-TraceLine parseTraceLine(const std::string &line) {
-    TraceLine t;
-    size_t i = 0;
-    if (line.empty() || line.front() != '{' || line.back() != '}')
-        return t;
-    while (i < line.size() && line[i] != '}') {
-        size_t q1 = line.find('"', i);
-        size_t q2 = line.find('"', q1 + 1);
-        if (q1 == std::string::npos || q2 == std::string::npos || line[q2 + 1] != ':')
-            return {};
-        size_t end = 0;
-        long v = std::stol(line.substr(q2 + 2), &end);
-        t.emplace_back(line.substr(q1 + 1, q2 - q1 - 1), v);
-        i = q2 + 2 + end;
-        if (line[i] == ',')
-            i++;
-    }
-    return t;
-}
-
-std::vector<TraceLine> readTrace(const RunDir &dir, const std::string &name) {
-    std::vector<TraceLine> v;
-    for (const std::string &l : lines(dir.read(name)))
-        v.push_back(parseTraceLine(l));
-    return v;
-}
-
-long value(const TraceLine &t, const std::string &key) {
-    for (const auto &kv : t)
-        if (kv.first == key)
-            return kv.second;
+// The number of KEY in the trace line; a missing key fails the test.
+long value(const Frame &t, const std::string &key) {
+    if (t.has(key))
+        return t.at(key);
     ADD_FAILURE() << "no key " << key;
     return -99999;
 }
@@ -132,12 +68,12 @@ class Leave : public testing::TestWithParam<LeaveCase> {};
 
 TEST_P(Leave, ShutsDownInOrderAndEndsWithStatusZero) {
     const LeaveCase &c = GetParam();
-    RunDir dir;
+    TempDir dir;
     // Anything after the press would show up as more frames.
     dir.write("in.txt", std::string(c.script) + "50 -\n");
-    Outcome r = runGame(dir, "--headless --input in.txt --trace t.json --kit-log calls.txt");
+    GameRun r = runGame(dir, "--headless --input in.txt --trace t.json --kit-log calls.txt");
     EXPECT_EQ(r.status, 0) << r.err;
-    std::vector<TraceLine> trace = readTrace(dir, "t.json");
+    std::vector<Frame> trace = support::readTrace(dir.file("t.json"));
     ASSERT_EQ((int)trace.size(), c.pressedAt - 1) << "the press did not leave at once";
     EXPECT_EQ(value(trace.back(), "title"), c.title);
 
@@ -169,10 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------- start-up
 
 TEST(Headless, StartUpLogsAndKitCallsInOrder) {
-    RunDir dir;
-    fs::create_directories(dir.path / "empty");
+    TempDir dir;
+    dir.makeDir("empty");
     // Level 999 is nowhere: its message shows where the first level load comes.
-    Outcome r =
+    GameRun r =
         runGame(dir, "--headless --frames 3 --level 999 --host-dir empty --kit-log calls.txt");
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<std::string> out = lines(r.out);
@@ -209,10 +145,10 @@ class CommandLine : public testing::TestWithParam<BadArgs> {};
 
 TEST_P(CommandLine, RefusedWithOneLineAndStatusTwo) {
     const BadArgs &c = GetParam();
-    RunDir dir;
+    TempDir dir;
     dir.write("bad.txt", "10 A\n# fine\n5 A+HOME\n");
     dir.write("ok.txt", "10 A\n");
-    Outcome r = runGame(dir, c.args);
+    GameRun r = runGame(dir, c.args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "") << "the game started";
     ASSERT_FALSE(r.err.empty());
@@ -242,14 +178,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BadArgs> &i) { return std::string(i.param.name); });
 
 TEST(Headless, HelpAndVersion) {
-    RunDir dir;
-    Outcome help = runGame(dir, "--help");
+    TempDir dir;
+    GameRun help = runGame(dir, "--help");
     EXPECT_EQ(help.status, 0);
     for (const char *opt :
          {"--headless", "--frames", "--input", "--record", "--trace", "--screenshot", "--tv",
           "--level", "--host-dir", "--scale", "--fullscreen", "--version"})
         EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
-    Outcome version = runGame(dir, "--version");
+    GameRun version = runGame(dir, "--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "quenora 1.7\n");
 }
@@ -262,23 +198,23 @@ const char *const traceKeys[] = {"frame",           "title",           "level", 
                                  "y_dir",           "exploding",       "ziping",   "destroyable"};
 
 TEST(Headless, TraceShowsTitleThenLevelZeroWithFifteenLives) {
-    RunDir dir;
+    TempDir dir;
     dir.write("in.txt", "5 -\n1 A\n200 -\n");
-    Outcome r = runGame(dir, "--headless --input in.txt --trace t.json");
+    GameRun r = runGame(dir, "--headless --input in.txt --trace t.json");
     EXPECT_EQ(r.status, 0) << r.err;
-    std::vector<TraceLine> trace = readTrace(dir, "t.json");
+    std::vector<Frame> trace = support::readTrace(dir.file("t.json"));
     ASSERT_EQ(trace.size(), 206u) << "a run without --frames ends with its script";
     for (size_t i = 0; i < trace.size(); i++) {
-        const TraceLine &t = trace[i];
-        ASSERT_EQ(t.size(), std::size(traceKeys)) << "line " << i + 1;
-        for (size_t k = 0; k < t.size(); k++)
-            ASSERT_EQ(t[k].first, traceKeys[k]) << "line " << i + 1;
+        const Frame &t = trace[i];
+        ASSERT_EQ(t.entries().size(), std::size(traceKeys)) << "line " << i + 1;
+        for (size_t k = 0; k < t.entries().size(); k++)
+            ASSERT_EQ(t.entries()[k].first, traceKeys[k]) << "line " << i + 1;
         ASSERT_EQ(value(t, "frame"), (long)i + 1);
         EXPECT_EQ(value(t, "title"), i < 5 ? 1 : 0) << "frame " << i + 1;
         for (const char *flag : {"loadNext", "pause", "exploding", "ziping"})
             EXPECT_EQ(value(t, flag), 0) << flag << " at frame " << i + 1;
     }
-    const TraceLine &first = trace[5]; // the first frame of play
+    const Frame &first = trace[5]; // the first frame of play
     EXPECT_EQ(value(first, "level"), 0);
     EXPECT_EQ(value(first, "lives"), 15);
     EXPECT_EQ(value(first, "destroyedBlocks"), 0);
@@ -292,7 +228,7 @@ TEST(Headless, TraceShowsTitleThenLevelZeroWithFifteenLives) {
 }
 
 TEST(Headless, FramesStopsAfterExactlyThatMany) {
-    RunDir dir;
+    TempDir dir;
     dir.write("in.txt", "5 -\n1 A\n500 -\n");
     const std::pair<const char *, long> runs[] = {
         {"--headless --frames 1 --trace t.json", 1},
@@ -300,16 +236,16 @@ TEST(Headless, FramesStopsAfterExactlyThatMany) {
         {"--headless --frames 150 --input in.txt --trace t.json", 150}};
     for (const auto &[args, want] : runs) {
         SCOPED_TRACE(args);
-        Outcome r = runGame(dir, args);
+        GameRun r = runGame(dir, args);
         EXPECT_EQ(r.status, 0) << r.err;
-        std::vector<TraceLine> trace = readTrace(dir, "t.json");
+        std::vector<Frame> trace = support::readTrace(dir.file("t.json"));
         ASSERT_EQ((long)trace.size(), want);
         EXPECT_EQ(value(trace.back(), "frame"), want);
     }
 }
 
 TEST(Headless, SameInputSameTraceAndTheRecordReplaysIt) {
-    RunDir dir;
+    TempDir dir;
     // Steering during the level banner is not read; it still belongs to the record.
     dir.write("in.txt", "# steer about, then leave to the loader\n"
                         "5 -\n1 A\n10 LEFT\n80 -\n40 LEFT\n30 WRIGHT+WB\n2 START\n3 -\n"
@@ -346,7 +282,7 @@ long pngHeight(const std::string &png) {
 }
 
 TEST(Headless, TvModeChangesThePictureNotTheGame) {
-    RunDir dir;
+    TempDir dir;
     dir.write("in.txt", "5 -\n1 A\n10 LEFT\n80 -\n40 LEFT\n20 WRIGHT\n");
     const std::pair<const char *, long> modes[] = {{"ntsc", 480}, {"pal", 528}, {"mpal", 480}};
     std::string first;

@@ -1,51 +1,31 @@
 // The in-game menu's commands end to end: an input script into the headless runner, the
 // frame trace out.
-#include "trace_support.h"
+#include "support/gamerun.h"
+#include "support/tempdir.h"
+#include "support/trace.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-using trace::Frame;
-using trace::readTrace;
+using support::Frame;
 
-struct GameRun {
-    int status = -1;
+// A run's exit status and print-out, and its trace.
+struct MenuRun : support::GameRun {
     std::vector<Frame> frames;
-    std::string output;
 };
 
-std::string tempDir() {
-    char tmpl[] = "/tmp/quenora-menu-XXXXXX";
-    return mkdtemp(tmpl) ? tmpl : "/tmp";
-}
-
-// Runs the game headless with the script, a fresh card folder unless given one.
-GameRun play(const std::string &script, const std::string &card) {
-    std::string dir = tempDir();
-    std::ofstream(dir + "/in.txt") << script;
-    std::string cmd = std::string(QUENORA_BINARY) + " --headless --input " + dir +
-                      "/in.txt --trace " + dir + "/trace.json --card-dir " + card + " > " + dir +
-                      "/out.txt 2>&1";
-    GameRun r;
-    r.status = std::system(cmd.c_str());
-    r.frames = readTrace(dir + "/trace.json");
-    std::ifstream out(dir + "/out.txt");
-    std::stringstream ss;
-    ss << out.rdbuf();
-    r.output = ss.str();
-    std::system(("rm -rf '" + dir + "'").c_str());
-    return r;
+// Runs the game headless with the script, its memory card in the folder CARD.
+MenuRun play(const std::string &script, const support::TempDir &card) {
+    support::TempDir dir;
+    dir.write("in.txt", script);
+    support::GameRun run =
+        support::runGame(dir, "--headless --input in.txt --trace trace.json --card-dir " +
+                                  support::shellQuoted(card.path()));
+    return MenuRun{run, support::readTrace(dir.file("trace.json"))};
 }
 
 // Script pieces: a press is one frame of the buttons and one frame of nothing.
@@ -77,14 +57,12 @@ std::string choose(int item) {
 
 class InGameMenu : public testing::Test {
   protected:
-    void SetUp() override { card = tempDir(); }
-    void TearDown() override { std::system(("rm -rf '" + card + "'").c_str()); }
-    std::string card;
+    support::TempDir card; // fresh for each test, kept across its runs
 };
 
 TEST_F(InGameMenu, StartPausesAndContinueResumes) {
-    GameRun r = play(startGame() + wait(10) + openMenu() + wait(20) + choose(0) + wait(10), card);
-    ASSERT_EQ(r.status, 0) << r.output;
+    MenuRun r = play(startGame() + wait(10) + openMenu() + wait(20) + choose(0) + wait(10), card);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
     // After the 20 paused frames come 16 of choosing Continue and 10 of play.
     const Frame &early = r.frames[r.frames.size() - 26 - 20];
     const Frame &late = r.frames[r.frames.size() - 26 - 1];
@@ -96,23 +74,23 @@ TEST_F(InGameMenu, StartPausesAndContinueResumes) {
 }
 
 TEST_F(InGameMenu, RestartLevelCostsALife) {
-    GameRun r = play(startGame() + wait(10) + openMenu() + choose(1) + wait(40), card);
-    ASSERT_EQ(r.status, 0) << r.output;
+    MenuRun r = play(startGame() + wait(10) + openMenu() + choose(1) + wait(40), card);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.frames.back().at("lives"), 14);
     EXPECT_EQ(r.frames.back().at("pause"), 0);
     EXPECT_GT(r.frames.back().at("showLevelFinish"), 0);
 }
 
 TEST_F(InGameMenu, SwitchMusicKeepsTheMenuOpen) {
-    GameRun r = play(startGame() + openMenu() + choose(3) + press("A") + wait(2), card);
-    ASSERT_EQ(r.status, 0) << r.output;
+    MenuRun r = play(startGame() + openMenu() + choose(3) + press("A") + wait(2), card);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.frames.back().at("pause"), 1);
     EXPECT_EQ(r.frames.back().at("showMenu"), 0);
 }
 
 TEST_F(InGameMenu, SelectPlayerShowsTheTitleAndComesBackPaused) {
-    GameRun r = play(startGame() + openMenu() + choose(4) + wait(5), card);
-    ASSERT_EQ(r.status, 0) << r.output;
+    MenuRun r = play(startGame() + openMenu() + choose(4) + wait(5), card);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.frames.back().at("title"), 1);
     r = play(startGame() + openMenu() + choose(4) + wait(5) + press("A") + wait(3), card);
     EXPECT_EQ(r.frames.back().at("title"), 0);
@@ -125,17 +103,16 @@ TEST_F(InGameMenu, SaveThenLoadRestoresLevelAndLives) {
     std::string script = startGame() + openMenu() + choose(1) + wait(100);
     script += openMenu() + choose(6) + press("DOWN") + press("A") + wait(5); // save in slot 1
     script += openMenu() + choose(2) + wait(70);                             // restart game
-    GameRun r = play(script, card);
-    ASSERT_EQ(r.status, 0) << r.output;
+    MenuRun r = play(script, card);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.frames.back().at("lives"), 15);
 
-    std::ifstream f(card + "/quenora.sav", std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(f)), {});
+    std::string bytes = card.read("quenora.sav");
     ASSERT_EQ(bytes.size(), 8192u);
     EXPECT_EQ(bytes[24 + 3], 14); // slot 1's lives, big-endian
 
     // A new run loads slot 1; a free slot (slot 0) does nothing and keeps the list open.
-    GameRun l = play(startGame() + openMenu() + choose(5) + press("A") + wait(2), card);
+    MenuRun l = play(startGame() + openMenu() + choose(5) + press("A") + wait(2), card);
     EXPECT_EQ(l.frames.back().at("pause"), 1);
     EXPECT_EQ(l.frames.back().at("showMenu"), 1);
     l = play(startGame() + openMenu() + choose(5) + press("DOWN") + press("A") + wait(2), card);
@@ -145,15 +122,15 @@ TEST_F(InGameMenu, SaveThenLoadRestoresLevelAndLives) {
 }
 
 TEST_F(InGameMenu, StartInAListReturnsToPlay) {
-    GameRun r = play(startGame() + openMenu() + choose(6) + press("START") + wait(3), card);
-    ASSERT_EQ(r.status, 0) << r.output;
+    MenuRun r = play(startGame() + openMenu() + choose(6) + press("START") + wait(3), card);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.frames.back().at("pause"), 0);
     EXPECT_EQ(r.frames.back().at("showMenu"), 2);
 }
 
 TEST_F(InGameMenu, LoadWithoutASaveFileKeepsTheMainMenu) {
-    GameRun r = play(startGame() + openMenu() + choose(5) + wait(3), card);
-    ASSERT_EQ(r.status, 0) << r.output;
+    MenuRun r = play(startGame() + openMenu() + choose(5) + wait(3), card);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.frames.back().at("pause"), 1);
     EXPECT_EQ(r.frames.back().at("showMenu"), 0);
 }

@@ -3,14 +3,14 @@
 #include "game/menu.h"
 #include "kit/host.h"
 #include "kit/ogc.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,24 +83,19 @@ class CardTest : public testing::Test {
   protected:
     void SetUp() override {
         HOST_StartHeadlessForTest();
-        char tmpl[] = "/tmp/quenora-card-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
         HOST_SetCard(CARD_SLOTA, "");
-        HOST_SetCard(CARD_SLOTB, dir);
+        HOST_SetCard(CARD_SLOTB, dir.path());
     }
     void TearDown() override {
         HOST_SetCard(CARD_SLOTB, "");
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        ASSERT_TRUE(dir.remove());
     }
     std::vector<unsigned char> file() const {
-        std::ifstream f(dir + "/quenora.sav", std::ios::binary);
-        return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), {});
+        std::string bytes = dir.read("quenora.sav");
+        return std::vector<unsigned char>(bytes.begin(), bytes.end());
     }
     void writeFile(const std::vector<unsigned char> &bytes) const {
-        std::ofstream f(dir + "/quenora.sav", std::ios::binary);
-        f.write((const char *)bytes.data(), (std::streamsize)bytes.size());
+        dir.write("quenora.sav", bytes);
     }
     static std::vector<unsigned char> record(std::vector<int32_t> values) {
         std::vector<unsigned char> b(8192, 0);
@@ -109,7 +104,7 @@ class CardTest : public testing::Test {
                 b[i * 4 + k] = (unsigned char)((uint32_t)values[i] >> (24 - 8 * k));
         return b;
     }
-    std::string dir;
+    support::TempDir dir; // the card in slot B
     Board board;
 };
 
@@ -136,7 +131,7 @@ TEST_F(CardTest, OverwritingASlotKeepsTheLength) {
 
 TEST_F(CardTest, NoCardInSlotB) {
     HOST_SetCard(CARD_SLOTB, "");
-    HOST_SetCard(CARD_SLOTA, dir); // a card in slot A is never used
+    HOST_SetCard(CARD_SLOTA, dir.path()); // a card in slot A is never used
     EXPECT_EQ(board.loadGame(), nullptr);
     Board::savegame data = {};
     testing::internal::CaptureStdout();
@@ -176,7 +171,7 @@ TEST_F(CardTest, ShortFileIsReadAsFarAsItGoes) {
 }
 
 TEST_F(CardTest, SectorLargerThanTheBufferIsRefused) {
-    HOST_SetCard(CARD_SLOTB, dir, 16384);
+    HOST_SetCard(CARD_SLOTB, dir.path(), 16384);
     Board::savegame data = {};
     testing::internal::CaptureStdout();
     board.saveGame(&data);

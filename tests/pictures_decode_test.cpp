@@ -5,13 +5,17 @@
 #include "res/pngloader.h"
 #include "res/rom.h"
 #include "res/tiles.h"
+#include "support/hostdir.h"
 #include "wii/gamecontrol.h"
 #include "wii/gamecubegraphic.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace pictures;
 using testing::internal::CaptureStderr;
@@ -40,26 +44,9 @@ void freeTiles(tile_t *tiles, int count) {
     std::free(tiles);
 }
 
-uint16_t texelAt(const tile_t &t, int x, int y) {
-    return t.b[getWiiGraphicOffset(x, y, t.w)];
-}
-
 int texelAlpha(uint16_t t) {
     return (t & 0x8000) ? 8 : (t >> 12) & 7;
 } // 8: opaque
-
-std::vector<uint8_t> builtInBytes(const char *name) {
-    rom_stream_t *fd = rom_open(name, "rb");
-    std::vector<uint8_t> bytes;
-    if (!fd)
-        return bytes;
-    char buf[4096];
-    int n;
-    while ((n = rom_read(fd, buf, sizeof buf)) > 0)
-        bytes.insert(bytes.end(), buf, buf + n);
-    rom_close(fd);
-    return bytes;
-}
 
 // ---------------------------------------------------------------- PNG
 
@@ -82,7 +69,7 @@ TEST(PngDecoding, BallsImageKeepsItsAlphaChannel) {
     EXPECT_EQ(d.h, 64);
     EXPECT_EQ(d.depth, 4);
     // Against libpng's own plain reading of the file.
-    std::vector<uint8_t> file = builtInBytes("resources/balls.png");
+    std::string file = support::builtinBytes("resources/balls.png");
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_memory(&image, file.data(), file.size()));
@@ -108,14 +95,14 @@ TEST(PngDecoding, BallsImageKeepsItsAlphaChannel) {
 }
 
 TEST(PngDecoding, AlphaScaleAndMagentaKey) {
-    ScratchDir dir;
+    support::HostDir dir;
     // Alpha bytes and the texel alpha they give (8 = opaque).
     const int alphas[][2] = {{0, 0},   {1, 0},   {2, 0},   {34, 1},
                              {128, 4}, {222, 6}, {224, 8}, {255, 8}};
     std::vector<uint32_t> px;
     for (const auto &a : alphas)
         px.push_back((uint32_t)a[0] << 24 | 0x123456);
-    ASSERT_TRUE(writePixels(dir.path("alpha.png"), 8, 1, px, true));
+    ASSERT_TRUE(writePixels(dir.file("alpha.png"), 8, 1, px, true));
     Decoded d;
     ASSERT_TRUE(d.load("alpha.png"));
     EXPECT_EQ(d.depth, 4);
@@ -125,7 +112,7 @@ TEST(PngDecoding, AlphaScaleAndMagentaKey) {
 
     // Without an alpha channel only exact magenta is transparent.
     ASSERT_TRUE(
-        writePixels(dir.path("key.png"), 4, 1, {0xFF00FF, 0xFF00FE, 0xFE00FF, 0xFFFFFF}, false));
+        writePixels(dir.file("key.png"), 4, 1, {0xFF00FF, 0xFF00FE, 0xFE00FF, 0xFFFFFF}, false));
     Decoded k;
     ASSERT_TRUE(k.load("key.png"));
     EXPECT_EQ(k.depth, 3);
@@ -136,15 +123,15 @@ TEST(PngDecoding, AlphaScaleAndMagentaKey) {
 }
 
 TEST(PngDecoding, OtherColourTypesAreExpandedToEightBitRgb) {
-    ScratchDir dir;
+    support::HostDir dir;
     // Grey, grey with alpha, 16-bit RGB, a 2-bit palette with a transparent entry.
-    ASSERT_TRUE(writePng(dir.path("grey.png"), 4, 1, PNG_COLOR_TYPE_GRAY, 8, {{0, 128, 255, 8}}));
-    ASSERT_TRUE(writePng(dir.path("greya.png"), 4, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8,
+    ASSERT_TRUE(writePng(dir.file("grey.png"), 4, 1, PNG_COLOR_TYPE_GRAY, 8, {{0, 128, 255, 8}}));
+    ASSERT_TRUE(writePng(dir.file("greya.png"), 4, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8,
                          {{255, 255, 255, 0, 0, 128, 64, 255}}));
-    ASSERT_TRUE(writePng(dir.path("deep.png"), 4, 1, PNG_COLOR_TYPE_RGB, 16,
+    ASSERT_TRUE(writePng(dir.file("deep.png"), 4, 1, PNG_COLOR_TYPE_RGB, 16,
                          {{0xFF, 0xFF, 0, 0, 0x80, 0x80, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                            0,    0,    0, 0, 0,    0,    0x12, 0x34, 0,    0,    0,    0}}));
-    ASSERT_TRUE(writePng(dir.path("palette.png"), 4, 1, PNG_COLOR_TYPE_PALETTE, 2,
+    ASSERT_TRUE(writePng(dir.file("palette.png"), 4, 1, PNG_COLOR_TYPE_PALETTE, 2,
                          {{0x1B}}, // indices 0, 1, 2, 3
                          {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 0, 255}}, {255, 0}));
     struct Case {
@@ -167,13 +154,13 @@ TEST(PngDecoding, OtherColourTypesAreExpandedToEightBitRgb) {
 }
 
 TEST(PngDecoding, OddSizesArePaddedToWholeBlocks) {
-    ScratchDir dir;
+    support::HostDir dir;
     // 6 x 5: every pixel a different opaque colour.
     std::vector<uint32_t> px;
     for (int y = 0; y < 5; y++)
         for (int x = 0; x < 6; x++)
             px.push_back(0xFF000000u | (uint32_t)(x * 40) << 16 | (uint32_t)(y * 50) << 8);
-    ASSERT_TRUE(writePixels(dir.path("odd.png"), 6, 5, px, false));
+    ASSERT_TRUE(writePixels(dir.file("odd.png"), 6, 5, px, false));
     Decoded d;
     ASSERT_TRUE(d.load("odd.png"));
     EXPECT_EQ(d.w, 6);
@@ -195,12 +182,11 @@ TEST(PngDecoding, OddSizesArePaddedToWholeBlocks) {
 }
 
 TEST(PngDecoding, FailuresGiveNull) {
-    ScratchDir dir;
-    std::vector<uint8_t> blocks = builtInBytes("resources/blocks.png");
+    support::HostDir dir;
+    std::string blocks = support::builtinBytes("resources/blocks.png");
     ASSERT_GT(blocks.size(), 200u);
-    dir.write("short.png",
-              std::vector<uint8_t>(blocks.begin(), blocks.begin() + blocks.size() / 2));
-    dir.write("text.png", {'h', 'e', 'l', 'l', 'o', '\n'});
+    dir.write("short.png", blocks.substr(0, blocks.size() / 2));
+    dir.write("text.png", std::string("hello\n"));
     Decoded d;
 
     CaptureStdout();
@@ -237,22 +223,23 @@ TEST(PngDecoding, ReadFunctionFillsTheWholeRequest) {
 
 // A 3 x 2 image: rows of 9 pixel bytes stored in 12. Bottom row first unless top-down.
 std::vector<uint8_t> bmpRows(bool topDown) {
-    std::vector<uint8_t> bottom = {1, 2, 3, 255, 0, 255, 0, 0, 0, 0xEE, 0xEE, 0xEE};
-    std::vector<uint8_t> top = {10, 20, 30, 40, 50, 60, 255, 255, 255, 0xEE, 0xEE, 0xEE};
-    std::vector<uint8_t> rows = topDown ? top : bottom;
-    const std::vector<uint8_t> &second = topDown ? bottom : top;
-    rows.insert(rows.end(), second.begin(), second.end());
+    // clang-format off
+    std::vector<uint8_t> rows = {1,  2,  3,  255, 0,  255, 0,   0,   0,   0xEE, 0xEE, 0xEE,  // bottom
+                                 10, 20, 30, 40,  50, 60,  255, 255, 255, 0xEE, 0xEE, 0xEE}; // top
+    // clang-format on
+    if (topDown)
+        std::rotate(rows.begin(), rows.begin() + 12, rows.end());
     return rows;
 }
 
 TEST(BmpDecoding, RowsArePaddedAndStoredBottomUpOrTopDown) {
-    ScratchDir dir;
-    BmpSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    dir.write("up.bmp", bmpBytes(spec, bmpRows(false)));
-    spec.height = -2;
-    dir.write("down.bmp", bmpBytes(spec, bmpRows(true)));
+    support::HostDir dir;
+    BmpHeader header;
+    header.width = 3;
+    header.height = 2;
+    dir.write("up.bmp", bmpBytes(header, bmpRows(false)));
+    header.height = -2;
+    dir.write("down.bmp", bmpBytes(header, bmpRows(true)));
     // Blue, green, red in the file: blue ends up in bits 16 to 23.
     const uint32_t want[6] = {0x800A141E, 0x8028323C, 0x80FFFFFF,
                               0x80010203, 0x00FF00FF, 0x80000000};
@@ -280,14 +267,14 @@ TEST(BmpDecoding, RowsArePaddedAndStoredBottomUpOrTopDown) {
 }
 
 TEST(BmpDecoding, RefusalsAndTheirMessages) {
-    ScratchDir dir;
+    support::HostDir dir;
     const std::string onlyValid = "ERROR: only valid 24-bit BMP files are supported by this tool\n";
     ASSERT_EQ(onlyValid.size(), 62u);
-    std::vector<std::pair<std::string, BmpSpec>> refused;
-    BmpSpec base;
+    std::vector<std::pair<std::string, BmpHeader>> refused;
+    BmpHeader base;
     base.width = 1;
     base.height = 1;
-    BmpSpec s = base;
+    BmpHeader s = base;
     s.sig[1] = 'A';
     refused.push_back({"sig", s});
     s = base;
@@ -315,21 +302,21 @@ TEST(BmpDecoding, RefusalsAndTheirMessages) {
         EXPECT_EQ(GetCapturedStdout(), "") << r.first;
     }
 
-    std::vector<uint8_t> whole = bmpBytes(
+    std::string whole = bmpBytes(
         [] {
-            BmpSpec b;
+            BmpHeader b;
             b.width = 3;
             b.height = 2;
             return b;
         }(),
         bmpRows(false));
-    BmpSpec farAway;
+    BmpHeader farAway;
     farAway.width = 1;
     farAway.height = 1;
     farAway.dataOffset = 0xFFFFFFF0u;
-    dir.write("h.bmp", std::vector<uint8_t>(whole.begin(), whole.begin() + 10));
-    dir.write("i.bmp", std::vector<uint8_t>(whole.begin(), whole.begin() + 30));
-    dir.write("rows.bmp", std::vector<uint8_t>(whole.begin(), whole.begin() + 54 + 12 + 5));
+    dir.write("h.bmp", whole.substr(0, 10));
+    dir.write("i.bmp", whole.substr(0, 30));
+    dir.write("rows.bmp", whole.substr(0, 54 + 12 + 5));
     dir.write("seek.bmp", bmpBytes(farAway, {1, 2, 3, 0}));
     const std::pair<const char *, const char *> failures[] = {
         {"none.bmp", "ERROR: failed to load file:'none.bmp'\n"},
@@ -356,8 +343,8 @@ TEST(BmpDecoding, RefusalsAndTheirMessages) {
 // ---------------------------------------------------------------- tile sets
 
 TEST(TileCutting, ExtensionsAreCheckedBeforeAnythingIsOpened) {
-    ScratchDir dir;
-    std::vector<uint8_t> blocks = builtInBytes("resources/blocks.png");
+    support::HostDir dir;
+    std::string blocks = support::builtinBytes("resources/blocks.png");
     for (const char *name : {"blocks", "blocks.PNG", "blocks.jpg", "blocks.png.bak"})
         dir.write(name, blocks);
     const std::pair<const char *, const char *> cases[] = {
@@ -405,13 +392,13 @@ TEST(TileCutting, BallFramesAreTheTopLeftCornersOfTheFirstRow) {
 }
 
 TEST(TileCutting, TexturesLargerThanTheCellArePaddedWithEmptyTexels) {
-    ScratchDir dir;
+    support::HostDir dir;
     // 36 x 36 with no transparent pixel: four 18 x 18 cells.
     std::vector<uint32_t> px;
     for (int y = 0; y < 36; y++)
         for (int x = 0; x < 36; x++)
             px.push_back(0xFF000000u | (uint32_t)(x * 7) << 16 | (uint32_t)(y * 7) << 8 | 9);
-    ASSERT_TRUE(writePixels(dir.path("grid.png"), 36, 36, px, false));
+    ASSERT_TRUE(writePixels(dir.file("grid.png"), 36, 36, px, false));
     tile_t *tiles = load_tiles("grid.png", 4, 18, 18, 0, 0);
     ASSERT_NE(tiles, nullptr);
     for (int i = 0; i < 4; i++) {
@@ -444,9 +431,9 @@ TEST(TileCutting, TexturesLargerThanTheCellArePaddedWithEmptyTexels) {
 }
 
 TEST(TileCutting, CellsBeyondTheImageAreEmpty) {
-    ScratchDir dir;
+    support::HostDir dir;
     ASSERT_TRUE(
-        writePixels(dir.path("small.png"), 8, 4, std::vector<uint32_t>(32, 0xFFFFFFFF), false));
+        writePixels(dir.file("small.png"), 8, 4, std::vector<uint32_t>(32, 0xFFFFFFFF), false));
     // Cells wider than the image, and more cells than it holds.
     tile_t *tiles = load_tiles("small.png", 3, 12, 4, 0, 0);
     ASSERT_NE(tiles, nullptr);
@@ -459,11 +446,11 @@ TEST(TileCutting, CellsBeyondTheImageAreEmpty) {
 }
 
 TEST(TileCutting, BmpImagesAreCutLikePngs) {
-    ScratchDir dir;
-    BmpSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    dir.write("small.bmp", bmpBytes(spec, bmpRows(false)));
+    support::HostDir dir;
+    BmpHeader header;
+    header.width = 3;
+    header.height = 2;
+    dir.write("small.bmp", bmpBytes(header, bmpRows(false)));
     CaptureStdout();
     tile_t *tiles = load_tiles("small.bmp", 3, 1, 2, 0, 0);
     EXPECT_EQ(GetCapturedStdout(), "buffer_size 24 bytes.\n");

@@ -3,6 +3,7 @@
 #include "pictures_support.h"
 #include "res/font.h"
 #include "res/rom.h"
+#include "support/hostdir.h"
 #include "wii/gamecontrol.h"
 #include "wii/gamecubegraphic.h"
 
@@ -27,10 +28,6 @@ void release(Font *f) {
         std::free(f->font);
     }
     delete f;
-}
-
-uint16_t texelAt(const tile_t &t, int x, int y) {
-    return t.b[getWiiGraphicOffset(x, y, t.w)];
 }
 
 bool builtIn(const char *name) {
@@ -121,14 +118,14 @@ class FixtureFont : public testing::Test {
         paint(4, 1, {M, W, G, T, W, M, Y, W});
         // Glyph 95 (character 127): width 7.
         paint(95, 0, {M, M, M, M, M, M, M, Y});
-        ASSERT_TRUE(writePixels(dir.path("glyphs.png"), 128, 24, px, true));
+        ASSERT_TRUE(writePixels(dir.file("glyphs.png"), 128, 24, px, true));
     }
     void paint(int glyph, int row, std::initializer_list<uint32_t> colours) {
         int x = glyph % 16 * 8, y = glyph / 16 * 4 + row;
         for (uint32_t c : colours)
             px[(size_t)y * 128 + x++] = c;
     }
-    ScratchDir dir;
+    support::HostDir dir;
     std::vector<uint32_t> px;
 };
 
@@ -186,7 +183,7 @@ class FontDrawing : public FixtureFont {
     void SetUp() override {
         FixtureFont::SetUp();
         HOST_StartHeadlessForTest(0);
-        HOST_SetHostDir(dir.path(""));
+        HOST_SetHostDir(dir.path());
         static bool started = false;
         if (!started) {
             gamecubeInitGraphic();
@@ -202,7 +199,7 @@ class FontDrawing : public FixtureFont {
                         px[(size_t)(g / 16 * 4 + row) * 128 + g % 16 * 8 + x] = W;
             paint(33, 0, {M, M, M, M, Y});       // 'A', width 4
             paint(34, 0, {M, M, M, M, M, M, Y}); // 'B', width 6
-            ASSERT_TRUE(writePixels(dir.path("glyphs.png"), 128, 24, px, true));
+            ASSERT_TRUE(writePixels(dir.file("glyphs.png"), 128, 24, px, true));
             shared = new Font("glyphs.png", 8, 4, white, 0);
         }
         font = shared;

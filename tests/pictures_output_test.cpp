@@ -5,8 +5,10 @@
 #include "game/board.h"
 #include "game/level.h"
 #include "kit/host.h"
-#include "pictures_support.h"
 #include "res/font.h"
+#include "support/gamerun.h"
+#include "support/golden.h"
+#include "support/tempdir.h"
 #include "wii/gamecubegraphic.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +16,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-
-using namespace pictures;
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -238,54 +239,17 @@ TEST(GraphicsOutput, ATextureIsBuiltOnTheFirstDrawOnly) {
 
 // ---------------------------------------------------------------- golden frame
 
-const std::string goldenDir = std::string(QUENORA_SOURCE_DIR) + "/tests/golden/";
-
-bool readRgbPng(const std::string &path, int &w, int &h, std::vector<uint8_t> &rgb) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    w = (int)image.width;
-    h = (int)image.height;
-    rgb.assign(PNG_IMAGE_SIZE(image), 0);
-    return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
-}
-
-std::vector<uint8_t> toRgb(const Shown &s) {
-    std::vector<uint8_t> rgb;
-    rgb.reserve(s.px.size() * 3);
+support::Picture toPicture(const Shown &s) {
+    support::Picture picture;
+    picture.width = s.w;
+    picture.height = s.h;
+    picture.rgb.reserve(s.px.size() * 3);
     for (uint32_t p : s.px) {
-        rgb.push_back((uint8_t)(p >> 16));
-        rgb.push_back((uint8_t)(p >> 8));
-        rgb.push_back((uint8_t)p);
+        picture.rgb.push_back((uint8_t)(p >> 16));
+        picture.rgb.push_back((uint8_t)(p >> 8));
+        picture.rgb.push_back((uint8_t)p);
     }
-    return rgb;
-}
-
-void compareWithGolden(const Shown &s, const std::string &name) {
-    std::string path = goldenDir + name + ".png";
-    std::vector<uint8_t> got = toRgb(s);
-    if (std::getenv("QUENORA_UPDATE_GOLDEN")) {
-        png_image image = {};
-        image.version = PNG_IMAGE_VERSION;
-        image.width = (png_uint_32)s.w;
-        image.height = (png_uint_32)s.h;
-        image.format = PNG_FORMAT_RGB;
-        ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, got.data(), 0, nullptr));
-        return;
-    }
-    int w, h;
-    std::vector<uint8_t> want;
-    ASSERT_TRUE(readRgbPng(path, w, h, want)) << "missing " << path;
-    ASSERT_EQ(w, s.w);
-    ASSERT_EQ(h, s.h);
-    size_t differing = 0, first = 0;
-    for (size_t i = 0; i < got.size(); i += 3)
-        if (std::memcmp(&got[i], &want[i], 3) != 0 && differing++ == 0)
-            first = i / 3;
-    EXPECT_EQ(differing, 0u) << "first at " << first % w << "," << first / w << " (" << path
-                             << "; QUENORA_UPDATE_GOLDEN=1 rewrites it)";
+    return picture;
 }
 
 TEST(GoldenFrame, PlayingFieldBallAnimationsAndFonts) {
@@ -325,26 +289,24 @@ TEST(GoldenFrame, PlayingFieldBallAnimationsAndFonts) {
     large->print(250, 380, "Level 0");
     small->print(10, 90, "Lives: 15");
     small->print(10, 120, "Destroyed Blocks 42");
-    compareWithGolden(showFrame(), "pictures_frame");
+    support::compareWithGolden(toPicture(showFrame()), "pictures_frame");
 }
 
 // ---------------------------------------------------------------- the real program
 
 TEST(Screenshot, HeadlessRunWritesThePictureOfTheAskedFrame) {
-    ScratchDir dir;
+    support::TempDir dir;
     for (const char *tv : {"ntsc", "pal"}) {
-        std::string shot = dir.path(std::string("shot-") + tv + ".png");
-        std::string cmd = std::string(QUENORA_BINARY) + " --headless --frames 4 --tv " + tv +
-                          " --card-dir " + dir.path("card") + " --screenshot 3:" + shot + " > " +
-                          dir.path("out.txt") + " 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        int w, h;
-        std::vector<uint8_t> rgb;
-        ASSERT_TRUE(readRgbPng(shot, w, h, rgb)) << tv;
-        EXPECT_EQ(w, 640);
-        EXPECT_EQ(h, std::string(tv) == "pal" ? 528 : 480);
+        std::string shot = std::string("shot-") + tv + ".png";
+        std::string args = std::string("--headless --frames 4 --tv ") + tv +
+                           " --card-dir card --screenshot 3:" + shot;
+        ASSERT_EQ(support::runGame(dir, args).status, 0) << args;
+        support::Picture picture;
+        ASSERT_TRUE(support::readPng(dir.file(shot), picture)) << tv;
+        EXPECT_EQ(picture.width, 640);
+        EXPECT_EQ(picture.height, std::string(tv) == "pal" ? 528 : 480);
         size_t lit = 0;
-        for (uint8_t v : rgb)
+        for (uint8_t v : picture.rgb)
             lit += v != 0;
         EXPECT_GT(lit, 1000u) << tv << ": the title screen shows";
     }

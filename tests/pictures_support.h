@@ -1,44 +1,20 @@
-// Small image files written by the picture tests: PNGs of any libpng colour type and BMPs
-// built byte by byte, in a scratch folder that names under "host:" open in.
+// Small image files written by the picture tests (into a support::HostDir, where rom_open
+// finds them by their bare names): PNGs of any libpng colour type and BMPs built byte by byte.
+// Also the texel of a tile at a position.
 #pragma once
 
-#include "kit/host.h"
+#include "support/bytes.h"
+#include "wii/gamecubegraphic.h"
 
 #include <png.h>
 
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace pictures {
-
-// A scratch folder, removed with its files when the test ends; rom_open finds its files by
-// their bare names.
-class ScratchDir {
-  public:
-    ScratchDir() {
-        char tmpl[] = "/tmp/quenora-pictures-XXXXXX";
-        dir_ = mkdtemp(tmpl) ? tmpl : "/tmp";
-        HOST_SetHostDir(dir_);
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-        HOST_SetHostDir(".");
-    }
-    std::string path(const std::string &name) const { return dir_ + "/" + name; }
-    void write(const std::string &name, const std::vector<uint8_t> &bytes) const {
-        std::ofstream(path(name), std::ios::binary)
-            .write((const char *)bytes.data(), (std::streamsize)bytes.size());
-    }
-
-  private:
-    std::string dir_;
-};
 
 // Writes rows of raw samples (packed as libpng expects for the colour type and bit depth).
 inline bool writePng(const std::string &path, int w, int h, int colorType, int bitDepth,
@@ -86,9 +62,8 @@ inline bool writePixels(const std::string &path, int w, int h, const std::vector
     return writePng(path, w, h, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, 8, rows);
 }
 
-// A BMP file: the two headers and the rows as given (already bottom-up or top-down, with
-// their fill bytes), the pixel data straight after the headers.
-struct BmpSpec {
+// The fields of a BMP file's two headers.
+struct BmpHeader {
     char sig[2] = {'B', 'M'};
     uint32_t headerSize = 40;
     int32_t width = 0;
@@ -99,30 +74,29 @@ struct BmpSpec {
     uint32_t dataOffset = 54;
 };
 
-inline void put16(std::vector<uint8_t> &out, uint16_t v) {
-    out.push_back((uint8_t)v);
-    out.push_back((uint8_t)(v >> 8));
-}
-inline void put32(std::vector<uint8_t> &out, uint32_t v) {
-    put16(out, (uint16_t)v);
-    put16(out, (uint16_t)(v >> 16));
+// A BMP file: the two headers, then the rows as given (already bottom-up or top-down, with
+// their fill bytes) straight after them.
+inline std::string bmpBytes(const BmpHeader &s, const std::vector<uint8_t> &data) {
+    using support::putLE16;
+    using support::putLE32;
+    std::string out = {s.sig[0], s.sig[1]};
+    putLE32(out, (uint32_t)(54 + data.size()));
+    putLE32(out, 0);
+    putLE32(out, s.dataOffset);
+    putLE32(out, s.headerSize);
+    putLE32(out, (uint32_t)s.width);
+    putLE32(out, (uint32_t)s.height);
+    putLE16(out, s.planes);
+    putLE16(out, s.bpp);
+    putLE32(out, s.comp);
+    for (int i = 0; i < 5; i++)
+        putLE32(out, 0);
+    return out + std::string(data.begin(), data.end());
 }
 
-inline std::vector<uint8_t> bmpBytes(const BmpSpec &s, const std::vector<uint8_t> &data) {
-    std::vector<uint8_t> out = {(uint8_t)s.sig[0], (uint8_t)s.sig[1]};
-    put32(out, (uint32_t)(54 + data.size()));
-    put32(out, 0);
-    put32(out, s.dataOffset);
-    put32(out, s.headerSize);
-    put32(out, (uint32_t)s.width);
-    put32(out, (uint32_t)s.height);
-    put16(out, s.planes);
-    put16(out, s.bpp);
-    put32(out, s.comp);
-    for (int i = 0; i < 5; i++)
-        put32(out, 0);
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
+// The texel at (X, Y) of a tile.
+inline uint16_t texelAt(const tile_t &t, int x, int y) {
+    return t.b[getWiiGraphicOffset(x, y, t.w)];
 }
 
 } // namespace pictures

@@ -1,5 +1,7 @@
 // A recorded game that clears level 0, replayed by the headless runner.
 #include "rules_support.h"
+#include "support/tempdir.h"
+#include "support/trace.h"
 
 #include <gtest/gtest.h>
 
@@ -8,19 +10,18 @@
 namespace {
 
 TEST(Replay, Level0IsClearedAndTheNextLevelFollows) {
-    rules::Run r =
-        rules::runGame(std::string(QUENORA_SOURCE_DIR) + "/tests/replays/level0.txt", 4200);
+    rules::Run r = rules::playScript(support::sourcePath("tests/replays/level0.txt"), 4200);
     ASSERT_EQ(r.status, 0);
-    const int f = rules::firstFrame(r.frames, "destroyable", 0);
+    const int f = support::firstFrame(r.frames, "destroyable", 0);
     ASSERT_NE(f, 0) << "the replay no longer clears level 0";
 
     // The start: the title, then the level banner of 60 frames before the ball moves.
-    const rules::Frame &first = r.frames[(size_t)rules::firstPlayFrame - 2];
+    const support::Frame &first = r.frames[(size_t)rules::firstPlayFrame - 2];
     EXPECT_EQ(first.at("showLevelFinish"), 0);
     EXPECT_EQ(first.at("ball_y"), 50);
     EXPECT_EQ(r.frames[(size_t)rules::firstPlayFrame - 1].at("ball_y"), 51);
     for (int k = rules::firstPlayFrame; k <= f; k++) {
-        const rules::Frame &fr = r.frames[(size_t)k - 1];
+        const support::Frame &fr = r.frames[(size_t)k - 1];
         ASSERT_EQ(fr.at("level"), 0) << "frame " << k;
         ASSERT_EQ(fr.at("lives"), playrules::kNewGameLives) << "frame " << k;
         ASSERT_EQ(fr.at("exploding"), 0) << "frame " << k;

@@ -3,6 +3,8 @@
 #include "game/board.h"
 #include "game/menu.h"
 #include "rules_support.h"
+#include "support/levelfile.h"
+#include "support/tempdir.h"
 #include "wii/gamecubepad.h"
 
 #include <gtest/gtest.h>
@@ -21,18 +23,14 @@ const unsigned LEFT = BUTTON_LEFT, RIGHT = BUTTON_RIGHT, START = BUTTON_START;
 class BoardTest : public testing::Test {
   protected:
     void SetUp() override {
-        dir = rules::makeTempDir();
-        rules::startHeadlessGame(dir);
-        rules::LevelFile(20, 16).set(19, 15, 1).write(dir, 100);
+        rules::startHeadlessGame(dir.path());
+        support::LevelFile(20, 16).set(19, 15, 1).write(dir, 100);
         level.setLevelNr(100);
         board.setLevel(&level);
         board.showLevelFinish = 0;
         rules::takeEffects();
     }
-    void TearDown() override {
-        rules::takeEffects();
-        rules::removeDir(dir);
-    }
+    void TearDown() override { rules::takeEffects(); }
 
     void placeBall(int x, int y, int ydir, int colour = 0) {
         board.ball->setPosition(x, y);
@@ -49,7 +47,7 @@ class BoardTest : public testing::Test {
         board.checkLevelFinish();
     }
 
-    std::string dir;
+    support::TempDir dir; // the host folder
     Level level;
     Board board;
 };

@@ -1,28 +1,26 @@
 // The rules across whole frames of the game: hand-made levels played by the headless runner
 // with an input script, checked against the frame trace.
 #include "rules_support.h"
+#include "support/levelfile.h"
+#include "support/tempdir.h"
+#include "support/trace.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 namespace {
 
 class RunnerTest : public testing::Test {
   protected:
-    void SetUp() override { dir = rules::makeTempDir(); }
-    void TearDown() override { rules::removeDir(dir); }
-
     rules::Run play(const std::string &script, int level, int frames) {
-        std::string path = dir + "/input.txt";
-        std::ofstream(path) << rules::startScript() << script;
-        rules::Run r = rules::runGame(path, frames, level, dir);
+        dir.write("input.txt", rules::startScript() + script);
+        rules::Run r = rules::playScript(dir.file("input.txt"), frames, level, dir.path());
         EXPECT_EQ(r.status, 0);
         return r;
     }
 
-    std::string dir;
+    support::TempDir dir; // the host folder of the runs
 };
 
 struct FinishCase {
@@ -42,11 +40,11 @@ class FinishedLevel : public RunnerTest, public testing::WithParamInterface<Fini
 // its probes reach row 64 on the sixth frame of play.
 TEST_P(FinishedLevel, ZipsThenShowsTheBannerOnTheNextLevel) {
     const FinishCase &c = GetParam();
-    rules::LevelFile(20, 16).set(3, 4, 1).write(dir, c.level);
+    support::LevelFile(20, 16).set(3, 4, 1).write(dir, c.level);
     if (c.nextExists)
-        rules::LevelFile(20, 16).set(19, 15, 1).write(dir, c.level + 1);
+        support::LevelFile(20, 16).set(19, 15, 1).write(dir, c.level + 1);
     rules::Run r = play("", c.level, 300);
-    int f = rules::firstFrame(r.frames, "destroyable", 0);
+    int f = support::firstFrame(r.frames, "destroyable", 0);
     ASSERT_EQ(f, rules::firstPlayFrame + 5);
     rules::expectFinishedLevelCourse(r.frames, f, c.level, c.wantLevel, c.wantLives,
                                      c.wantDestroyed);
@@ -66,10 +64,10 @@ INSTANTIATE_TEST_SUITE_P(Rules, FinishedLevel,
 // (56, 56) its front probe meets the deadly block (4, 3) and in the same frame its vertical
 // probes destroy the last destroyable block (3, 4).
 TEST_F(RunnerTest, LevelFinishedWhileExplodingCostsALifeThenMovesOn) {
-    rules::LevelFile(20, 16).set(4, 3, 10).set(3, 4, 1).write(dir, 100);
-    rules::LevelFile(20, 16).set(19, 15, 1).write(dir, 101);
+    support::LevelFile(20, 16).set(4, 3, 10).set(3, 4, 1).write(dir, 100);
+    support::LevelFile(20, 16).set(19, 15, 1).write(dir, 101);
     rules::Run r = play("400 RIGHT\n", 100, 330);
-    const int f = rules::firstFrame(r.frames, "exploding", 1);
+    const int f = support::firstFrame(r.frames, "exploding", 1);
     ASSERT_EQ(f, rules::firstPlayFrame + 5);
     ASSERT_GE((int)r.frames.size(), f + 231);
 
@@ -92,7 +90,7 @@ TEST_F(RunnerTest, LevelFinishedWhileExplodingCostsALifeThenMovesOn) {
         for (int k = f + p.from; k <= f + p.to; k++) {
             SCOPED_TRACE(std::string(p.what) + ", frame " + std::to_string(k - f) +
                          " after the hit");
-            const rules::Frame &fr = r.frames[(size_t)k - 1];
+            const support::Frame &fr = r.frames[(size_t)k - 1];
             EXPECT_EQ(fr.at("level"), p.level);
             EXPECT_EQ(fr.at("lives"), p.lives);
             EXPECT_EQ(fr.at("exploding"), p.exploding);

@@ -88,7 +88,7 @@ TEST(Mp3Read, EveryFrameIsDecodedUpToTheLastOne) {
 }
 
 TEST(Mp3Read, RequestSizes) {
-    snd::HostFolder host;
+    support::HostDir host;
     Samples whole = snd::decodeAll(sonar.name);
     ASSERT_GT(whole.size(), 20000u);
     left_dither = audio_dither{};
@@ -151,8 +151,8 @@ TEST(Mp3Read, MonoFileGivesEqualChannels) {
 // on. Garbage before the first frame costs nothing but the line. Garbage between two frames
 // also costs the frames whose bit reservoir lay behind it ("bad main_data_begin pointer").
 TEST(Mp3Read, DamageGivesRecoverableLinesAndDecodingGoesOn) {
-    snd::HostFolder host;
-    const std::string good = snd::builtinBytes(sonar.name);
+    support::HostDir host;
+    const std::string good = support::builtinBytes(sonar.name);
     const int frames = framesOf(sonar);
     const std::string lostSync = "Error: recoverable frame level error (lost synchronization)\n";
     const std::string junk(37, '\x5a');
@@ -174,7 +174,7 @@ TEST(Mp3Read, DamageGivesRecoverableLinesAndDecodingGoesOn) {
 }
 
 TEST(Mp3Read, MissingFile) {
-    snd::HostFolder host;
+    support::HostDir host;
     testing::internal::CaptureStdout();
     EXPECT_EQ(mp3_open("sound/none.mp3"), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -184,7 +184,7 @@ TEST(Mp3Read, MissingFile) {
 TEST(Mp3Read, SizeEstimate) {
     mp3_stream_t *fd = mp3_open(explosion.name);
     ASSERT_NE(fd, nullptr);
-    int bytes = (int)snd::builtinBytes(explosion.name).size();
+    int bytes = (int)support::builtinBytes(explosion.name).size();
     EXPECT_EQ(mp3_getFilesize(fd), 12 * bytes - 6143);
     mp3_close(fd);
 }

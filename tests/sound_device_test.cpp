@@ -1,49 +1,34 @@
 // The game with a sound device: SDL's disk driver stands in for the speakers, and its file
 // holds what the device played. Also run under ThreadSanitizer: the audio interrupt then
 // runs on SDL's thread beside the mixer.
+#include "support/bytes.h"
+#include "support/gamerun.h"
+#include "support/tempdir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-struct DeviceRun {
-    int status = -1;
-    std::string err;
+// A run's exit status and print-out, and the sample values the device played.
+struct DeviceRun : support::GameRun {
     std::vector<int16_t> played;
 };
 
 // Runs the game for FRAMES frames with SDL's video driver that shows nothing (no OpenGL behind
 // it) and the audio driver DRIVER.
 DeviceRun runWithDevice(const std::string &driver, int frames) {
-    char tmpl[] = "/tmp/quenora-device-XXXXXX";
-    fs::path dir = mkdtemp(tmpl);
-    std::string cmd = "cd '" + dir.string() +
-                      "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=" + driver +
-                      " SDL_DISKAUDIOFILE=played.raw '" QUENORA_BINARY "' --frames " +
-                      std::to_string(frames) + " --card-dir card >out.txt 2>err.txt";
-    int rc = std::system(cmd.c_str());
-    DeviceRun r;
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    std::ifstream err(dir / "err.txt");
-    r.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-    std::ifstream raw(dir / "played.raw", std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(raw)),
-                            std::istreambuf_iterator<char>());
-    r.played.resize(bytes.size() / 2);
-    for (size_t i = 0; i < r.played.size(); i++)
-        r.played[i] = (int16_t)(uint16_t)((uint8_t)bytes[2 * i] | (uint8_t)bytes[2 * i + 1] << 8);
-    fs::remove_all(dir);
-    return r;
+    support::TempDir dir;
+    support::GameRun run =
+        support::runGame(dir, "--frames " + std::to_string(frames) + " --card-dir card",
+                         {{"SDL_VIDEODRIVER", "dummy"},
+                          {"SDL_AUDIODRIVER", driver},
+                          {"SDL_DISKAUDIOFILE", "played.raw"}});
+    return DeviceRun{run, support::samples16(dir.read("played.raw"))};
 }
 
 TEST(SoundDevice, PlaysTheMusicWhileTheGameRuns) {

@@ -2,6 +2,7 @@
 // over of blocks with the DMA when frames come late.
 #include "sound_support.h"
 
+#include "kit/host.h"
 #include "kit/ogc.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,9 @@
 
 namespace {
 
+using snd::ramp;
 using snd::Samples;
-using snd::WavSpec;
+using snd::WavFile;
 
 const int kBlockValues = AUDIO_BLOCK_SIZE / 2;
 
@@ -40,11 +42,9 @@ class Mixer : public testing::Test {
         soundOn = savedOn;
     }
 
-    // A 48 kHz stereo WAV of these sample values.
+    // Writes a 48 kHz stereo WAV of these sample values; returns its name.
     std::string wav(const std::string &name, const Samples &values) {
-        WavSpec w;
-        w.data = snd::sampleBytes(values);
-        host.write(name, snd::wavBytes(w));
+        host.write(name, snd::stereoWav(values));
         return name;
     }
 
@@ -56,18 +56,10 @@ class Mixer : public testing::Test {
         return Samples(v, v + kBlockValues);
     }
 
-    snd::HostFolder host;
+    support::HostDir host;
     play_t *savedList, *savedCurrent, *savedEffects;
     int savedOn;
 };
-
-// Sample values 0, 1, 2, ... that show where in a sound a block is.
-Samples ramp(int count, int start = 0) {
-    Samples v;
-    for (int i = 0; i < count; i++)
-        v.push_back((int16_t)(start + i));
-    return v;
-}
 
 TEST_F(Mixer, NothingPlayingGivesSilence) {
     EXPECT_EQ(mix(), Samples(kBlockValues, 0));
@@ -188,7 +180,7 @@ TEST_F(Mixer, EffectWithoutSourceIsDroppedSilently) {
 
 // A preloaded effect ends after exactly its bytes; an odd count leaves its last byte out.
 TEST_F(Mixer, PreloadedEffectEndsOnItsLastByte) {
-    WavSpec w;
+    WavFile w;
     w.data = snd::sampleBytes(Samples(50, 9)) + "\x7f";
     host.write("odd.wav", snd::wavBytes(w));
     snd::TestSound s("odd.wav", 1, 1);
@@ -207,7 +199,7 @@ TEST_F(Mixer, PreloadedEffectEndsOnItsLastByte) {
 TEST_F(Mixer, ExplosionPlaysToItsEnd) {
     snd::TestSound s("sound/explosion.mp3", 1, EXPLOSION_VOLUME);
     ASSERT_EQ(s.load(), "");
-    int bytes = (int)snd::builtinBytes("sound/explosion.mp3").size();
+    int bytes = (int)support::builtinBytes("sound/explosion.mp3").size();
     ASSERT_GT(bytes, 0);
     EXPECT_EQ(s.s.filesize, bytes / 192 * 1152 * 4) << "every frame, the last one too";
     EXPECT_EQ(s.s.fd, nullptr);
@@ -225,15 +217,10 @@ class Handover : public Mixer {
         ASSERT_EQ(music->load(), "");
         node = play_t{&music->s, 0, nullptr};
         played_list = &node;
-        writeAudioBuffer = 0;
-        readAudioBuffer = 1;
-        AUDIO_RegisterDMACallback(audioDataTransferCallback);
-        playAudio();
-        audioDataTransferCallback();
+        snd::startDma();
     }
     void TearDown() override {
-        AUDIO_StopDMA();
-        AUDIO_RegisterDMACallback(nullptr);
+        snd::stopDma();
         music.reset();
         Mixer::TearDown();
     }

@@ -1,82 +1,58 @@
 // What the headless runner plays (--audio-out): the whole game's sound, the same on every
 // run, the music at its true pitch and every effect where the frame trace shows its event.
 #include "sound_support.h"
-#include "trace_support.h"
+#include "support/bytes.h"
+#include "support/gamerun.h"
+#include "support/tempdir.h"
+#include "support/trace.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using snd::Samples;
 
-struct Played {
-    int status = -1;
+// A run's exit status and print-out, the sound it played and its trace.
+struct Played : support::GameRun {
     std::string bytes; // the WAV file
-    std::string err, out;
-    std::vector<trace::Frame> frames;
-    Samples samples() const { // the sample values behind the 44-byte header
-        Samples s((bytes.size() - 44) / 2);
-        for (size_t i = 0; i < s.size(); i++)
-            s[i] =
-                (int16_t)(uint16_t)((uint8_t)bytes[44 + 2 * i] | (uint8_t)bytes[45 + 2 * i] << 8);
-        return s;
-    }
+    std::vector<support::Frame> frames;
+    Samples samples() const { return support::samples16(bytes, 44); } // behind the header
 };
-
-namespace fs = std::filesystem;
-
-std::string readFile(const fs::path &path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
 
 // Runs the game headless in a fresh folder; FILES are written into it first (name, bytes).
 Played runHeadless(const std::string &args,
                    const std::vector<std::pair<std::string, std::string>> &files = {}) {
-    char tmpl[] = "/tmp/quenora-played-XXXXXX";
-    fs::path dir = mkdtemp(tmpl);
-    for (const auto &f : files) {
-        fs::create_directories((dir / f.first).parent_path());
-        std::ofstream(dir / f.first, std::ios::binary) << f.second;
-    }
-    std::string cmd = "cd '" + dir.string() + "' && '" QUENORA_BINARY "' --headless " + args +
-                      " --card-dir card --audio-out played.wav --trace t.json >out.txt 2>err.txt";
-    int rc = std::system(cmd.c_str());
-    Played p;
-    p.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    p.bytes = readFile(dir / "played.wav");
-    p.err = readFile(dir / "err.txt");
-    p.out = readFile(dir / "out.txt");
-    p.frames = trace::readTrace((dir / "t.json").string());
-    fs::remove_all(dir);
-    return p;
+    support::TempDir dir;
+    for (const auto &f : files)
+        dir.write(f.first, f.second);
+    return Played{
+        support::runGame(dir, "--headless " + args +
+                                  " --card-dir card --audio-out played.wav --trace t.json"),
+        dir.read("played.wav"), support::readTrace(dir.file("t.json"))};
 }
 
-const std::string replay = std::string(QUENORA_SOURCE_DIR) + "/tests/replays/level0.txt";
+const std::string replay = support::sourcePath("tests/replays/level0.txt");
 
 // The header of a 48 kHz 16-bit stereo PCM file of FRAMES sample frames.
 std::string header(long frames) {
     std::string s = "RIFF";
-    snd::put32(s, (uint32_t)(36 + frames * 4));
+    support::putLE32(s, (uint32_t)(36 + frames * 4));
     s += "WAVEfmt ";
-    snd::put32(s, 16);
-    snd::put16(s, 1);
-    snd::put16(s, 2);
-    snd::put32(s, 48000);
-    snd::put32(s, 192000);
-    snd::put16(s, 4);
-    snd::put16(s, 16);
+    support::putLE32(s, 16);
+    support::putLE16(s, 1);
+    support::putLE16(s, 2);
+    support::putLE32(s, 48000);
+    support::putLE32(s, 192000);
+    support::putLE16(s, 4);
+    support::putLE16(s, 16);
     s += "data";
-    snd::put32(s, (uint32_t)(frames * 4));
+    support::putLE32(s, (uint32_t)(frames * 4));
     return s;
 }
 
@@ -175,7 +151,7 @@ long effectStart(const Samples &played, const Samples &effect, int volume, int f
 // An effect started in the frame before the mix of frame K sounds from the start of the next
 // block the DMA takes after that mix: within two blocks of frame K's time.
 TEST(PlayedSound, EffectsWhereTheTraceShowsTheirEvents) {
-    Played p = runHeadless("--input '" + replay + "'");
+    Played p = runHeadless("--input " + support::shellQuoted(replay));
     ASSERT_EQ(p.status, 0) << p.err;
     ASSERT_GT(p.frames.size(), 1000u);
     Samples played = p.samples();
@@ -227,7 +203,7 @@ TEST(PlayedSound, PlayersOwnMusicTakesTurnsWithTheBuiltInPiece) {
     snd::TestSound zip("sound/zip.mp3", 1, MUSIC_VOLUME);
     ASSERT_EQ(zip.load(), "");
     Played own =
-        runHeadless("--frames 120", {{"sound/music.mp3", snd::builtinBytes("sound/zip.mp3")}});
+        runHeadless("--frames 120", {{"sound/music.mp3", support::builtinBytes("sound/zip.mp3")}});
     ASSERT_EQ(own.status, 0) << own.err;
     EXPECT_EQ(own.out.find(missing), std::string::npos) << own.out;
     const Samples played = own.samples();
@@ -287,8 +263,8 @@ TEST(PlayedSound, SwitchMusicStopsThePieceWhereItIs) {
 }
 
 TEST(PlayedSound, TwoRunsGiveTheSameBytes) {
-    Played a = runHeadless("--input '" + replay + "'");
-    Played b = runHeadless("--input '" + replay + "'");
+    Played a = runHeadless("--input " + support::shellQuoted(replay));
+    Played b = runHeadless("--input " + support::shellQuoted(replay));
     ASSERT_EQ(a.status, 0) << a.err;
     EXPECT_GT(a.bytes.size(), 44u + 4000 * 800 * 4);
     EXPECT_TRUE(a.bytes == b.bytes);
@@ -306,14 +282,10 @@ TEST(PlayedSound, BadOptions) {
                                                "file name\n"},
     };
     for (const auto &c : cases) {
-        char tmpl[] = "/tmp/quenora-played-XXXXXX";
-        fs::path dir = mkdtemp(tmpl);
-        std::string cmd =
-            "cd '" + dir.string() + "' && '" QUENORA_BINARY "' " + c.args + " >out.txt 2>err.txt";
-        int rc = std::system(cmd.c_str());
-        EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 2) << c.args;
-        EXPECT_EQ(readFile(dir / "err.txt"), c.message);
-        fs::remove_all(dir);
+        support::TempDir dir;
+        support::GameRun run = support::runGame(dir, c.args);
+        EXPECT_EQ(run.status, 2) << c.args;
+        EXPECT_EQ(run.err, c.message);
     }
 }
 

@@ -1,41 +1,28 @@
-// Helpers shared by the sound tests: WAV files written on the spot, a host folder for them,
-// sounds loaded from it and the built-in sounds decoded whole.
+// Helpers shared by the sound tests: WAV files written on the spot (into a support::HostDir),
+// sounds loaded from the host folder and the built-in sounds decoded whole.
 #pragma once
 
 #include "audio/audio.h"
 #include "audio/mp3loader.h"
-#include "kit/host.h"
-#include "res/rom.h"
+#include "kit/ogc.h"
+#include "support/bytes.h"
+#include "support/hostdir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace snd {
 
-namespace fs = std::filesystem;
-
 using Samples = std::vector<int16_t>;
-
-inline void put16(std::string &s, uint16_t v) {
-    s += (char)(v & 0xff);
-    s += (char)(v >> 8);
-}
-inline void put32(std::string &s, uint32_t v) {
-    put16(s, (uint16_t)(v & 0xffff));
-    put16(s, (uint16_t)(v >> 16));
-}
 
 // The bytes of a WAV file: RIFF header, a format chunk of FMTSIZE bytes (16 or 18), an
 // optional chunk between it and the data chunk, then the data chunk.
-struct WavSpec {
+struct WavFile {
     int tag = 1, channels = 2, rate = 48000, bits = 16;
     int fmtSize = 16;
     uint16_t cbSize = 0;
@@ -43,24 +30,24 @@ struct WavSpec {
     std::string data;    // the sample bytes
 };
 
-inline std::string wavBytes(const WavSpec &w) {
+inline std::string wavBytes(const WavFile &w) {
     std::string s = "RIFF";
-    put32(s, (uint32_t)(4 + 8 + w.fmtSize + w.between.size() + 8 + w.data.size()));
+    support::putLE32(s, (uint32_t)(4 + 8 + w.fmtSize + w.between.size() + 8 + w.data.size()));
     s += "WAVEfmt ";
-    put32(s, (uint32_t)w.fmtSize);
-    put16(s, (uint16_t)w.tag);
-    put16(s, (uint16_t)w.channels);
-    put32(s, (uint32_t)w.rate);
-    put32(s, (uint32_t)(w.rate * w.channels * w.bits / 8));
-    put16(s, (uint16_t)(w.channels * w.bits / 8));
-    put16(s, (uint16_t)w.bits);
+    support::putLE32(s, (uint32_t)w.fmtSize);
+    support::putLE16(s, (uint16_t)w.tag);
+    support::putLE16(s, (uint16_t)w.channels);
+    support::putLE32(s, (uint32_t)w.rate);
+    support::putLE32(s, (uint32_t)(w.rate * w.channels * w.bits / 8));
+    support::putLE16(s, (uint16_t)(w.channels * w.bits / 8));
+    support::putLE16(s, (uint16_t)w.bits);
     if (w.fmtSize >= 18)
-        put16(s, w.cbSize);
+        support::putLE16(s, w.cbSize);
     for (int i = 18; i < w.fmtSize; i++)
         s += '\0';
     s += w.between;
     s += "data";
-    put32(s, (uint32_t)w.data.size());
+    support::putLE32(s, (uint32_t)w.data.size());
     s += w.data;
     return s;
 }
@@ -68,30 +55,40 @@ inline std::string wavBytes(const WavSpec &w) {
 inline std::string sampleBytes(const Samples &samples) {
     std::string s;
     for (int16_t v : samples)
-        put16(s, (uint16_t)v);
+        support::putLE16(s, (uint16_t)v);
     return s;
 }
 
-// A fresh host folder for this process's run ("host:NAME" opens DIR/NAME).
-class HostFolder {
-  public:
-    HostFolder() {
-        char tmpl[] = "/tmp/quenora-sound-XXXXXX";
-        path = mkdtemp(tmpl);
-        HOST_StartHeadlessForTest();
-        HOST_SetHostDir(path.string());
-    }
-    ~HostFolder() {
-        HOST_SetHostDir(".");
-        fs::remove_all(path);
-    }
-    void write(const std::string &name, const std::string &bytes) const {
-        fs::create_directories((path / name).parent_path());
-        std::ofstream f(path / name, std::ios::binary);
-        f.write(bytes.data(), (std::streamsize)bytes.size());
-    }
-    fs::path path;
-};
+// A 48 kHz 16-bit stereo WAV file of these sample values.
+inline std::string stereoWav(const Samples &values) {
+    WavFile w;
+    w.data = sampleBytes(values);
+    return wavBytes(w);
+}
+
+// Sample values START, START + 1, ...: in a ramp, a value tells where in the sound it is.
+inline Samples ramp(int count, int start = 0) {
+    Samples v;
+    for (int i = 0; i < count; i++)
+        v.push_back((int16_t)(start + i));
+    return v;
+}
+
+// Starts the DMA through the kit with the game's interrupt, from the first hand-over of the
+// two output blocks: one block mixed, then taken by the interrupt.
+inline void startDma() {
+    writeAudioBuffer = 0;
+    readAudioBuffer = 1;
+    AUDIO_RegisterDMACallback(audioDataTransferCallback);
+    playAudio();
+    audioDataTransferCallback();
+}
+
+// Stops it and takes the interrupt away again.
+inline void stopDma() {
+    AUDIO_StopDMA();
+    AUDIO_RegisterDMACallback(nullptr);
+}
 
 // A sound of the host folder, loaded; unloaded again at the end of the test.
 struct TestSound {
@@ -125,19 +122,6 @@ inline Samples readAll(sound_t *s, int piece = AUDIO_BLOCK_SIZE) {
     return out;
 }
 
-// The bytes of a built-in file.
-inline std::string builtinBytes(const char *name) {
-    rom_stream_t *fd = rom_open(name, "rb");
-    if (!fd)
-        return {};
-    std::string bytes;
-    char buf[4096];
-    for (int r; (r = rom_read(fd, buf, sizeof buf)) > 0;)
-        bytes.append(buf, (size_t)r);
-    rom_close(fd);
-    return bytes;
-}
-
 // Built-in effects: 48 kHz MPEG-1 Layer III at a constant bit rate, so every frame has the
 // same length and gives 1152 sample frames.
 struct Mp3File {
@@ -149,12 +133,12 @@ inline const Mp3File sonar{"sound/sonarbeep.mp3", 384, 2};
 inline const Mp3File explosion{"sound/explosion.mp3", 192, 1};
 
 inline int framesOf(const Mp3File &f) {
-    return (int)builtinBytes(f.name).size() / f.frameBytes;
+    return (int)support::builtinBytes(f.name).size() / f.frameBytes;
 }
 
 // The file's bytes TIMES over: a longer stream of the same frames.
 inline std::string repeated(const Mp3File &f, int times) {
-    std::string one = builtinBytes(f.name), all;
+    std::string one = support::builtinBytes(f.name), all;
     for (int i = 0; i < times; i++)
         all += one;
     return all;

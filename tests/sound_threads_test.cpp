@@ -2,6 +2,7 @@
 // interrupt on a device thread beside the mixer. Also built and run under ThreadSanitizer.
 #include "sound_support.h"
 
+#include "kit/host.h"
 #include "kit/ogc.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,8 @@ using snd::sonar;
 // same as from memory, up to the last frame, whose bytes the loader has read long before the
 // decoder needs them.
 TEST(Mp3Loader, StreamedFileDecodesLikeTheBuiltInOne) {
-    snd::HostFolder host;
-    host.write("streamed.mp3", snd::builtinBytes(sonar.name));
+    support::HostDir host;
+    host.write("streamed.mp3", support::builtinBytes(sonar.name));
     Samples fromMemory = snd::decodeAll(sonar.name);
     HOST_RecordCalls(true);
     HOST_ClearRecordedCalls();
@@ -44,9 +45,9 @@ TEST(Mp3Loader, StreamedFileDecodesLikeTheBuiltInOne) {
 // the first one's runs (it cannot end before its reader has drained it: the file is longer
 // than the loader's buffer), and both decode whole.
 TEST(Mp3Loader, OneLoaderAtATime) {
-    snd::HostFolder host;
+    support::HostDir host;
     host.write("a.mp3", repeated(sonar, 10));
-    host.write("b.mp3", snd::builtinBytes(explosion.name));
+    host.write("b.mp3", support::builtinBytes(explosion.name));
     HOST_RecordCalls(true);
     HOST_ClearRecordedCalls();
     mp3_stream_t *a = mp3_open("a.mp3");
@@ -80,7 +81,7 @@ TEST(Mp3Loader, OneLoaderAtATime) {
 
 // Closing a stream whose loader is still reading waits for the loader to let go.
 TEST(Mp3Loader, CloseWhileTheLoaderReads) {
-    snd::HostFolder host;
+    support::HostDir host;
     host.write("long.mp3", repeated(sonar, 40));
     for (int round = 0; round < 3; round++) {
         mp3_stream_t *fd = mp3_open("long.mp3");
@@ -99,24 +100,16 @@ TEST(Mp3Loader, CloseWhileTheLoaderReads) {
 // the interrupt, while the main thread mixes whenever it comes round. Whatever the timing, a
 // block plays either new or again as it was: the music (a ramp) never skips a piece.
 TEST(AudioInterrupt, DeviceThreadBesideTheMixer) {
-    snd::HostFolder host;
-    Samples ramp;
-    for (int i = 0; i < 32000; i++)
-        ramp.push_back((int16_t)i);
-    snd::WavSpec w;
-    w.data = snd::sampleBytes(ramp);
-    host.write("m.wav", snd::wavBytes(w));
+    support::HostDir host;
+    const Samples ramp = snd::ramp(32000);
+    host.write("m.wav", snd::stereoWav(ramp));
     snd::TestSound music("m.wav", 1, 1);
     ASSERT_EQ(music.load(), "");
     play_t node{&music.s, 0, nullptr};
     play_t *savedList = played_list, *savedCurrent = played_current;
     played_list = &node;
     played_current = nullptr;
-    writeAudioBuffer = 0;
-    readAudioBuffer = 1;
-    AUDIO_RegisterDMACallback(audioDataTransferCallback);
-    playAudio();
-    audioDataTransferCallback();
+    snd::startDma();
 
     const int blocks = 11; // the ramp holds 12 whole blocks
     Samples played;
@@ -133,8 +126,7 @@ TEST(AudioInterrupt, DeviceThreadBesideTheMixer) {
         std::this_thread::sleep_for(std::chrono::microseconds(150));
     }
     device.join();
-    AUDIO_StopDMA();
-    AUDIO_RegisterDMACallback(nullptr);
+    snd::stopDma();
     played_list = savedList;
     played_current = savedCurrent;
 

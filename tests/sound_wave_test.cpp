@@ -1,4 +1,5 @@
 // WAV files: the header checks of openWave, and what loadSound makes of files of every shape.
+#include "res/rom.h"
 #include "sound_support.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 namespace {
 
 using snd::Samples;
-using snd::WavSpec;
+using snd::WavFile;
 
 // ---------------------------------------------------------------- openWave
 
@@ -22,7 +23,7 @@ struct HeaderCase {
 };
 
 std::string canonical(int fmtSize, const std::string &between = "") {
-    WavSpec w;
+    WavFile w;
     w.fmtSize = fmtSize;
     w.cbSize = 0x1234;
     w.between = between;
@@ -43,7 +44,7 @@ class OpenWave : public testing::TestWithParam<HeaderCase> {};
 
 TEST_P(OpenWave, Header) {
     const HeaderCase &c = GetParam();
-    snd::HostFolder host;
+    support::HostDir host;
     host.write("t.wav", c.bytes);
     wave_format_ex_t format{};
     int size = -7;
@@ -73,7 +74,7 @@ TEST_P(OpenWave, Header) {
 
 std::string listChunk() {
     std::string s = "LIST";
-    snd::put32(s, 4);
+    support::putLE32(s, 4);
     return s + "INFO";
 }
 
@@ -98,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<HeaderCase> &i) { return std::string(i.param.name); });
 
 TEST(OpenWaveFormat, SixteenByteChunkLendsTheNextTwoBytesToCbSize) {
-    snd::HostFolder host;
+    support::HostDir host;
     host.write("a.wav", canonical(16));
     host.write("b.wav", canonical(18));
     wave_format_ex_t format{};
@@ -114,7 +115,7 @@ TEST(OpenWaveFormat, SixteenByteChunkLendsTheNextTwoBytesToCbSize) {
 }
 
 TEST(OpenWaveFormat, MissingFile) {
-    snd::HostFolder host;
+    support::HostDir host;
     wave_format_ex_t format{};
     int size = 0;
     testing::internal::CaptureStdout();
@@ -125,7 +126,7 @@ TEST(OpenWaveFormat, MissingFile) {
 // ---------------------------------------------------------------- loadSound
 
 TEST(LoadSound, NamesItCannotLoad) {
-    snd::HostFolder host;
+    support::HostDir host;
     host.write("sound/x.ogg", "OggS");
     host.write("sound/x.MP3", "");
     const struct {
@@ -148,7 +149,7 @@ TEST(LoadSound, NamesItCannotLoad) {
 
 // Formats that would play as noise are refused with one line naming the file and format.
 TEST(LoadSound, RefusesWhatIsNotSixteenBitPcm) {
-    snd::HostFolder host;
+    support::HostDir host;
     const struct {
         int tag, channels, bits;
         const char *message;
@@ -170,7 +171,7 @@ TEST(LoadSound, RefusesWhatIsNotSixteenBitPcm) {
          "only 16-bit PCM with one or two channels plays.\n"},
     };
     for (const auto &c : cases) {
-        WavSpec w;
+        WavFile w;
         w.tag = c.tag;
         w.channels = c.channels;
         w.bits = c.bits;
@@ -206,13 +207,13 @@ double pitch(const Samples &stereo, int ch) {
 
 // Every shape plays as stereo at 48 kHz and at its own pitch, preloaded or streamed.
 TEST(LoadSound, WaveShapesPlayAtTheirPitch) {
-    snd::HostFolder host;
+    support::HostDir host;
     const struct {
         int rate, channels;
     } shapes[] = {{48000, 2}, {48000, 1}, {44100, 2}, {22050, 1}, {32000, 2}, {96000, 1}};
     for (const auto &shape : shapes) {
         SCOPED_TRACE(std::to_string(shape.rate) + " Hz, " + std::to_string(shape.channels));
-        WavSpec w;
+        WavFile w;
         w.rate = shape.rate;
         w.channels = shape.channels;
         w.data = snd::sampleBytes(sine(1000, shape.rate, 1.0, shape.channels));
@@ -234,13 +235,11 @@ TEST(LoadSound, WaveShapesPlayAtTheirPitch) {
 }
 
 TEST(LoadSound, StereoAt48kHzIsTakenAsItIs) {
-    snd::HostFolder host;
+    support::HostDir host;
     Samples in;
     for (int i = 0; i < 3000; i++)
         in.push_back((int16_t)(i * 7 - 10000));
-    WavSpec w;
-    w.data = snd::sampleBytes(in);
-    host.write("s.wav", snd::wavBytes(w));
+    host.write("s.wav", snd::stereoWav(in));
     for (int loadData : {1, 0}) {
         snd::TestSound s("s.wav", loadData);
         EXPECT_EQ(s.load(), "");
@@ -253,11 +252,9 @@ TEST(LoadSound, StereoAt48kHzIsTakenAsItIs) {
 // A data chunk that claims more than the file holds: preloading fails with its line, and the
 // sound streams from its first sample.
 TEST(LoadSound, CutFileStreamsFromItsStart) {
-    snd::HostFolder host;
+    support::HostDir host;
     Samples in(2000, 321);
-    WavSpec w;
-    w.data = snd::sampleBytes(in);
-    std::string bytes = snd::wavBytes(w);
+    std::string bytes = snd::stereoWav(in);
     host.write("cut.wav", bytes.substr(0, bytes.size() - 1000));
     snd::TestSound s("cut.wav", 1);
     EXPECT_EQ(s.load(), "Error: Loading of file \"cut.wav\" failed.\n");

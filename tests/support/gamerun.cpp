@@ -1,0 +1,28 @@
+#include "support/gamerun.h"
+
+#include <cstdlib>
+#include <sys/wait.h>
+
+namespace support {
+
+std::string shellQuoted(const std::string &word) {
+    std::string quoted = "'";
+    for (char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+GameRun runGame(const TempDir &dir, const std::string &args, const Env &env) {
+    std::string cmd = "cd " + shellQuoted(dir.path()) + " &&";
+    for (const auto &[name, value] : env)
+        cmd += " " + name + "=" + shellQuoted(value);
+    cmd += " " + shellQuoted(QUENORA_BINARY) + " " + args + " >stdout.txt 2>stderr.txt";
+    int rc = std::system(cmd.c_str());
+    GameRun run;
+    run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    run.out = dir.read("stdout.txt");
+    run.err = dir.read("stderr.txt");
+    return run;
+}
+
+} // namespace support

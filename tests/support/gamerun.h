@@ -1,0 +1,30 @@
+// Running the game program (the quenora binary of this build) from a test.
+#pragma once
+
+#include "support/tempdir.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace support {
+
+// Environment variables added for one run: name and value.
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+// What a run of the game program left besides its files.
+struct GameRun {
+    int status = -1;      // the exit status; -1 when it did not exit (a signal ended it)
+    std::string out, err; // what it printed
+};
+
+// Runs the game program in DIR with ARGS, words for the shell: "--headless" for a run without a
+// window, file names relative to DIR, quoted where they hold spaces. ENV is added to the
+// environment. What it prints is also kept in DIR as stdout.txt and stderr.txt; the files it
+// writes stay in DIR for the caller to read, and the next run in DIR may use them.
+GameRun runGame(const TempDir &dir, const std::string &args, const Env &env = {});
+
+// WORD in single quotes for the shell.
+std::string shellQuoted(const std::string &word);
+
+} // namespace support
