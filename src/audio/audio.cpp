@@ -600,6 +600,8 @@ void playAudio(void) {
 
 void audioDataTransferCallback(void) {
     const int playing = readAudioBuffer.load();
+    // Toggle first, then look: with the mixer's announce-then-look in playAudio, one of the
+    // two always sees the other, so a block is never both filled and handed over.
     readAudioBuffer.store(playing ^ 1);
     if (mixingAudioBuffer.load()) {
         // The mixer is writing the next block: play this one again, as for a late frame.

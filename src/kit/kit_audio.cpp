@@ -181,11 +181,9 @@ void AUDIO_StopDMA(void) {
 
 void kitAudioFrame() {
     Dma &d = dma();
-    KitRun &k = kit();
     if (d.device || !d.initialised)
         return;
-    int fps = k.tvMode == VI_PAL ? 50 : 60;
-    play(nullptr, d.rate / fps);
+    play(nullptr, d.rate / kitFramesPerSecond());
 }
 
 bool kitAudioOpenOutput(const std::string &path, std::string &error) {
@@ -195,7 +193,7 @@ bool kitAudioOpenOutput(const std::string &path, std::string &error) {
         error = "cannot write sound file '" + path + "'";
         return false;
     }
-    writeWavHeader(d.out, 48000, 0);
+    writeWavHeader(d.out, d.rate, 0);
     return true;
 }
 

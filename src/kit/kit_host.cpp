@@ -176,8 +176,7 @@ void kitOpenBackend(int width, int height) {
     if (k.backendOpen || !k.backend)
         return;
     std::string error;
-    int fps = k.tvMode == VI_PAL ? 50 : 60;
-    if (!k.backend->open(k.opts, width, height, fps, error)) {
+    if (!k.backend->open(k.opts, width, height, kitFramesPerSecond(), error)) {
         std::cerr << "quenora: " << error << "\n";
         HOST_Exit(1);
     }

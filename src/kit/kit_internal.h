@@ -77,6 +77,11 @@ void kitRecordCall(const char *name);
             kitRecordCall(name);                                                                   \
     } while (0)
 
+// Displayed frames a second in the run's TV mode: 50 in PAL, 60 otherwise.
+inline int kitFramesPerSecond() {
+    return kit().tvMode == VI_PAL ? 50 : 60;
+}
+
 // The picture kept for a frame buffer handed out by SYS_AllocateFramebuffer.
 HostPicture *kitFrameBuffer(void *fb);
 // Opens the backend on the first VIDEO_Configure.
