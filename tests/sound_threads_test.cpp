@@ -98,7 +98,8 @@ TEST(Mp3Loader, CloseWhileTheLoaderReads) {
 
 // A device thread pulls sound in pieces of 1024 sample frames, as SDL's does, and so runs
 // the interrupt, while the main thread mixes whenever it comes round. Whatever the timing, a
-// block plays either new or again as it was: the music (a ramp) never skips a piece.
+// block plays either new or as one of the two blocks was: the music (a ramp) never skips a
+// piece.
 TEST(AudioInterrupt, DeviceThreadBesideTheMixer) {
     support::HostDir host;
     const Samples ramp = snd::ramp(32000);
@@ -137,10 +138,14 @@ TEST(AudioInterrupt, DeviceThreadBesideTheMixer) {
         int start = block[0];
         ASSERT_EQ(block, Samples(ramp.begin() + start, ramp.begin() + start + b))
             << "block " << k << " is not one piece of the music";
+        // A late mixer leaves the DMA alternating its two blocks as they are: a block again
+        // holds one of the last two pieces, and the next new one follows on without a gap.
         if (start == next)
             next += b;
         else
-            EXPECT_EQ(start, next - 2 * b) << "block " << k << " is neither new nor replayed";
+            EXPECT_TRUE(start == next - b || start == next - 2 * b)
+                << "block " << k << " holds " << start << ", neither new (" << next
+                << ") nor one of the two blocks played again";
     }
     EXPECT_GE(next, 4 * b) << "the mixer kept up at least a few times";
 }
