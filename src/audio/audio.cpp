@@ -650,6 +650,13 @@ void playEffect(sound_t *effect) {
     appendTail(played_effects, node);
 }
 
+void stopEffects(void) {
+    while (play_t *node = played_effects) {
+        played_effects = node->next;
+        std::free(node);
+    }
+}
+
 void startAudio(void) {
     soundOn = -1;
 }

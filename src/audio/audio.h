@@ -75,6 +75,9 @@ extern "C" {
 void initializeAudio(void);
 void playAudio(void);
 void playEffect(sound_t *effect);
+// Ends every effect at once. A run that plays frames with no sound output (the level solver)
+// calls it so that effects do not pile up.
+void stopEffects(void);
 void startAudio(void);
 void stopAudio(void);
 

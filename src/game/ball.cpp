@@ -100,16 +100,17 @@ void Ball::paintFrame(tile_t *frame) {
                        frame->h * screen_tile_height / 16, 1);
 }
 
-int Ball::paint() {
+int Ball::paint(bool draw) {
     last_x = ball_x;
     last_y = ball_y;
     if (exploding)
-        return explosion_paint();
+        return explosion_paint(draw);
     if (ziping) {
-        zip_paint();
+        zip_paint(draw);
         return 0;
     }
-    paintBall();
+    if (draw)
+        paintBall();
     return 0;
 }
 
@@ -126,12 +127,12 @@ void Ball::makeZip() {
     playZip();
 }
 
-int Ball::explosion_paint() {
+int Ball::explosion_paint(bool draw) {
     int v = explosionValue;
-    if (v >= 5 && v <= 20) {
+    if (draw && v >= 5 && v <= 20) {
         if (explosion)
             paintFrame(&explosion[v - 5]);
-    } else if (v < 5) {
+    } else if (draw && v < 5) {
         paintBall();
     }
     explosionValue = v + 1;
@@ -144,10 +145,10 @@ int Ball::explosion_paint() {
     return 0;
 }
 
-int Ball::zip_paint() {
+int Ball::zip_paint(bool draw) {
     int v = zipValue;
     int f = v <= 7 ? v : 14 - v;
-    if (zip)
+    if (draw && zip)
         paintFrame(&zip[f]);
     zipValue = v + 1;
     if (zipValue > playrules::kZipFrames - 1) {

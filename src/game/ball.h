@@ -32,13 +32,15 @@ class Ball {
     void move(int diff_x, int maxx, int maxy);
     void redirectX(int direction);
     void redirectY();
-    int paint();
+    // Draws the ball (or its explosion or zip) and moves the animations on by a frame; DRAW
+    // false moves them on only. Returns -1 when an explosion has just ended.
+    int paint(bool draw = true);
     void makeExplode();
     void makeZip();
     int isExplosion() const { return exploding; }
     int isZip() const { return ziping; }
-    int explosion_paint();
-    int zip_paint();
+    int explosion_paint(bool draw = true);
+    int zip_paint(bool draw = true);
 
     static tile_t *balls;
     static tile_t *explosion;

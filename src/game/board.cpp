@@ -82,8 +82,32 @@ void Board::paintStatus() {
     smallfont->print(10, soff_y + 90, text);
 }
 
-void Board::paint() {
+void Board::paintBanner() {
     char text[256];
+    if (showLevelFinish > playrules::kLevelCompleteShown) {
+        font->print(soff_x, soff_y + 100, "Level complete");
+        return;
+    }
+    std::snprintf(text, sizeof text, "Level %d", level->getLevelNr());
+    font->print(soff_x + 70, soff_y + 100, text);
+    std::snprintf(text, sizeof text, "Lives %d", lives);
+    smallfont->print(soff_x + 95, soff_y + 130, text);
+    std::snprintf(text, sizeof text, "Destroyed Blocks %d", destroyedBlocks);
+    smallfont->print(soff_x + 95, soff_y + 154, text);
+}
+
+void Board::paintPause() {
+    char text[256];
+    Menu *open = showMenu == 0 ? mainmenu : showMenu == 1 ? loadMenu : saveMenu;
+    if (open)
+        open->paint();
+    std::snprintf(text, sizeof text, "Lives: %d", lives);
+    smallfont->print(soff_x, soff_y, text);
+    std::snprintf(text, sizeof text, "Destroyed Blocks %d", destroyedBlocks);
+    smallfont->print(soff_x + 100, soff_y, text);
+}
+
+void Board::animate(bool draw) {
     if (!mainmenu) {
         mainmenu = new Menu(font, smallfont);
         mainmenu->setPad(padnr);
@@ -94,37 +118,25 @@ void Board::paint() {
     }
 
     if (showLevelFinish) {
-        if (showLevelFinish > playrules::kLevelCompleteShown) {
-            font->print(soff_x, soff_y + 100, "Level complete");
-        } else {
-            std::snprintf(text, sizeof text, "Level %d", level->getLevelNr());
-            font->print(soff_x + 70, soff_y + 100, text);
-            std::snprintf(text, sizeof text, "Lives %d", lives);
-            smallfont->print(soff_x + 95, soff_y + 130, text);
-            std::snprintf(text, sizeof text, "Destroyed Blocks %d", destroyedBlocks);
-            smallfont->print(soff_x + 95, soff_y + 154, text);
-        }
+        if (draw)
+            paintBanner();
         showLevelFinish--;
         return;
     }
 
     if (pause) {
-        Menu *open = showMenu == 0 ? mainmenu : showMenu == 1 ? loadMenu : saveMenu;
-        if (open)
-            open->paint();
-        std::snprintf(text, sizeof text, "Lives: %d", lives);
-        smallfont->print(soff_x, soff_y, text);
-        std::snprintf(text, sizeof text, "Destroyed Blocks %d", destroyedBlocks);
-        smallfont->print(soff_x + 100, soff_y, text);
+        if (draw)
+            paintPause();
         return;
     }
 
-    for (int y = 0; y < level->getHeight(); y++)
-        for (int x = 0; x < level->getWidth(); x++)
-            paintBlock(x, y, level->getBlock(x, y));
+    if (draw)
+        for (int y = 0; y < level->getHeight(); y++)
+            for (int x = 0; x < level->getWidth(); x++)
+                paintBlock(x, y, level->getBlock(x, y));
 
     // A life is lost when the explosion has just ended; the next level follows the zip.
-    if (ball->paint()) {
+    if (ball->paint(draw)) {
         lives--;
         if (lives <= 0)
             useContinue();
@@ -138,7 +150,68 @@ void Board::paint() {
         loadNext = 0;
     }
 
-    paintStatus();
-    paintBlockMove();
-    paintBlockDestroy();
+    if (draw)
+        paintStatus();
+    paintBlockMove(draw);
+    paintBlockDestroy(draw);
+}
+
+void Board::playFrame(int pad) {
+    if (!showLevelFinish && !pause)
+        moveBall(pad);
+    animate(false);
+    checkLevelFinish();
+}
+
+void Board::savePlay(PlayState &s) const {
+    s.level = *level;
+    s.ball = *ball;
+    s.showLevelFinish = showLevelFinish;
+    s.loadNext = loadNext;
+    s.lives = lives;
+    s.pause = pause;
+    s.destroyedBlocks = destroyedBlocks;
+    s.showMenu = showMenu;
+    s.old_pad = old_pad;
+    s.moving.clear();
+    for (const blockmove *m = movingblocks; m; m = m->next)
+        s.moving.push_back(*m);
+    s.destroyed.clear();
+    for (const blockdestroy *d = destroyedblocks; d; d = d->next)
+        s.destroyed.push_back(*d);
+}
+
+namespace {
+
+// Makes LIST hold copies of ITEMS in their order, reusing its nodes.
+template <typename Node> void copyIntoList(Node *&list, const std::vector<Node> &items) {
+    Node **link = &list;
+    for (const Node &item : items) {
+        if (!*link)
+            *link = new Node();
+        Node *next = (*link)->next;
+        **link = item;
+        (*link)->next = next;
+        link = &(*link)->next;
+    }
+    while (Node *rest = *link) {
+        *link = rest->next;
+        delete rest;
+    }
+}
+
+} // namespace
+
+void Board::restorePlay(const PlayState &s) {
+    *level = s.level;
+    *ball = s.ball;
+    showLevelFinish = s.showLevelFinish;
+    loadNext = s.loadNext;
+    lives = s.lives;
+    pause = s.pause;
+    destroyedBlocks = s.destroyedBlocks;
+    showMenu = s.showMenu;
+    old_pad = s.old_pad;
+    copyIntoList(movingblocks, s.moving);
+    copyIntoList(destroyedblocks, s.destroyed);
 }

@@ -6,6 +6,8 @@
 #include "level.h"
 #include "res/tiles.h"
 
+#include <vector>
+
 class Menu;
 class Font;
 
@@ -57,19 +59,35 @@ class Board {
     static Font *getFont() { return font; }
     static Font *getSmallFont() { return smallfont; }
 
+    // Everything play goes on from at the start of a frame: copied out and back in to try
+    // other moves from the same moment (the level solver searches routes this way). The open
+    // menu and the pictures are not part of it.
+    struct PlayState {
+        Level level;
+        Ball ball;
+        int showLevelFinish = 0, loadNext = 0, lives = 0, pause = 0, destroyedBlocks = 0,
+            showMenu = 0, old_pad = 0;
+        std::vector<blockmove> moving; // in list order; `next` unused
+        std::vector<blockdestroy> destroyed;
+    };
+    void savePlay(PlayState &state) const;
+    void restorePlay(const PlayState &state);
+    // One frame as the game loop plays it, with PAD the buttons held, drawing nothing.
+    void playFrame(int pad);
+
     void setScreenOffset(int x, int y);
     void setPad(int nr);
     void paintBlock(int x, int y, int nr);
-    void paint();
+    void paint() { animate(true); }
 
     // Rules and collisions.
     int getBlockAt(int x, int y);
     int crashBlockAt(int x, int y, ball_direction direction);
     void checkCollisions();
 
-    // Block animations.
-    void paintBlockMove();
-    void paintBlockDestroy();
+    // Block animations: each moves on by a frame and, with DRAW, is drawn.
+    void paintBlockMove(bool draw = true);
+    void paintBlockDestroy(bool draw = true);
     void deleteAllMovingBlocks();
     void deleteAllDestroyedBlocks();
 
@@ -112,6 +130,12 @@ class Board {
     blockdestroy *destroyedblocks;
 
   private:
+    // The frame's animations, the lives and the level changes, drawn when DRAW is set.
+    void animate(bool draw);
+    // The ball's move and what it hits, with PAD the buttons held.
+    void moveBall(int pad);
+    void paintBanner();
+    void paintPause();
     void paintStatus();
     void openSlotList(bool forSaving);
 };

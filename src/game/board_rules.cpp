@@ -129,7 +129,10 @@ void Board::checkCollisions() {
         return;
     }
 
-    int w = readPad(padnr);
+    moveBall(readPad(padnr));
+}
+
+void Board::moveBall(int w) {
     int pressed = w & ~old_pad;
     old_pad = w;
     if ((pressed & BUTTON_START) && !ball->isExplosion() && !ball->isZip()) {
@@ -194,13 +197,13 @@ void Board::checkCollisions() {
 
 // ---------------------------------------------------------------- block animations
 
-void Board::paintBlockMove() {
+void Board::paintBlockMove(bool draw) {
     stepAndUnlink(
         movingblocks,
         [&](blockmove *m) {
             m->cur_x = stepTowards(m->cur_x, m->end_x);
             m->cur_y = stepTowards(m->cur_y, m->end_y);
-            if (blocks)
+            if (draw && blocks)
                 put_image_textured(m->cur_x + soff_x, m->cur_y + soff_y, &blocks[m->blocknr], 5,
                                    screen_tile_width, screen_tile_height, 0);
             if (m->cur_x != m->end_x || m->cur_y != m->end_y)
@@ -211,14 +214,14 @@ void Board::paintBlockMove() {
         [](blockmove *m) { delete m; });
 }
 
-void Board::paintBlockDestroy() {
+void Board::paintBlockDestroy(bool draw) {
     stepAndUnlink(
         destroyedblocks,
         [&](blockdestroy *d) {
             d->state++;
             if (d->state > 8)
                 return true;
-            if (blocks)
+            if (draw && blocks)
                 put_image_textured(d->x * screen_tile_width + d->state + soff_x,
                                    d->y * screen_tile_height + d->state + soff_y,
                                    &blocks[d->blocknr], 5, screen_tile_width - 2 * d->state,
