@@ -37,6 +37,8 @@ class Level {
         *x = level.startX;
         *y = level.startY;
     }
+    // The grid as stored, column by column: getWidth() * getHeight() cells.
+    const uint8_t *getCells() const { return level.data; }
     int getBallStartColor() const { return level.startColor; }
     int getBallStartDirection() const { return level.startDirection; }
 

@@ -1,10 +1,8 @@
-// levelcheck [--play] [--open NAME]... FILE...
+// levelcheck [--open NAME]... FILE...
 // Checks built-in level files. Prints one line per problem ("FILE: problem") and exits with 1
 // when there is any. NAME (a file's base name, e.g. level26) marks a level whose frame is open
-// on purpose. --play also plays each sound level with the ball rules to show it can be cleared
-// (a few seconds for the whole set).
+// on purpose. Whether a level can be cleared in play is levelsolve's to find out.
 #include "level.h"
-#include "play.h"
 #include "rules.h"
 
 #include <cstdio>
@@ -22,39 +20,19 @@ std::string baseName(const std::string &path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Playing only makes sense for a level that passed the other checks.
-std::vector<std::string> playProblems(const levels::Level &level) {
-    const levels::PlayResult result = levels::playLevel(level);
-    if (result.cleared)
-        return {};
-    if (result.gaveUp)
-        return {"gave up looking for a way to clear the level"};
-    int left = 0;
-    std::string first;
-    for (int y = 0; y < levels::kRows; ++y)
-        for (int x = 0; x < levels::kColumns; ++x)
-            if (levels::isDestroyable(result.closest.at(x, y)) && left++ == 0)
-                first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
-    return {"cannot be cleared in play: at best " + std::to_string(left) +
-            " destroyable block(s) stay, the first in cell " + first};
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
     std::set<std::string> openFrames;
     std::vector<std::string> files;
-    bool play = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--play") == 0)
-            play = true;
-        else if (std::strcmp(argv[i], "--open") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "--open") == 0 && i + 1 < argc)
             openFrames.insert(argv[++i]);
         else
             files.emplace_back(argv[i]);
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: levelcheck [--play] [--open NAME]... FILE...\n");
+        std::fprintf(stderr, "usage: levelcheck [--open NAME]... FILE...\n");
         return 2;
     }
 
@@ -78,8 +56,6 @@ int main(int argc, char **argv) {
             options.openFrame = openFrames.count(baseName(file)) != 0;
             for (const std::string &p : levels::checkLevel(level, options))
                 problems.push_back(p);
-            if (play && problems.empty())
-                problems = playProblems(level);
         }
         for (const std::string &p : problems)
             std::printf("%s: %s\n", file.c_str(), p.c_str());

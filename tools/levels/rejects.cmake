@@ -1,6 +1,7 @@
 # Generates each level in the tests folder and runs levelcheck on it. Every "# expect: TEXT"
 # line of a source names a problem levelcheck must report, one line each and no others; a source
-# without one must pass. "# open" passes the level's name with --open, "# play" adds --play.
+# without one must pass. "# open" passes the level's name with --open; "# play" also plays a
+# level that passes the checks with levelsolve, whose problems count the same way.
 cmake_minimum_required(VERSION 3.16)
 file(REMOVE_RECURSE "${OUTPUT_DIR}")
 execute_process(COMMAND "${LEVELGEN}" "${SOURCE_DIR}" "${OUTPUT_DIR}" RESULT_VARIABLE rc)
@@ -19,11 +20,18 @@ foreach(source IN LISTS sources)
   if(open)
     list(APPEND args --open ${name})
   endif()
-  if(play)
-    list(APPEND args --play)
-  endif()
   execute_process(COMMAND "${LEVELCHECK}" ${args} "${OUTPUT_DIR}/${name}"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+  if(play AND NOT LEVELSOLVE)
+    continue() # built without the game: no solver
+  endif()
+  if(play AND rc EQUAL 0)
+    # The solver reads the level as a player's own level 100 from a host folder.
+    file(MAKE_DIRECTORY "${OUTPUT_DIR}/host-${name}/levels")
+    file(COPY_FILE "${OUTPUT_DIR}/${name}" "${OUTPUT_DIR}/host-${name}/levels/level100")
+    execute_process(COMMAND "${LEVELSOLVE}" --host-dir "${OUTPUT_DIR}/host-${name}" 100
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+  endif()
   if(NOT expects)
     if(NOT rc EQUAL 0)
       string(APPEND failures "${name}: expected no problem, got\n${out}")

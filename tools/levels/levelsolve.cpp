@@ -1,0 +1,109 @@
+// levelsolve [--host-dir DIR] [--replays DIR] [--report] N...
+// Plays levels N... with the game's own board and searches, frame by frame, for a way to
+// destroy every block without losing a life. Prints one line per level that cannot be cleared
+// ("level N: problem") and exits with 1 when there is any.
+//   --replays DIR  writes each way found as an input script, DIR/levelN.txt, that the game
+//                  replays from its title (--input DIR/levelN.txt --level N)
+//   --report       also prints, per level cleared, the length of the way, its presses and
+//                  how forgiving they are: the share of presses moved up to 3 frames earlier
+//                  or later, one at a time, after which the player still makes the way's
+//                  next grid change (see measureForgiveness)
+//   --host-dir DIR where level files that are not built in are read from
+#include "solver.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool toLevel(const char *s, int &nr) {
+    char *end = nullptr;
+    long v = std::strtol(s, &end, 10);
+    if (!*s || *end || v < 0 || v > 1000000)
+        return false;
+    nr = (int)v;
+    return true;
+}
+
+const char usage[] = "usage: levelsolve [--host-dir DIR] [--replays DIR] [--report] N...\n";
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::string hostDir, replays;
+    bool report = false;
+    std::vector<int> numbers;
+    for (int i = 1; i < argc; ++i) {
+        int nr;
+        if (std::strcmp(argv[i], "--host-dir") == 0 && i + 1 < argc)
+            hostDir = argv[++i];
+        else if (std::strcmp(argv[i], "--replays") == 0 && i + 1 < argc)
+            replays = argv[++i];
+        else if (std::strcmp(argv[i], "--report") == 0)
+            report = true;
+        else if (toLevel(argv[i], nr))
+            numbers.push_back(nr);
+        else {
+            std::fprintf(stderr, "levelsolve: not a level number: %s\n%s", argv[i], usage);
+            return 2;
+        }
+    }
+    if (numbers.empty()) {
+        std::fprintf(stderr, "%s", usage);
+        return 2;
+    }
+
+    levels::startSolver(hostDir);
+    int problems = 0;
+    for (int nr : numbers) {
+        const auto began = std::chrono::steady_clock::now();
+        const levels::SolveResult r = levels::solveLevel(nr);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        if (!r.cleared) {
+            problems++;
+            if (r.gaveUp)
+                std::printf("level %d: gave up looking for a way to clear the level (at best %d "
+                            "destroyable block(s) stay)\n",
+                            nr, r.fewestLeft);
+            else
+                std::printf("level %d: cannot be cleared in play: at best %d destroyable "
+                            "block(s) stay, the first in cell (%d, %d)\n",
+                            nr, r.fewestLeft, r.firstLeftX, r.firstLeftY);
+            std::fflush(stdout);
+            continue;
+        }
+        if (!levels::routeClears(nr, r.route)) {
+            problems++;
+            std::printf("level %d: the way found does not clear the level when played again\n", nr);
+            continue;
+        }
+        if (report) {
+            const levels::Forgiveness f = levels::measureForgiveness(nr, r.route);
+            std::printf("level %d: cleared in %zu frames with %d presses; forgiving %.0f%% "
+                        "(%d of %d moved presses forgiven), %d frame-exact; searched %ld "
+                        "frames in %.1f s\n",
+                        nr, r.route.size(), f.presses, 100 * f.share(), f.cleared, f.trials,
+                        f.exactPresses, r.framesPlayed, seconds);
+        }
+        if (!replays.empty()) {
+            const std::string path = replays + "/level" + std::to_string(nr) + ".txt";
+            std::ofstream out(path, std::ios::binary);
+            out << levels::replayScript(
+                r.route, "# Clears level " + std::to_string(nr) +
+                             " without losing a life (written by levelsolve).\n"
+                             "# Frames 1-62: \"1 Player\" and the banner; play from frame 63.\n");
+            if (!out) {
+                std::fprintf(stderr, "levelsolve: cannot write %s\n", path.c_str());
+                return 2;
+            }
+        }
+        std::fflush(stdout);
+    }
+    return problems == 0 ? 0 : 1;
+}
