@@ -11,6 +11,8 @@
 //   --host-dir DIR where level files that are not built in are read from
 #include "solver.h"
 
+#include "wii/gamecubepad.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +92,11 @@ int main(int argc, char **argv) {
                         "frames in %.1f s\n",
                         nr, r.route.size(), f.presses, 100 * f.share(), f.cleared, f.trials,
                         f.exactPresses, r.framesPlayed, seconds);
+            // Where they are, in the game's frames (play begins on frame 63 of a replay).
+            for (const levels::Press &p : f.exact)
+                std::printf("level %d: frame-exact press: %s for %d frames from frame %d\n", nr,
+                            p.buttons == BUTTON_LEFT ? "left" : "right", p.length,
+                            p.start + levels::kFirstPlayFrame);
         }
         if (!replays.empty()) {
             const std::string path = replays + "/level" + std::to_string(nr) + ".txt";

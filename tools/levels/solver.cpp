@@ -281,8 +281,7 @@ Walk walk(const State &start, uint64_t target = 0, size_t budget = kWalkBudget) 
 
 class Search {
   public:
-    SolveResult run(int nr) {
-        const State start = startOf(nr);
+    SolveResult run(const State &start) {
         fewest_ = destroyableLeft(start.level);
         fewestLevel_ = start.level;
         SolveResult r;
@@ -369,7 +368,7 @@ void startSolver(const std::string &hostDir) {
 
 SolveResult solveLevel(int nr) {
     Search search;
-    return search.run(nr);
+    return search.run(startOf(nr));
 }
 
 bool routeClears(int nr, const Route &route) {
@@ -474,8 +473,15 @@ bool playsLikeTheStages(const std::vector<Stage> &stages, const Route &route, si
             continue;
         State changed;
         b.savePlay(changed);
-        if (changeSignature(grid, changed, e.pushed) != stages[k].signature)
-            return false;
+        if (changeSignature(grid, changed, e.pushed) != stages[k].signature) {
+            // Another block destroyed on the way is no harm if the change the route was
+            // making can still be made; another push may be, and counts as a miss.
+            if (!after || e.pushed)
+                return false;
+            *after = changed;
+            *stage = k;
+            return true;
+        }
         if (++k == stages.size())
             return true;
     }
@@ -515,6 +521,28 @@ bool stillMakesItsChanges(const std::vector<Stage> &stages, const Route &route,
     return !walk(now, stages[next].signature, kRecoveryBudget).changes.empty();
 }
 
+// Whether the level can still be cleared, any way at all, after ROUTE is played from the stage
+// where frame FIRST lies through frame LAST without losing a life.
+bool clearableAfter(const std::vector<Stage> &stages, const Route &route, int first, int last) {
+    size_t k = 0;
+    while (k + 1 < stages.size() && stages[k].to < first)
+        k++;
+    Board &b = board();
+    b.restorePlay(stages[k].start);
+    for (int f = stages[k].from; f <= last; f++) {
+        b.playFrame(f < (int)route.size() ? route[(size_t)f] : 0);
+        stopEffects();
+        if (b.ball->isExplosion())
+            return false;
+        if (b.ball->isZip())
+            return true;
+    }
+    State now;
+    b.savePlay(now);
+    Search search;
+    return search.run(now).cleared;
+}
+
 } // namespace
 
 Forgiveness measureForgiveness(int nr, const Route &route, int maxShift) {
@@ -530,15 +558,21 @@ Forgiveness measureForgiveness(int nr, const Route &route, int maxShift) {
                 continue;
             const int first = std::max(0, std::min(p.start, p.start + shift));
             const int last = std::max(p.start, p.start + shift) + p.length - 1;
-            const bool ok =
-                stillMakesItsChanges(stages, route, shifted(route, p, shift), shift, first, last);
+            const Route moved = shifted(route, p, shift);
+            bool ok = stillMakesItsChanges(stages, route, moved, shift, first, last);
+            // One frame off and the route's own way is lost: the level may still be cleared
+            // some other way from where the press ends.
+            if (!ok && (shift == -1 || shift == 1))
+                ok = clearableAfter(stages, moved, first, last);
             result.trials++;
             result.cleared += ok ? 1 : 0;
             if (ok && (shift == -1 || shift == 1))
                 nextFrameWorks = true;
         }
-        if (!nextFrameWorks)
+        if (!nextFrameWorks) {
             result.exactPresses++;
+            result.exact.push_back(p);
+        }
     }
     return result;
 }

@@ -2,6 +2,8 @@
 // measures how exact the way's presses must be.
 #pragma once
 
+#include "game/playrules.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +12,10 @@ namespace levels {
 
 // The buttons held in each frame of play, from the first frame after the level's banner.
 using Route = std::vector<uint16_t>;
+
+// The frame of a replay (from the title) that is the route's first: two title frames, "1
+// Player" chosen on the third, which also starts the level's banner.
+constexpr int kFirstPlayFrame = 3 + playrules::kBannerAtStart;
 
 struct SolveResult {
     bool cleared = false;
@@ -33,6 +39,8 @@ struct Forgiveness {
     int cleared = 0; // trials after which the route's changes can still all be made
     // Presses that only work on their frame: one frame early and one frame late both fail.
     int exactPresses = 0;
+    std::vector<Press> exact; // those presses
+
     double share() const { return trials ? (double)cleared / trials : 1.0; }
 };
 
