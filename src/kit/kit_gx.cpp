@@ -33,9 +33,12 @@ struct GxState {
     pixman_image_t *target = nullptr;
 };
 
-GxState &gx() {
-    static GxState s;
-    return s;
+// A plain object rather than a function's static: every drawing call reaches it, and the
+// guard a function's static checks on each call costs as much as the simplest of them.
+GxState state;
+
+inline GxState &gx() {
+    return state;
 }
 
 void ensureEfb(int w, int h) {
@@ -328,24 +331,53 @@ void guMtxIdentity(Mtx mt) {
             mt[i][j] = i == j ? 1.0f : 0.0f;
 }
 
+// The game makes these calls for every quad it draws, composed or not, so they work on whole
+// rows of four: fewer instructions, and each row is read back in the size it was written,
+// which the processor forwards from its stores without waiting. The sums are formed in the
+// order of the formulas element by element, so the results are the same.
+namespace {
+
+typedef f32 Row __attribute__((vector_size(16)));
+
+inline Row loadRow(const f32 *p) {
+    Row r;
+    std::memcpy(&r, p, sizeof r);
+    return r;
+}
+
+inline void storeRow(f32 *p, Row r) {
+    std::memcpy(p, &r, sizeof r);
+}
+
+// Row R of a matrix with D added to its last element (the translation).
+inline Row movedRow(Row r, f32 d) {
+    r[3] += d;
+    return r;
+}
+
+// Row R of a matrix times the matrix of rows B0, B1, B2 (and the row 0 0 0 1 below them).
+inline Row productRow(const f32 *r, Row b0, Row b1, Row b2) {
+    Row p = r[0] * b0 + r[1] * b1 + r[2] * b2;
+    p[3] += r[3];
+    return p;
+}
+
+} // namespace
+
 void guMtxTransApply(Mtx src, Mtx dst, f32 x, f32 y, f32 z) {
-    Mtx t;
-    std::memcpy(t, src, sizeof(Mtx));
-    t[0][3] += x;
-    t[1][3] += y;
-    t[2][3] += z;
-    std::memcpy(dst, t, sizeof(Mtx));
+    // Each row is read before it is written: SRC and DST may be the same matrix.
+    storeRow(dst[0], movedRow(loadRow(src[0]), x));
+    storeRow(dst[1], movedRow(loadRow(src[1]), y));
+    storeRow(dst[2], movedRow(loadRow(src[2]), z));
 }
 
 void guMtxConcat(Mtx a, Mtx b, Mtx ab) {
-    Mtx r;
-    for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 4; j++) {
-            r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
-            if (j == 3)
-                r[i][j] += a[i][3];
-        }
-    std::memcpy(ab, r, sizeof(Mtx));
+    // B is read whole first and each row of A before that row of AB is written: AB may be A
+    // or B.
+    const Row b0 = loadRow(b[0]), b1 = loadRow(b[1]), b2 = loadRow(b[2]);
+    storeRow(ab[0], productRow(a[0], b0, b1, b2));
+    storeRow(ab[1], productRow(a[1], b0, b1, b2));
+    storeRow(ab[2], productRow(a[2], b0, b1, b2));
 }
 
 void guPerspective(Mtx44 mt, f32 fovy, f32 aspect, f32 n, f32 f) {
