@@ -7,6 +7,13 @@
 // converted from RGB5A3 texels once, when their texture object is initialised; what is learnt
 // then (fully opaque, fully transparent, where the visible texels lie) lets each quad touch
 // only the pixels it can change, with the same result as compositing the whole rectangle.
+//
+// A frame whose picture nothing looks at (kitComposing is false) is not composed: the calls
+// keep their state (matrices, viewport, texture, clear colour), but vertices are not
+// projected, quads not drawn and pictures neither copied nor cleared. The display copy still
+// counts as a copied picture, so frames are counted as before. A composed frame comes out as
+// if every frame had been: the game clears the drawing picture with each display copy (the
+// clear skipped is still owed), and copies each frame into the buffer it then shows.
 #include "kit_internal.h"
 
 #include <pixman.h>
@@ -48,6 +55,7 @@ void ensureEfb(int w, int h) {
     g.efb.width = w;
     g.efb.height = h;
     g.efb.pixels.assign((size_t)w * h, g.clearColor);
+    g.efb.fillOwed = false; // cleared just now, with the colour of now
     if (g.target)
         pixman_image_unref(g.target);
     g.target = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, g.efb.pixels.data(), w * 4);
@@ -137,6 +145,7 @@ void drawQuad() {
     limitSpan(tex->boxY0, tex->boxY1, g.texture->h, y0, y1, iy0, iy1);
     if (ix1 <= ix0 || iy1 <= iy0)
         return;
+    kitSettle(g.efb);
     double sx = g.texture->w / (double)(x1 - x0);
     double sy = g.texture->h / (double)(y1 - y0);
     pixman_transform_t t;
@@ -212,27 +221,32 @@ void GX_CopyDisp(void *dest, u8 clear) {
     GxState &g = gx();
     KitRun &k = kit();
     HostPicture *fb = kitFrameBuffer(dest);
-    if (fb && clear && fb->width == g.efb.width && fb->height == g.efb.height && g.target) {
-        // Same size and cleared afterwards: the pictures trade places instead of copying, and
-        // the drawing picture takes over the frame buffer's old pixels to clear.
-        fb->pixels.swap(g.efb.pixels);
-        pixman_image_unref(g.target);
-        g.target = pixman_image_create_bits(PIXMAN_x8r8g8b8, g.efb.width, g.efb.height,
-                                            g.efb.pixels.data(), g.efb.width * 4);
+    if (fb)
         k.pictureCopied = true;
-    } else if (fb) {
-        // The display copy scales the drawing picture's lines onto the frame buffer's.
-        for (int y = 0; y < fb->height && g.efb.height > 0; y++) {
-            int sy = std::min(g.efb.height - 1, y * g.efb.height / fb->height);
-            int w = std::min(fb->width, g.efb.width);
-            std::memcpy(&fb->pixels[(size_t)y * fb->width], &g.efb.pixels[(size_t)sy * g.efb.width],
-                        (size_t)w * 4);
+    if (fb && kitComposing) {
+        kitSettle(g.efb);
+        if (clear && fb->width == g.efb.width && fb->height == g.efb.height && g.target) {
+            // Same size and cleared afterwards: the pictures trade places instead of copying,
+            // and the drawing picture takes over the frame buffer's old pixels to clear.
+            fb->pixels.swap(g.efb.pixels);
+            fb->fillOwed = false;
+            pixman_image_unref(g.target);
+            g.target = pixman_image_create_bits(PIXMAN_x8r8g8b8, g.efb.width, g.efb.height,
+                                                g.efb.pixels.data(), g.efb.width * 4);
+        } else {
+            // The display copy scales the drawing picture's lines onto the frame buffer's.
+            kitSettle(*fb);
+            for (int y = 0; y < fb->height && g.efb.height > 0; y++) {
+                int sy = std::min(g.efb.height - 1, y * g.efb.height / fb->height);
+                int w = std::min(fb->width, g.efb.width);
+                std::memcpy(&fb->pixels[(size_t)y * fb->width],
+                            &g.efb.pixels[(size_t)sy * g.efb.width], (size_t)w * 4);
+            }
         }
-        k.pictureCopied = true;
     }
-    if (clear && !g.efb.pixels.empty())
-        pixman_fill(g.efb.pixels.data(), g.efb.width, 32, 0, 0, g.efb.width, g.efb.height,
-                    g.clearColor);
+    // Done when the drawing picture is next drawn on or copied.
+    if (clear)
+        kitOweFill(g.efb, g.clearColor);
 }
 
 void GX_LoadProjectionMtx(Mtx44 mt, u8) {
@@ -300,7 +314,8 @@ void GX_LoadTexObj(GXTexObj *obj, u8) {
 
 void GX_Begin(u8 primitive, u8, u16 count) {
     GxState &g = gx();
-    g.inQuad = primitive == GX_QUADS && count == 4;
+    // Outside a quad the vertex calls return at once: a frame not composed draws nothing.
+    g.inQuad = kitComposing && primitive == GX_QUADS && count == 4;
     g.vertex = 0;
 }
 
