@@ -300,15 +300,15 @@ TEST(Headless, TvModeChangesThePictureNotTheGame) {
     }
 }
 
-// A headless run composes the picture only of a frame it writes (--screenshot); --pictures
-// composes every frame. Nothing else differs: trace, input record, print-out, and the picture
-// of every frame written, from the first frame, whose building holds the start-up, to the last
-// one of the replay.
-TEST(Headless, PicturesNobodyLooksAtChangeNothingElse) {
+// A headless run composes the picture only of a frame it writes (--screenshot) and mixes the
+// sound only when it keeps it (--audio-out); --pictures composes every frame. Nothing else
+// differs: trace, input record, print-out, and the picture of every frame written, from the
+// first frame, whose building holds the start-up, to the last one of the replay.
+TEST(Headless, UnwatchedPicturesAndUnheardSoundChangeNothingElse) {
     TempDir dir;
     const std::string shots[] = {"1", "2", "63", "2000", "4230"};
-    const std::pair<const char *, const char *> runs[] = {{"plain", ""},
-                                                          {"pictures", " --pictures"}};
+    const std::pair<const char *, const char *> runs[] = {
+        {"plain", ""}, {"pictures", " --pictures"}, {"sound", " --audio-out played.wav"}};
     std::string out;
     for (const auto &[name, extra] : runs) {
         SCOPED_TRACE(name);
