@@ -300,4 +300,48 @@ TEST(Headless, TvModeChangesThePictureNotTheGame) {
     }
 }
 
+// A headless run composes the picture only of a frame it writes (--screenshot) and mixes the
+// sound only when it keeps it (--audio-out); --pictures composes every frame. Nothing else
+// differs: trace, input record, print-out, and the picture of every frame written, from the
+// first frame, whose building holds the start-up, to the last one of the replay.
+TEST(Headless, UnwatchedPicturesAndUnheardSoundChangeNothingElse) {
+    TempDir dir;
+    const std::string shots[] = {"1", "2", "63", "2000", "4230"};
+    const std::pair<const char *, const char *> runs[] = {
+        {"plain", ""}, {"pictures", " --pictures"}, {"sound", " --audio-out played.wav"}};
+    std::string out;
+    for (const auto &[name, extra] : runs) {
+        SCOPED_TRACE(name);
+        const std::string n = name;
+        std::string args = "--headless --input " +
+                           support::shellQuoted(support::sourcePath("tests/replays/level0.txt")) +
+                           " --card-dir card --trace " + n + ".json --record " + n + ".txt" + extra;
+        for (const std::string &f : shots)
+            args += " --screenshot " + f + ":" + n + "-" + f + ".png";
+        GameRun r = runGame(dir, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(lines(dir.read(n + ".json")).size(), 4230u);
+        if (n == "plain") {
+            out = r.out;
+            continue;
+        }
+        EXPECT_EQ(r.out, out);
+        EXPECT_TRUE(dir.read(n + ".json") == dir.read("plain.json")) << "the trace differs";
+        EXPECT_TRUE(dir.read(n + ".txt") == dir.read("plain.txt")) << "the record differs";
+        for (const std::string &f : shots) {
+            const std::string png = dir.read(n + "-" + f + ".png");
+            EXPECT_FALSE(png.empty()) << "frame " << f;
+            EXPECT_TRUE(png == dir.read("plain-" + f + ".png")) << "frame " << f << " differs";
+        }
+    }
+}
+
+TEST(Headless, PicturesIsASwitchThatHelpLists) {
+    TempDir dir;
+    EXPECT_NE(runGame(dir, "--help").out.find("--pictures"), std::string::npos);
+    GameRun r = runGame(dir, "--headless --frames 2 --pictures=1");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--pictures takes no value"), std::string::npos) << r.err;
+}
+
 } // namespace

@@ -118,6 +118,24 @@ void devicePull(int16_t *frames, int count) {
     play(frames, count);
 }
 
+// Whether the sound the frame clock plays reaches anything: the --audio-out file, a test, the
+// kit call log (the interrupt's handler makes DMA calls), or a window's run without a device,
+// which keeps playing as it always has.
+//
+// A headless run with none of them does not play the DMA at all, so the audio interrupt is
+// never raised and the mixer, finding no free block after its first two, mixes nothing: that
+// saves the MP3 decoding and resampling of the music, some 50 us a frame. Nothing the run
+// writes can tell: the game never reads the mixer's state, so the trace, the input record,
+// the screenshots and the exit are the same, and a run that writes --audio-out plays as
+// before. What differs stays inside the process: the music stays at its start, the effects
+// started stay in the mixer's list (a small node each; the level 0 replay starts some 500 in
+// 100,000 frames) since only mixing them to their end removes them, and a broken music file
+// of the player's is not decoded, so the decoder's complaints about it are not printed.
+bool soundHeard() {
+    const KitRun &k = kit();
+    return !k.opts.headless || k.testMode || !k.opts.audioOut.empty() || k.recordCalls;
+}
+
 } // namespace
 
 void AUDIO_Init(u8 *) {
@@ -181,7 +199,7 @@ void AUDIO_StopDMA(void) {
 
 void kitAudioFrame() {
     Dma &d = dma();
-    if (d.device || !d.initialised)
+    if (d.device || !d.initialised || !soundHeard())
         return;
     play(nullptr, d.rate / kitFramesPerSecond());
 }

@@ -7,6 +7,13 @@
 // converted from RGB5A3 texels once, when their texture object is initialised; what is learnt
 // then (fully opaque, fully transparent, where the visible texels lie) lets each quad touch
 // only the pixels it can change, with the same result as compositing the whole rectangle.
+//
+// A frame whose picture nothing looks at (kitComposing is false) is not composed: the calls
+// keep their state (matrices, viewport, texture, clear colour), but vertices are not
+// projected, quads not drawn and pictures neither copied nor cleared. The display copy still
+// counts as a copied picture, so frames are counted as before. A composed frame comes out as
+// if every frame had been: the game clears the drawing picture with each display copy (the
+// clear skipped is still owed), and copies each frame into the buffer it then shows.
 #include "kit_internal.h"
 
 #include <pixman.h>
@@ -33,9 +40,12 @@ struct GxState {
     pixman_image_t *target = nullptr;
 };
 
-GxState &gx() {
-    static GxState s;
-    return s;
+// A plain object rather than a function's static: every drawing call reaches it, and the
+// guard a function's static checks on each call costs as much as the simplest of them.
+GxState state;
+
+inline GxState &gx() {
+    return state;
 }
 
 void ensureEfb(int w, int h) {
@@ -45,6 +55,7 @@ void ensureEfb(int w, int h) {
     g.efb.width = w;
     g.efb.height = h;
     g.efb.pixels.assign((size_t)w * h, g.clearColor);
+    g.efb.fillOwed = false; // cleared just now, with the colour of now
     if (g.target)
         pixman_image_unref(g.target);
     g.target = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, g.efb.pixels.data(), w * 4);
@@ -134,6 +145,7 @@ void drawQuad() {
     limitSpan(tex->boxY0, tex->boxY1, g.texture->h, y0, y1, iy0, iy1);
     if (ix1 <= ix0 || iy1 <= iy0)
         return;
+    kitSettle(g.efb);
     double sx = g.texture->w / (double)(x1 - x0);
     double sy = g.texture->h / (double)(y1 - y0);
     pixman_transform_t t;
@@ -209,27 +221,32 @@ void GX_CopyDisp(void *dest, u8 clear) {
     GxState &g = gx();
     KitRun &k = kit();
     HostPicture *fb = kitFrameBuffer(dest);
-    if (fb && clear && fb->width == g.efb.width && fb->height == g.efb.height && g.target) {
-        // Same size and cleared afterwards: the pictures trade places instead of copying, and
-        // the drawing picture takes over the frame buffer's old pixels to clear.
-        fb->pixels.swap(g.efb.pixels);
-        pixman_image_unref(g.target);
-        g.target = pixman_image_create_bits(PIXMAN_x8r8g8b8, g.efb.width, g.efb.height,
-                                            g.efb.pixels.data(), g.efb.width * 4);
+    if (fb)
         k.pictureCopied = true;
-    } else if (fb) {
-        // The display copy scales the drawing picture's lines onto the frame buffer's.
-        for (int y = 0; y < fb->height && g.efb.height > 0; y++) {
-            int sy = std::min(g.efb.height - 1, y * g.efb.height / fb->height);
-            int w = std::min(fb->width, g.efb.width);
-            std::memcpy(&fb->pixels[(size_t)y * fb->width], &g.efb.pixels[(size_t)sy * g.efb.width],
-                        (size_t)w * 4);
+    if (fb && kitComposing) {
+        kitSettle(g.efb);
+        if (clear && fb->width == g.efb.width && fb->height == g.efb.height && g.target) {
+            // Same size and cleared afterwards: the pictures trade places instead of copying,
+            // and the drawing picture takes over the frame buffer's old pixels to clear.
+            fb->pixels.swap(g.efb.pixels);
+            fb->fillOwed = false;
+            pixman_image_unref(g.target);
+            g.target = pixman_image_create_bits(PIXMAN_x8r8g8b8, g.efb.width, g.efb.height,
+                                                g.efb.pixels.data(), g.efb.width * 4);
+        } else {
+            // The display copy scales the drawing picture's lines onto the frame buffer's.
+            kitSettle(*fb);
+            for (int y = 0; y < fb->height && g.efb.height > 0; y++) {
+                int sy = std::min(g.efb.height - 1, y * g.efb.height / fb->height);
+                int w = std::min(fb->width, g.efb.width);
+                std::memcpy(&fb->pixels[(size_t)y * fb->width],
+                            &g.efb.pixels[(size_t)sy * g.efb.width], (size_t)w * 4);
+            }
         }
-        k.pictureCopied = true;
     }
-    if (clear && !g.efb.pixels.empty())
-        pixman_fill(g.efb.pixels.data(), g.efb.width, 32, 0, 0, g.efb.width, g.efb.height,
-                    g.clearColor);
+    // Done when the drawing picture is next drawn on or copied.
+    if (clear)
+        kitOweFill(g.efb, g.clearColor);
 }
 
 void GX_LoadProjectionMtx(Mtx44 mt, u8) {
@@ -297,7 +314,8 @@ void GX_LoadTexObj(GXTexObj *obj, u8) {
 
 void GX_Begin(u8 primitive, u8, u16 count) {
     GxState &g = gx();
-    g.inQuad = primitive == GX_QUADS && count == 4;
+    // Outside a quad the vertex calls return at once: a frame not composed draws nothing.
+    g.inQuad = kitComposing && primitive == GX_QUADS && count == 4;
     g.vertex = 0;
 }
 
@@ -328,24 +346,53 @@ void guMtxIdentity(Mtx mt) {
             mt[i][j] = i == j ? 1.0f : 0.0f;
 }
 
+// The game makes these calls for every quad it draws, composed or not, so they work on whole
+// rows of four: fewer instructions, and each row is read back in the size it was written,
+// which the processor forwards from its stores without waiting. The sums are formed in the
+// order of the formulas element by element, so the results are the same.
+namespace {
+
+typedef f32 Row __attribute__((vector_size(16)));
+
+inline Row loadRow(const f32 *p) {
+    Row r;
+    std::memcpy(&r, p, sizeof r);
+    return r;
+}
+
+inline void storeRow(f32 *p, Row r) {
+    std::memcpy(p, &r, sizeof r);
+}
+
+// Row R of a matrix with D added to its last element (the translation).
+inline Row movedRow(Row r, f32 d) {
+    r[3] += d;
+    return r;
+}
+
+// Row R of a matrix times the matrix of rows B0, B1, B2 (and the row 0 0 0 1 below them).
+inline Row productRow(const f32 *r, Row b0, Row b1, Row b2) {
+    Row p = r[0] * b0 + r[1] * b1 + r[2] * b2;
+    p[3] += r[3];
+    return p;
+}
+
+} // namespace
+
 void guMtxTransApply(Mtx src, Mtx dst, f32 x, f32 y, f32 z) {
-    Mtx t;
-    std::memcpy(t, src, sizeof(Mtx));
-    t[0][3] += x;
-    t[1][3] += y;
-    t[2][3] += z;
-    std::memcpy(dst, t, sizeof(Mtx));
+    // Each row is read before it is written: SRC and DST may be the same matrix.
+    storeRow(dst[0], movedRow(loadRow(src[0]), x));
+    storeRow(dst[1], movedRow(loadRow(src[1]), y));
+    storeRow(dst[2], movedRow(loadRow(src[2]), z));
 }
 
 void guMtxConcat(Mtx a, Mtx b, Mtx ab) {
-    Mtx r;
-    for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 4; j++) {
-            r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
-            if (j == 3)
-                r[i][j] += a[i][3];
-        }
-    std::memcpy(ab, r, sizeof(Mtx));
+    // B is read whole first and each row of A before that row of AB is written: AB may be A
+    // or B.
+    const Row b0 = loadRow(b[0]), b1 = loadRow(b[1]), b2 = loadRow(b[2]);
+    storeRow(ab[0], productRow(a[0], b0, b1, b2));
+    storeRow(ab[1], productRow(a[1], b0, b1, b2));
+    storeRow(ab[2], productRow(a[2], b0, b1, b2));
 }
 
 void guPerspective(Mtx44 mt, f32 fovy, f32 aspect, f32 n, f32 f) {

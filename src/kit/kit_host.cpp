@@ -68,6 +68,7 @@ int HOST_Start(int argc, char **argv, WindowBackendMaker windowBackend) {
     k.recordCalls = !k.opts.kitLog.empty();
     openOutputs(k);
     k.backend = k.opts.headless ? makeHeadlessBackend() : windowBackend();
+    kitChoosePictures();
     return -1;
 }
 
@@ -83,6 +84,7 @@ void HOST_StartHeadlessForTest(int tv_mode) {
     k.inputSampled = false;
     if (!k.backend)
         k.backend = makeHeadlessBackend();
+    kitChoosePictures();
 }
 
 int HOST_FramesShown(void) {
@@ -186,7 +188,16 @@ void kitOpenBackend(int width, int height) {
 // Samples the buttons of the frame being built, once per frame (kit_pad.cpp).
 void kitSampleInput();
 
-void kitFrameShown(const HostPicture *shown) {
+void kitChoosePictures() {
+    KitRun &k = kit();
+    // A window shows every frame, and a test may read the picture on screen at any time.
+    bool wanted = !k.opts.headless || k.testMode || k.opts.pictures;
+    for (const auto &s : k.opts.screenshots)
+        wanted = wanted || s.first == k.framesShown + 1;
+    kitComposing = wanted;
+}
+
+void kitFrameShown(HostPicture *shown) {
     KitRun &k = kit();
     // A frame in which the game read no controller still has buttons held: the record keeps
     // them, and the window's events are handled every frame.
@@ -199,11 +210,13 @@ void kitFrameShown(const HostPicture *shown) {
         for (const auto &s : k.opts.screenshots) {
             if (s.first != k.framesShown)
                 continue;
+            kitSettle(*shown);
             std::string error;
             if (!kitWritePng(s.second, *shown, error))
                 std::cerr << "quenora: " << error << "\n";
         }
     }
+    kitChoosePictures();
     bool scriptEnded = k.opts.headless && k.scripted && k.opts.frames < 0 &&
                        k.framesShown >= k.script.totalFrames();
     if ((k.opts.frames > 0 && k.framesShown >= k.opts.frames) || scriptEnded)
@@ -248,9 +261,10 @@ bool kitWritePng(const std::string &path, const HostPicture &pic, std::string &e
 }
 
 bool HOST_ShownPicture(int &width, int &height, std::vector<uint32_t> &pixels) {
-    const HostPicture *shown = kitFrameBuffer(kit().shownBuffer);
+    HostPicture *shown = kitFrameBuffer(kit().shownBuffer);
     if (!shown)
         return false;
+    kitSettle(*shown);
     width = shown->width;
     height = shown->height;
     pixels = shown->pixels;

@@ -5,6 +5,7 @@
 #include "ogc.h"
 #include "options.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -16,7 +17,24 @@ struct HostPicture {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
+    // A clear to fillColor that every pixel still owes: clears are done when the pixels are
+    // next drawn on, copied or read (kitSettle), so that frames nobody looks at skip them.
+    bool fillOwed = false;
+    uint32_t fillColor = 0;
 };
+
+// Does the clear PICTURE owes, if any; call before drawing on, copying or reading its pixels.
+inline void kitSettle(HostPicture &picture) {
+    if (picture.fillOwed) {
+        std::fill(picture.pixels.begin(), picture.pixels.end(), picture.fillColor);
+        picture.fillOwed = false;
+    }
+}
+// Makes every pixel of PICTURE owe a clear to COLOR.
+inline void kitOweFill(HostPicture &picture, uint32_t color) {
+    picture.fillOwed = true;
+    picture.fillColor = color;
+}
 
 // What differs between the desktop window and the headless run.
 class Backend {
@@ -68,6 +86,12 @@ struct KitRun {
 
 KitRun &kit();
 
+// The picture of the frame being built (framesShown + 1) is composed: something will look at
+// it (kitChoosePictures). When not, the drawing calls keep their state and the frame counts as
+// before, but no pixel is touched. A flag of its own rather than a member of KitRun, as every
+// drawing call reads it.
+inline bool kitComposing = true;
+
 // Records a kit call by name when the run records calls. The audio interrupt makes calls on
 // its own thread, so the record is locked.
 void kitRecordCall(const char *name);
@@ -87,7 +111,9 @@ HostPicture *kitFrameBuffer(void *fb);
 // Opens the backend on the first VIDEO_Configure.
 void kitOpenBackend(int width, int height);
 // Called by VIDEO_WaitVSync after the backend's wait: counts a shown frame.
-void kitFrameShown(const HostPicture *shown);
+void kitFrameShown(HostPicture *shown);
+// Decides whether the frame being built is composed (kitComposing).
+void kitChoosePictures();
 // Plays one frame's worth of the audio DMA when no sound device paces it (kit_audio.cpp).
 void kitAudioFrame();
 // Closes the sound device and finishes the --audio-out file.

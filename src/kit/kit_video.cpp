@@ -58,7 +58,7 @@ void *SYS_AllocateFramebuffer(GXRModeObj *rmode) {
 void VIDEO_ClearFrameBuffer(GXRModeObj *, void *fb, u32) {
     KIT_CALL("VIDEO_ClearFrameBuffer");
     if (HostPicture *p = kitFrameBuffer(fb))
-        std::fill(p->pixels.begin(), p->pixels.end(), 0xFF000000u);
+        kitOweFill(*p, 0xFF000000u);
 }
 
 void VIDEO_SetNextFramebuffer(void *fb) {
@@ -76,10 +76,15 @@ void VIDEO_Flush(void) {
 void VIDEO_WaitVSync(void) {
     KIT_CALL("VIDEO_WaitVSync");
     KitRun &k = kit();
-    const HostPicture *shown = kitFrameBuffer(k.shownBuffer);
+    HostPicture *shown = kitFrameBuffer(k.shownBuffer);
     if (k.backend && k.backendOpen) {
-        if (shown)
+        if (shown) {
+            // A window composes every frame; a headless frame nobody looks at may keep
+            // owing its clear (the headless backend keeps nothing).
+            if (kitComposing)
+                kitSettle(*shown);
             k.backend->present(*shown);
+        }
         k.backend->waitVsync();
     }
     // Only a vertical sync that follows a new picture ends a displayed frame.

@@ -23,6 +23,8 @@ static const char usage[] =
     "  --scale N             window size as a multiple of 640 pixels wide\n"
     "  --fullscreen          start in fullscreen (F11 or Alt+Enter toggles)\n"
     "  --audio-out FILE      headless: write the sound the game played as a 48 kHz WAV file\n"
+    "  --pictures            compose every frame's picture even when nothing looks at it\n"
+    "                        (for measuring)\n"
     "  --kit-log FILE        write the kit calls of the run, one a line (for tests)\n"
     "  --help                print this and exit\n"
     "  --version             print the version and exit\n";
@@ -90,7 +92,8 @@ int parseHostOptions(int argc, char **argv, HostOptions &o, std::string &out, st
         };
         // A switch written with a value ("--headless=0") would be taken as set: refuse it.
         auto isSwitch = [](const std::string &o) {
-            return o == "--help" || o == "--version" || o == "--headless" || o == "--fullscreen";
+            return o == "--help" || o == "--version" || o == "--headless" || o == "--fullscreen" ||
+                   o == "--pictures";
         };
         if (hasInline && isSwitch(a)) {
             err = "quenora: option " + a + " takes no value (see --help)";
@@ -108,6 +111,8 @@ int parseHostOptions(int argc, char **argv, HostOptions &o, std::string &out, st
             o.headless = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--pictures") {
+            o.pictures = true;
         } else if (a == "--frames") {
             if (!need(v))
                 return 2;

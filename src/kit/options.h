@@ -18,8 +18,9 @@ struct HostOptions {
     std::string cardDir; // empty: the user's data folder
     int scale = 0;       // 0: fit the desktop
     bool fullscreen = false;
-    std::string kitLog;   // kit calls of the run, one a line
-    std::string audioOut; // WAV file of everything the audio DMA played (headless)
+    std::string kitLog;    // kit calls of the run, one a line
+    std::string audioOut;  // WAV file of everything the audio DMA played (headless)
+    bool pictures = false; // compose every frame's picture even when nothing looks at it
 };
 
 // Parses argv into opts. Returns -1 to run, 0 after --help/--version (printed to out),
