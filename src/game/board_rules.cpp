@@ -261,12 +261,11 @@ void Board::setLevel(Level *l) {
 }
 
 int Board::isLevelFinished() const {
-    for (int y = 0; y < level->getHeight(); y++)
-        for (int x = 0; x < level->getWidth(); x++) {
-            int c = level->getBlock(x, y);
-            if (isDestroyable(c))
-                return 0;
-        }
+    // Every frame asks: one pass over the cells in the order they are stored.
+    const uint8_t *cells = level->getCells();
+    for (int i = 0, n = level->getWidth() * level->getHeight(); i < n; i++)
+        if (isDestroyable(cells[i]))
+            return 0;
     return -1;
 }
 

@@ -36,7 +36,7 @@ constexpr int kSearchBudget = 20000;
 constexpr size_t kWalkBudget = 4000000;
 // Ball states a player's recovery from a mistimed press may take, in the search's eyes: a
 // few seconds of play around the ball.
-constexpr size_t kRecoveryBudget = 500000;
+constexpr size_t kRecoveryBudget = 200000;
 
 Level &level() {
     static Level l;
@@ -70,6 +70,14 @@ uint64_t hashBytes(uint64_t h, const void *data, size_t size) {
 
 uint64_t gridHash(const Level &l) {
     return hashBytes(l.getLevelNr(), l.getCells(), (size_t)l.getWidth() * l.getHeight());
+}
+
+// The grid as it will be once the sliding blocks have landed.
+uint64_t settledGridHash(const State &s) {
+    Level settled = s.level;
+    for (const blockmove &m : s.moving)
+        settled.setBlock(m.xp, m.yp, m.blocknr);
+    return gridHash(settled);
 }
 
 uint64_t movesHash(uint64_t h, const State &s) {
@@ -230,6 +238,8 @@ Walk walk(const State &start, uint64_t target = 0, size_t budget = kWalkBudget) 
     const uint64_t startGrid = gridHash(start.level);
     const size_t gridBytes = (size_t)start.level.getWidth() * start.level.getHeight();
     seen.insert(stateKey(start, startGrid));
+    Level lastGrid = start.level;
+    uint64_t lastGridHash = startGrid;
     Board &b = board();
     State after;
     auto pathTo = [&](int id, uint16_t last) {
@@ -263,9 +273,12 @@ Walk walk(const State &start, uint64_t target = 0, size_t budget = kWalkBudget) 
                         w.changes.push_back(Change{after, pathTo(entry.first, input), false, sig});
                     continue;
                 }
-                const bool sameGrid =
-                    std::memcmp(after.level.getCells(), start.level.getCells(), gridBytes) == 0;
-                if (!seen.insert(stateKey(after, sameGrid ? startGrid : gridHash(after.level))))
+                // The grid changes seldom within a walk (a block landing): hash it only then.
+                if (std::memcmp(after.level.getCells(), lastGrid.getCells(), gridBytes) != 0) {
+                    lastGrid = after.level;
+                    lastGridHash = gridHash(lastGrid);
+                }
+                if (!seen.insert(stateKey(after, lastGridHash)))
                     continue;
                 nodes.push_back(Node{entry.first, input});
                 next.emplace_back((int)nodes.size() - 1, after);
@@ -323,9 +336,9 @@ class Search {
         if (!w.changes.empty() && w.changes.back().destroyed)
             return follow(w.changes.back());
 
-        // Only pushes are left to try. The same grid with the same reachable pushes has been
-        // tried already when the key repeats.
-        std::vector<uint64_t> key{gridHash(s.level)};
+        // Only pushes are left to try. The same grid, with the sliding blocks landed, and the
+        // same reachable pushes have been tried already when the key repeats.
+        std::vector<uint64_t> key{settledGridHash(s)};
         for (const Change &c : w.changes)
             key.push_back(c.signature);
         std::sort(key.begin() + 1, key.end());
@@ -455,11 +468,11 @@ std::vector<Stage> stagesOf(int nr, const Route &route) {
     return stages;
 }
 
-// Plays ROUTE from stage K's start through frame LAST, or to the end of the stages when LAST
-// is negative. True when every change comes as the stages say, or all that came did and
-// AFTER (if given) holds the state at the end with K at the stage still to come.
+// Plays ROUTE from stage K's start through frame LAST, or, when LAST is negative, until the
+// change of stage UNTIL is made. True when every change comes as the stages say, or all that
+// came did and AFTER (if given) holds the state at the end with K at the stage still to come.
 bool playsLikeTheStages(const std::vector<Stage> &stages, const Route &route, size_t k, int last,
-                        State *after = nullptr, size_t *stage = nullptr) {
+                        State *after = nullptr, size_t *stage = nullptr, size_t until = 0) {
     Board &b = board();
     b.restorePlay(stages[k].start);
     const int end = last >= 0 ? last : stages.back().to + kFramesAfterRoute;
@@ -482,7 +495,7 @@ bool playsLikeTheStages(const std::vector<Stage> &stages, const Route &route, si
             *stage = k;
             return true;
         }
-        if (++k == stages.size())
+        if (++k == stages.size() || (last < 0 && k > until))
             return true;
     }
     if (!after)
@@ -493,11 +506,12 @@ bool playsLikeTheStages(const std::vector<Stage> &stages, const Route &route, si
 }
 
 // Whether a player who plays ROUTE with one press moved (SHIFTED, the press now over the
-// frames FIRST to LAST at the widest) can still bring about the route's changes: the rest of
-// the route as it was, or moved by the same SHIFT, or failing both, any way the search finds
-// within a short walk from where the press ends to the next change.
+// frames FIRST to LAST at the widest) can still bring about the route's next change: with the
+// rest of the route as it was, or moved by the same SHIFT, or failing both, any way a walk of
+// BUDGET ball states finds from where the press ends.
 bool stillMakesItsChanges(const std::vector<Stage> &stages, const Route &route,
-                          const Route &shifted, int shift, int first, int last) {
+                          const Route &shifted, int shift, int first, int last,
+                          size_t budget = kRecoveryBudget) {
     size_t k = 0;
     while (k + 1 < stages.size() && stages[k].to < first)
         k++;
@@ -507,7 +521,7 @@ bool stillMakesItsChanges(const std::vector<Stage> &stages, const Route &route,
         return false;
     if (next == stages.size())
         return true;
-    // The rest of the route, as it was and moved along with the press.
+    // The rest of the route, as it was and moved along with the press, up to the next change.
     Route rest = shifted;
     for (int m : {0, shift}) {
         rest.resize(std::max(shifted.size(), route.size() + std::max(m, 0)), 0);
@@ -515,32 +529,10 @@ bool stillMakesItsChanges(const std::vector<Stage> &stages, const Route &route,
             const int from = f - m;
             rest[(size_t)f] = from >= 0 && from < (int)route.size() ? route[(size_t)from] : 0;
         }
-        if (playsLikeTheStages(stages, rest, k, -1))
+        if (playsLikeTheStages(stages, rest, k, -1, nullptr, nullptr, next))
             return true;
     }
-    return !walk(now, stages[next].signature, kRecoveryBudget).changes.empty();
-}
-
-// Whether the level can still be cleared, any way at all, after ROUTE is played from the stage
-// where frame FIRST lies through frame LAST without losing a life.
-bool clearableAfter(const std::vector<Stage> &stages, const Route &route, int first, int last) {
-    size_t k = 0;
-    while (k + 1 < stages.size() && stages[k].to < first)
-        k++;
-    Board &b = board();
-    b.restorePlay(stages[k].start);
-    for (int f = stages[k].from; f <= last; f++) {
-        b.playFrame(f < (int)route.size() ? route[(size_t)f] : 0);
-        stopEffects();
-        if (b.ball->isExplosion())
-            return false;
-        if (b.ball->isZip())
-            return true;
-    }
-    State now;
-    b.savePlay(now);
-    Search search;
-    return search.run(now).cleared;
+    return !walk(now, stages[next].signature, budget).changes.empty();
 }
 
 } // namespace
@@ -560,10 +552,10 @@ Forgiveness measureForgiveness(int nr, const Route &route, int maxShift) {
             const int last = std::max(p.start, p.start + shift) + p.length - 1;
             const Route moved = shifted(route, p, shift);
             bool ok = stillMakesItsChanges(stages, route, moved, shift, first, last);
-            // One frame off and the route's own way is lost: the level may still be cleared
-            // some other way from where the press ends.
+            // One frame off and no way back in a short walk: look as far as the search itself
+            // would before calling the press frame-exact.
             if (!ok && (shift == -1 || shift == 1))
-                ok = clearableAfter(stages, moved, first, last);
+                ok = stillMakesItsChanges(stages, route, moved, shift, first, last, kWalkBudget);
             result.trials++;
             result.cleared += ok ? 1 : 0;
             if (ok && (shift == -1 || shift == 1))
