@@ -306,21 +306,23 @@ TEST(Headless, TvModeChangesThePictureNotTheGame) {
 // first frame, whose building holds the start-up, to the last one of the replay.
 TEST(Headless, UnwatchedPicturesAndUnheardSoundChangeNothingElse) {
     TempDir dir;
-    const std::string shots[] = {"1", "2", "63", "2000", "4230"};
+    const std::string replay = support::sourcePath("tests/replays/level0.txt");
+    const int frames = support::scriptFrames(replay);
+    ASSERT_GT(frames, 2000);
+    const std::string shots[] = {"1", "2", "63", "2000", std::to_string(frames)};
     const std::pair<const char *, const char *> runs[] = {
         {"plain", ""}, {"pictures", " --pictures"}, {"sound", " --audio-out played.wav"}};
     std::string out;
     for (const auto &[name, extra] : runs) {
         SCOPED_TRACE(name);
         const std::string n = name;
-        std::string args = "--headless --input " +
-                           support::shellQuoted(support::sourcePath("tests/replays/level0.txt")) +
+        std::string args = "--headless --input " + support::shellQuoted(replay) +
                            " --card-dir card --trace " + n + ".json --record " + n + ".txt" + extra;
         for (const std::string &f : shots)
             args += " --screenshot " + f + ":" + n + "-" + f + ".png";
         GameRun r = runGame(dir, args);
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(lines(dir.read(n + ".json")).size(), 4230u);
+        EXPECT_EQ(lines(dir.read(n + ".json")).size(), (size_t)frames);
         if (n == "plain") {
             out = r.out;
             continue;

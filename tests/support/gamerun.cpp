@@ -1,6 +1,8 @@
 #include "support/gamerun.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <sys/wait.h>
 
 namespace support {
@@ -23,6 +25,18 @@ GameRun runGame(const TempDir &dir, const std::string &args, const Env &env) {
     run.out = dir.read("stdout.txt");
     run.err = dir.read("stderr.txt");
     return run;
+}
+
+int scriptFrames(const std::string &path) {
+    std::ifstream in(path);
+    int total = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        line = line.substr(0, line.find('#'));
+        if (line.find_first_not_of(" \t\r") != std::string::npos)
+            total += std::atoi(line.c_str());
+    }
+    return total;
 }
 
 } // namespace support

@@ -24,6 +24,9 @@ struct GameRun {
 // writes stay in DIR for the caller to read, and the next run in DIR may use them.
 GameRun runGame(const TempDir &dir, const std::string &args, const Env &env = {});
 
+// The frames an input script file lasts: the sum of its lines' counts; 0 when unreadable.
+int scriptFrames(const std::string &path);
+
 // WORD in single quotes for the shell.
 std::string shellQuoted(const std::string &word);
 
