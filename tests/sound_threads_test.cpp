@@ -111,6 +111,9 @@ TEST(AudioInterrupt, DeviceThreadBesideTheMixer) {
     played_list = &node;
     played_current = nullptr;
     snd::startDma();
+    // Both blocks filled before the device starts, as the game's first frame does: the test is
+    // about the two threads once they run side by side, not about a start-up the mixer missed.
+    playAudio();
 
     const int blocks = 11; // the ramp holds 12 whole blocks
     Samples played;
