@@ -56,16 +56,20 @@ void draw_vert(u8 pos, u8 c, f32 s, f32 t) {
     GX_TexCoord2f32(s, t);
 }
 
-void draw_square(Mtx v) {
-    Mtx m, mv;
-    guMtxIdentity(m);
-    guMtxTransApply(m, m, 0, 0, -100);
-    guMtxConcat(v, m, mv);
-    GX_LoadPosMtxImm(mv, GX_PNMTX0);
+// The camera's view of the quads' plane, 100 units in front of it: the same for every quad of
+// a frame, so it is worked out once when the frame begins.
+Mtx squareView;
+
+void draw_square() {
+    GX_LoadPosMtxImm(squareView, GX_PNMTX0);
 }
 
 void preparePaint() {
     guLookAt(v, &cam.pos, &cam.up, &cam.view);
+    Mtx m;
+    guMtxIdentity(m);
+    guMtxTransApply(m, m, 0, 0, -100);
+    guMtxConcat(v, m, squareView);
     GX_SetViewport(0, 0, vmode->fbWidth, vmode->efbHeight, 0, 1);
     GX_InvVtxCache();
     GX_InvalidateTexAll();
@@ -182,7 +186,7 @@ void put_image_textured(int x, int y, tile_t *tile, int z, int w, int h, int alp
     }
     GX_LoadTexObj(&tile->tex, GX_TEXMAP0);
 
-    draw_square(v);
+    draw_square();
     GX_Begin(GX_QUADS, GX_VTXFMT0, 4);
     draw_vert(0, 0, 0.0f, 0.0f);
     draw_vert(1, 0, 1.0f, 0.0f);
