@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -134,5 +135,67 @@ TEST_F(InGameMenu, LoadWithoutASaveFileKeepsTheMainMenu) {
     EXPECT_EQ(r.frames.back().at("pause"), 1);
     EXPECT_EQ(r.frames.back().at("showMenu"), 0);
 }
+
+// START in the frame that destroys level 0's last block opens the menu while the zip to the
+// next level begins. Restart Game and Load Game call that finish off: play goes on where the
+// command says, not with a zip into level 1.
+struct FinishCase {
+    const char *name;
+    std::string command; // from the open main menu
+    int lives;           // after it, on level 0
+};
+
+void PrintTo(const FinishCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class PendingFinish : public InGameMenu, public testing::WithParamInterface<FinishCase> {};
+
+TEST_P(PendingFinish, IsCalledOffByTheCommand) {
+    // The level 0 replay, one line a frame, up to the frame of its last block.
+    const std::string replay = support::sourcePath("tests/replays/level0.txt");
+    MenuRun cleared = play(support::readFile(replay), card);
+    const int f = support::firstFrame(cleared.frames, "destroyable", 0);
+    ASSERT_GT(f, 0);
+    std::vector<std::string> held; // the buttons of each frame
+    std::istringstream in(support::readFile(replay));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        int count = 0;
+        std::string buttons;
+        if (words >> count >> buttons)
+            held.insert(held.end(), (size_t)count, buttons);
+    }
+    ASSERT_GE((int)held.size(), f);
+    std::string script;
+    for (int k = 1; k < f; k++)
+        script += "1 " + held[(size_t)k - 1] + "\n";
+    const std::string last = held[(size_t)f - 1];
+    script += "1 " + (last == "-" ? std::string("START") : last + "+START") + "\n" + wait(3);
+
+    // A saved game at level 0 for Load Game: slot 1.
+    play(startGame() + openMenu() + choose(6) + press("DOWN") + press("A") + wait(5), card);
+
+    const FinishCase &c = GetParam();
+    MenuRun r = play(script + c.command + wait(250), card);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_EQ(r.frames[(size_t)f - 1].at("destroyable"), 0);
+    EXPECT_EQ(r.frames[(size_t)f].at("pause"), 1) << "the menu opened with the last block";
+    for (size_t k = (size_t)f; k < r.frames.size(); k++)
+        ASSERT_EQ(r.frames[k].at("level"), 0) << "frame " << k + 1;
+    const Frame &end = r.frames.back();
+    EXPECT_EQ(end.at("ziping"), 0);
+    EXPECT_EQ(end.at("loadNext"), 0);
+    EXPECT_EQ(end.at("pause"), 0);
+    EXPECT_EQ(end.at("lives"), c.lives);
+    EXPECT_GT(end.at("destroyable"), 0) << "level 0 starts again with its blocks";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, PendingFinish,
+    testing::Values(FinishCase{"RestartGame", choose(2), 15},
+                    FinishCase{"LoadGame", choose(5) + press("DOWN") + press("A"), 15}),
+    [](const testing::TestParamInfo<FinishCase> &i) { return std::string(i.param.name); });
 
 } // namespace

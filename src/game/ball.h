@@ -37,6 +37,11 @@ class Ball {
     int paint(bool draw = true);
     void makeExplode();
     void makeZip();
+    // Ends a zip at once (a finished level whose finish is called off).
+    void stopZip() {
+        ziping = 0;
+        zipValue = 0;
+    }
     int isExplosion() const { return exploding; }
     int isZip() const { return ziping; }
     int explosion_paint(bool draw = true);

@@ -132,6 +132,9 @@ class Board {
   private:
     // The frame's animations, the lives and the level changes, drawn when DRAW is set.
     void animate(bool draw);
+    // Calls off a level's finish still under way (the zip to the next level): Restart Game and
+    // a loaded game start from where they say instead.
+    void cancelFinish();
     // The ball's move and what it hits, with PAD the buttons held.
     void moveBall(int pad);
     void paintBanner();

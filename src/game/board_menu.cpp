@@ -132,6 +132,11 @@ void Board::saveGame(savegame *data) {
     CARD_Unmount(cardChannel);
 }
 
+void Board::cancelFinish() {
+    loadNext = 0;
+    ball->stopZip();
+}
+
 void Board::mainMenuSelect() {
     switch (mainmenu->getSelection()) {
     case -2:
@@ -146,6 +151,7 @@ void Board::mainMenuSelect() {
         break;
     case itemRestartGame:
         pause = 0;
+        cancelFinish();
         restartGame();
         old_pad = mainmenu->getOldPadData();
         break;
@@ -212,6 +218,7 @@ void Board::loadMenuSelect() {
     savegame *data = (savegame *)loadMenu->getPrivate();
     if (data->lives[i] == 0)
         return;
+    cancelFinish();
     level->setLevelNr(data->levelnr[i]);
     setLevel(level);
     lives = data->lives[i];
