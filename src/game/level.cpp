@@ -1,5 +1,6 @@
 #include "level.h"
 
+#include "blockcode.h"
 #include "res/rom.h"
 
 #include <cstdio>
@@ -62,4 +63,11 @@ void Level::initialize() {
                     levelNr, level.width, level.height);
         std::memset(&level, 0, sizeof level);
     }
+}
+
+int Level::countDestroyable() const {
+    int n = 0;
+    for (int i = 0, cells = getWidth() * getHeight(); i < cells; i++)
+        n += blockcode::isDestroyable(level.data[i]) ? 1 : 0;
+    return n;
 }

@@ -39,6 +39,8 @@ class Level {
     }
     // The grid as stored, column by column: getWidth() * getHeight() cells.
     const uint8_t *getCells() const { return level.data; }
+    // Destroyable blocks left in the grid.
+    int countDestroyable() const;
     int getBallStartColor() const { return level.startColor; }
     int getBallStartDirection() const { return level.startDirection; }
 

@@ -1,5 +1,4 @@
 #include "main.h"
-#include "blockcode.h"
 
 #include "audio/audio.h"
 #include "menu.h"
@@ -16,19 +15,6 @@ Font *redfont = nullptr;
 namespace {
 
 int titleRunning = 0;
-
-int countDestroyable(const Level *level) {
-    if (!level)
-        return 0;
-    int n = 0;
-    for (int x = 0; x < level->getWidth(); x++)
-        for (int y = 0; y < level->getHeight(); y++) {
-            int c = level->getBlock(x, y);
-            if (blockcode::isDestroyable(c))
-                n++;
-        }
-    return n;
-}
 
 // One line of game state per displayed frame, written as the frame is flipped.
 void traceFrame() {
@@ -47,7 +33,7 @@ void traceFrame() {
                   b.lives, b.destroyedBlocks, b.showLevelFinish, b.loadNext ? 1 : 0,
                   b.pause ? 1 : 0, b.showMenu, x, y, b.ball->getColor(), b.ball->getYDir(),
                   b.ball->isExplosion() ? 1 : 0, b.ball->isZip() ? 1 : 0,
-                  countDestroyable(b.level));
+                  b.level ? b.level->countDestroyable() : 0);
     game_traceLine(line);
 }
 

@@ -141,13 +141,6 @@ class KeySet {
 
 // ---------------------------------------------------------------- playing frames
 
-int destroyableLeft(const Level &l) {
-    const uint8_t *cells = l.getCells();
-    const int n = l.getWidth() * l.getHeight();
-    return (int)std::count_if(cells, cells + n,
-                              [](uint8_t c) { return blockcode::isDestroyable(c); });
-}
-
 // What a frame did, told by the sounds it started.
 struct FrameEvents {
     bool destroyed = false;
@@ -295,7 +288,7 @@ Walk walk(const State &start, uint64_t target = 0, size_t budget = kWalkBudget) 
 class Search {
   public:
     SolveResult run(const State &start) {
-        fewest_ = destroyableLeft(start.level);
+        fewest_ = start.level.countDestroyable();
         fewestLevel_ = start.level;
         SolveResult r;
         r.cleared = solve(start);
@@ -320,7 +313,7 @@ class Search {
     bool solve(const State &s) {
         if (cleared(s))
             return true;
-        const int left = destroyableLeft(s.level);
+        const int left = s.level.countDestroyable();
         if (left < fewest_) {
             fewest_ = left;
             fewestLevel_ = s.level;
