@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -157,16 +156,7 @@ TEST_P(PendingFinish, IsCalledOffByTheCommand) {
     MenuRun cleared = play(support::readFile(replay), card);
     const int f = support::firstFrame(cleared.frames, "destroyable", 0);
     ASSERT_GT(f, 0);
-    std::vector<std::string> held; // the buttons of each frame
-    std::istringstream in(support::readFile(replay));
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line.substr(0, line.find('#')));
-        int count = 0;
-        std::string buttons;
-        if (words >> count >> buttons)
-            held.insert(held.end(), (size_t)count, buttons);
-    }
+    const std::vector<std::string> held = support::scriptButtons(replay);
     ASSERT_GE((int)held.size(), f);
     std::string script;
     for (int k = 1; k < f; k++)

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 
@@ -27,16 +28,22 @@ GameRun runGame(const TempDir &dir, const std::string &args, const Env &env) {
     return run;
 }
 
-int scriptFrames(const std::string &path) {
+std::vector<std::string> scriptButtons(const std::string &path) {
     std::ifstream in(path);
-    int total = 0;
+    std::vector<std::string> frames;
     std::string line;
     while (std::getline(in, line)) {
-        line = line.substr(0, line.find('#'));
-        if (line.find_first_not_of(" \t\r") != std::string::npos)
-            total += std::atoi(line.c_str());
+        std::istringstream words(line.substr(0, line.find('#')));
+        int count = 0;
+        std::string buttons;
+        if (words >> count >> buttons && count > 0)
+            frames.insert(frames.end(), (size_t)count, buttons);
     }
-    return total;
+    return frames;
+}
+
+int scriptFrames(const std::string &path) {
+    return (int)scriptButtons(path).size();
 }
 
 } // namespace support

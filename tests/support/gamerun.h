@@ -24,6 +24,10 @@ struct GameRun {
 // writes stay in DIR for the caller to read, and the next run in DIR may use them.
 GameRun runGame(const TempDir &dir, const std::string &args, const Env &env = {});
 
+// The buttons of each frame of an input script file, as written ("-", "LEFT", "A+START"...);
+// empty when unreadable.
+std::vector<std::string> scriptButtons(const std::string &path);
+
 // The frames an input script file lasts: the sum of its lines' counts; 0 when unreadable.
 int scriptFrames(const std::string &path);
 
