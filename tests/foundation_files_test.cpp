@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -299,30 +301,76 @@ TEST(Level, LongFileIsCutAfterTheLastCell) {
 
 struct BadHeader {
     const char *name;
-    int32_t width, height;
+    support::LevelHeader header;
+    const char *named; // what the line names: the field and its value
 };
+
+void PrintTo(const BadHeader &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class LevelBadHeader : public testing::TestWithParam<BadHeader> {};
 
 TEST_P(LevelBadHeader, IsTreatedAsMissingWithOneLine) {
     const BadHeader &c = GetParam();
     HostDir host;
-    writeLevel(host, 103,
-               support::levelBytes({c.width, c.height, 50, 50, 0, 1, 0, 0},
-                                   std::vector<uint8_t>(1280, 1)));
+    writeLevel(host, 103, support::levelBytes(c.header, std::vector<uint8_t>(1280, 1)));
     auto level = std::make_unique<Level>();
     std::string log = loadCapturing(*level, 103);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.find('\n'), log.size() - 1) << log;
+    EXPECT_NE(log.find(c.named), std::string::npos) << log;
     expectEmpty(*level);
 }
 
+// The last start a 20 x 16 grid can hold is x 312, y 248: the ball is 8 units square.
 INSTANTIATE_TEST_SUITE_P(
     Level, LevelBadHeader,
-    testing::Values(BadHeader{"NegativeWidth", -1, 15}, BadHeader{"NegativeHeight", 19, -1},
-                    BadHeader{"BothNegative", -2, -2}, BadHeader{"OneCellTooMany", 1280, 0},
-                    BadHeader{"TooTall", 19, 64}, BadHeader{"Huge", 0x7FFFFFFF, 0x7FFFFFFF}),
+    testing::Values(
+        BadHeader{"NegativeWidth", {-1, 15, 50, 50, 0, 1}, "last column -1"},
+        BadHeader{"NegativeHeight", {19, -1, 50, 50, 0, 1}, "last row -1"},
+        BadHeader{"BothNegative", {-2, -2, 50, 50, 0, 1}, "last column -2"},
+        BadHeader{"OneCellTooMany", {1280, 0, 50, 50, 0, 1}, "last column 1280"},
+        BadHeader{"TooTall", {19, 64, 50, 50, 0, 1}, "last row 64"},
+        BadHeader{"Huge", {0x7FFFFFFF, 0x7FFFFFFF, 50, 50, 0, 1}, "last column 2147483647"},
+        BadHeader{"StartLeftOfTheGrid", {19, 15, -1, 50, 0, 1}, "ball start x (-1)"},
+        BadHeader{"StartPastTheRightSide", {19, 15, 313, 50, 0, 1}, "ball start x (313)"},
+        BadHeader{"StartFarOutside", {19, 15, 0x7FFFFFF0, 50, 0, 1}, "ball start x (2147483632)"},
+        BadHeader{"StartAboveTheGrid", {19, 15, 50, -16, 0, 1}, "ball start y (-16)"},
+        BadHeader{"StartBelowTheGrid", {19, 15, 50, 249, 0, 1}, "ball start y (249)"},
+        BadHeader{"StartBelowOneRow", {1279, 0, 0, 9, 0, 1}, "ball start y (9)"},
+        BadHeader{"ColourBelowZero", {19, 15, 50, 50, -1, 1}, "ball colour (-1)"},
+        BadHeader{"ColourNine", {19, 15, 50, 50, 9, 1}, "ball colour (9)"},
+        BadHeader{"DirectionTwo", {19, 15, 50, 50, 0, 2}, "ball direction (2)"},
+        BadHeader{"DirectionMost", {19, 15, 50, 50, 0, INT32_MIN}, "ball direction (-2147483648)"}),
     [](const testing::TestParamInfo<BadHeader> &i) { return std::string(i.param.name); });
+
+// The corners a ball can start in, and a file cut short before the direction: the ball then
+// stands still, which the rules can play.
+TEST(Level, StartsTheBallCanPlayAreKept) {
+    HostDir host;
+    const support::LevelHeader kept[] = {
+        {19, 15, 0, 0, 0, 1}, {19, 15, 312, 248, 8, -1}, {19, 15, 50, 50, 3, 0}};
+    for (const auto &header : kept) {
+        writeLevel(host, 106, support::levelBytes(header, std::vector<uint8_t>(320, 1)));
+        auto level = std::make_unique<Level>();
+        EXPECT_EQ(loadCapturing(*level, 106), "") << header[2] << "," << header[3];
+        EXPECT_EQ(level->getWidth(), 20);
+    }
+}
+
+// The older, shorter layout has no start fields: its grid bytes land in them.
+TEST(Level, OldShortLayoutAsANumberedLevelIsRefused) {
+    HostDir host;
+    std::ifstream in(std::string(QUENORA_SOURCE_DIR) + "/levels/empty", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 330u);
+    writeLevel(host, 107, bytes);
+    auto level = std::make_unique<Level>();
+    std::string log = loadCapturing(*level, 107);
+    EXPECT_NE(log.find("Level 107: bad ball start x"), std::string::npos) << log;
+    expectEmpty(*level);
+}
 
 TEST(Level, AllCellsInOneRowFit) {
     HostDir host;

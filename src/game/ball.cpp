@@ -1,6 +1,7 @@
 #include "ball.h"
 
 #include "audio/audio.h"
+#include "blockcode.h"
 #include "board.h"
 #include "playrules.h"
 #include "wii/gamecontrol.h"
@@ -84,7 +85,7 @@ void Ball::redirectY() {
 
 void Ball::paintBall() {
     // Without the ball tiles nothing is drawn; the ball still moves and counts.
-    if (!balls || ball_color < 0 || ball_color > 8)
+    if (!balls || ball_color < 0 || ball_color >= blockcode::kColours)
         return;
     put_image_textured(ball_x * screen_tile_width / 16 + soff_x,
                        ball_y * screen_tile_height / 16 + soff_y, &balls[ball_color], 5,

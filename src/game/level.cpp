@@ -1,6 +1,7 @@
 #include "level.h"
 
 #include "blockcode.h"
+#include "playrules.h"
 #include "res/rom.h"
 
 #include <cstdio>
@@ -61,6 +62,27 @@ void Level::initialize() {
         std::printf("Level %d: bad grid size in its header (last column %d, last row %d), "
                     "treated as not found.\n",
                     levelNr, level.width, level.height);
+        std::memset(&level, 0, sizeof level);
+        return;
+    }
+    // The ball's rules keep a ball inside the field only if it starts there, moving by one
+    // level unit a frame; a start the rules cannot play is bad input like a bad grid size.
+    // Direction 0 (a file cut short before it) leaves the ball still, which they can play.
+    const int lastX = getWidth() * levelformat::kCellUnits - playrules::kBallSize;
+    const int lastY = getHeight() * levelformat::kCellUnits - playrules::kBallSize;
+    const char *field = nullptr;
+    int value = 0;
+    if (level.startX < 0 || level.startX > lastX)
+        field = "ball start x", value = level.startX;
+    else if (level.startY < 0 || level.startY > lastY)
+        field = "ball start y", value = level.startY;
+    else if (level.startColor < 0 || level.startColor >= blockcode::kColours)
+        field = "ball colour", value = level.startColor;
+    else if (level.startDirection < -1 || level.startDirection > 1)
+        field = "ball direction", value = level.startDirection;
+    if (field) {
+        std::printf("Level %d: bad %s (%d) in its header, treated as not found.\n", levelNr, field,
+                    value);
         std::memset(&level, 0, sizeof level);
     }
 }
