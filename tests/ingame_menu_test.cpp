@@ -184,7 +184,8 @@ TEST_P(PendingFinish, IsCalledOffByTheCommand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, PendingFinish,
-    testing::Values(FinishCase{"RestartGame", choose(2), 15},
+    testing::Values(FinishCase{"RestartLevel", choose(1), 14},
+                    FinishCase{"RestartGame", choose(2), 15},
                     FinishCase{"LoadGame", choose(5) + press("DOWN") + press("A"), 15}),
     [](const testing::TestParamInfo<FinishCase> &i) { return std::string(i.param.name); });
 

@@ -146,6 +146,12 @@ void Board::mainMenuSelect() {
         break;
     case itemRestartLevel:
         pause = 0;
+        if (loadNext) {
+            // The level was finished in the frame the menu opened. Its blocks come back now,
+            // not when the explosion ends, so that the empty grid does not finish it again.
+            cancelFinish();
+            level->setLevelNr(level->getLevelNr());
+        }
         ball->makeExplode();
         old_pad = mainmenu->getOldPadData();
         break;
