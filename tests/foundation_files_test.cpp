@@ -15,6 +15,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -257,11 +259,17 @@ TEST(Level, MissingFileIsOneCellOfNothing) {
     EXPECT_EQ(level->getLevelNr(), 34);
     expectEmpty(*level);
 
-    // A folder by the level's name is not a level file.
+    // Nor is anything else that is not a regular file: a folder, a FIFO (which would wait
+    // for a writer for ever) or a device (which would read without end).
+    host.makeDir("levels");
     host.makeDir(support::levelPath(105));
-    level->setLevelNr(0);
-    EXPECT_EQ(loadCapturing(*level, 105), "Level not found.\n");
-    expectEmpty(*level);
+    ASSERT_EQ(mkfifo(host.file(support::levelPath(106)).c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", host.file(support::levelPath(107)).c_str()), 0);
+    for (int nr : {105, 106, 107}) {
+        level->setLevelNr(0);
+        EXPECT_EQ(loadCapturing(*level, nr), "Level not found.\n") << nr;
+        expectEmpty(*level);
+    }
 }
 
 TEST(Level, ShortFileLeavesTheMissingFieldsZero) {

@@ -2,11 +2,13 @@
 #include "kit/host.h"
 #include "kit/inputscript.h"
 #include "kit/ogc.h"
+#include "support/tempdir.h"
 #include "wii/gamecubepad.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -110,8 +112,52 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"LowerCaseName", "3 a"}, BadLine{"UnknownName", "3 HOME"},
                     BadLine{"TrailingPlus", "3 A+"}, BadLine{"LeadingPlus", "3 +A"},
                     BadLine{"DoublePlus", "3 A++B"}, BadLine{"DashWithName", "3 -+A"},
-                    BadLine{"SpaceInList", "3 A + B"}, BadLine{"ThirdField", "3 A B"}),
+                    BadLine{"SpaceInList", "3 A + B"}, BadLine{"ThirdField", "3 A B"},
+                    BadLine{"LongerThanAnyScriptNeeds",
+                            "3 A # a comment that goes on and on and on and on and on and on "
+                            "and on and on and on and on and on and on and on and on and on and on "
+                            "and on and on and on and on and on and on and on and on and on and on "
+                            "and on and on and on and on and on and on and on and on and on and on "
+                            "and on and on and on and on and on and on and on and on and on and on "
+                            "and on and on and on and on and on and on and on and on and on and on "
+                            "and on and on and on and on and on and on and on and on and on and on "
+                            "and on and on and on and on and on and on and on and on and on and on "
+                            "and on and on and on and on and on and on and on and on and on and on "
+                            "and on and on and on and on and on and on and on and on and on and on "
+                            "and on and on and on and on and on and on and on and on and on and on "
+                            "and on and on and on and on and on and on and on and on and on and on "
+                            "and on and on and on and on and on and on and on and on and on and on "
+                            "and on and on and on and on and on and on and on and on and on and on "
+                            "and on and on and on and on and on and on and on and on and on and on "
+                            "and on and on and on and on and on and on and on and on and on and on "
+                            "and on and on and on and on and on and on and on and on and on and on "
+                            "and on and on and on and on and on and on and on and on and on and on "
+                            "and on and on and on and on and on and on and on and on and on."}),
     [](const testing::TestParamInfo<BadLine> &i) { return std::string(i.param.name); });
+
+// A quoted piece of a bad line shows the bytes a terminal would act on as escapes.
+TEST(InputScript, ErrorShowsControlBytesEscaped) {
+    InputScript s;
+    std::string error;
+    EXPECT_FALSE(s.parse("3 A\x1b[2J\n", error));
+    EXPECT_NE(error.find("'A\\x1B[2J'"), std::string::npos) << error;
+}
+
+// Only a regular file is a script: a FIFO would wait for a writer for ever, a device read
+// without end.
+TEST(InputScript, LoadRefusesWhatIsNotAFile) {
+    support::TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    dir.makeDir("folder");
+    for (const std::string &path :
+         {dir.file("fifo"), std::string("/dev/zero"), dir.file("folder")}) {
+        InputScript s;
+        std::string error;
+        EXPECT_FALSE(s.load(path, error));
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
 
 TEST(InputScript, RecorderWritesAScriptThatReadsBack) {
     InputRecorder rec;

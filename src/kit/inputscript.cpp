@@ -1,10 +1,10 @@
 #include "inputscript.h"
+#include "hostfile.h"
 #include "ogc.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -41,6 +41,11 @@ std::string trim(const std::string &s) {
     return s.substr(a, b - a + 1);
 }
 
+// The most an input script may hold: a recording of days of play fits many times over.
+constexpr size_t maxScriptBytes = 64u << 20;
+constexpr size_t maxLineBytes = 1024;
+constexpr long maxFrames = 1L << 40;
+
 } // namespace
 
 bool InputScript::parse(const std::string &text, std::string &error) {
@@ -52,28 +57,31 @@ bool InputScript::parse(const std::string &text, std::string &error) {
     int lineNr = 0;
     while (std::getline(in, line)) {
         lineNr++;
+        auto fail = [&](const std::string &why) {
+            error = "input script line " + std::to_string(lineNr) + ": " + why;
+            return false;
+        };
+        if (line.size() > maxLineBytes)
+            return fail("longer than " + std::to_string(maxLineBytes) + " bytes");
         size_t hash = line.find('#');
         if (hash != std::string::npos)
             line.erase(hash);
         line = trim(line);
         if (line.empty())
             continue;
-        auto fail = [&](const std::string &why) {
-            error = "input script line " + std::to_string(lineNr) + ": " + why;
-            return false;
-        };
+        using hostfile::printable;
         std::istringstream fields(line);
         std::string countText, buttons, extra;
         fields >> countText >> buttons >> extra;
         if (buttons.empty())
-            return fail("expected 'COUNT BUTTONS', got '" + line + "'");
+            return fail("expected 'COUNT BUTTONS', got '" + printable(line) + "'");
         if (!extra.empty())
-            return fail("unexpected '" + extra + "' after the buttons");
+            return fail("unexpected '" + printable(extra) + "' after the buttons");
         errno = 0;
         char *end = nullptr;
         long count = std::strtol(countText.c_str(), &end, 10);
         if (errno != 0 || *end != '\0' || count < 1 || count > 100000000L)
-            return fail("bad frame count '" + countText + "' (a whole number from 1)");
+            return fail("bad frame count '" + printable(countText) + "' (a whole number from 1)");
         InputSegment seg{count, 0, 0};
         if (buttons != "-") {
             std::istringstream names(buttons);
@@ -82,13 +90,15 @@ bool InputScript::parse(const std::string &text, std::string &error) {
                 auto it = std::find_if(std::begin(buttonTable), std::end(buttonTable),
                                        [&](const ButtonName &b) { return name == b.name; });
                 if (it == std::end(buttonTable))
-                    return fail("unknown button '" + name + "'");
+                    return fail("unknown button '" + printable(name) + "'");
                 seg.pad |= it->pad;
                 seg.wpad |= it->wpad;
             }
             if (buttons.back() == '+')
                 return fail("button list ends with '+'");
         }
+        if (total > maxFrames - count)
+            return fail("the script lasts more than " + std::to_string(maxFrames) + " frames");
         total += count;
         segs.push_back(seg);
         ends.push_back(total);
@@ -97,15 +107,13 @@ bool InputScript::parse(const std::string &text, std::string &error) {
 }
 
 bool InputScript::load(const std::string &path, std::string &error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = "cannot open input script '" + path + "'";
+    std::string text, why;
+    if (!hostfile::readRegular(path, maxScriptBytes, text, why)) {
+        error = "cannot open input script '" + hostfile::printable(path) + "': " + why;
         return false;
     }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    if (!parse(ss.str(), error)) {
-        error = path + ": " + error;
+    if (!parse(text, error)) {
+        error = hostfile::printable(path) + ": " + error;
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 // frame clock plays 1/60 (PAL: 1/50) of a second per displayed frame. Everything the DMA
 // plays can go to a WAV file (--audio-out).
 #include "host.h"
+#include "hostfile.h"
 #include "kit_internal.h"
 
 #include <cstdio>
@@ -208,7 +209,7 @@ bool kitAudioOpenOutput(const std::string &path, std::string &error) {
     Dma &d = dma();
     d.out = std::fopen(path.c_str(), "wb");
     if (!d.out) {
-        error = "cannot write sound file '" + path + "'";
+        error = "cannot write sound file '" + hostfile::printable(path) + "'";
         return false;
     }
     writeWavHeader(d.out, d.rate, 0);
@@ -229,7 +230,7 @@ void kitAudioClose() {
         writeWavHeader(d.out, d.rate, d.outFrames);
         if (std::fclose(d.out) != 0)
             std::fprintf(stderr, "quenora: cannot write sound file '%s'\n",
-                         k.opts.audioOut.c_str());
+                         hostfile::printable(k.opts.audioOut).c_str());
         d.out = nullptr;
     }
 }

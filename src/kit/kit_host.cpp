@@ -1,6 +1,7 @@
 // The host run: command line, frame counting, trace, input record, screenshots and the end of
 // the process.
 #include "host.h"
+#include "hostfile.h"
 #include "kit_internal.h"
 
 #include <png.h>
@@ -20,7 +21,8 @@ static void openOutputs(KitRun &k) {
     if (!k.opts.trace.empty()) {
         k.trace = std::fopen(k.opts.trace.c_str(), "w");
         if (!k.trace) {
-            std::cerr << "quenora: cannot write trace file '" << k.opts.trace << "'\n";
+            std::cerr << "quenora: cannot write trace file '" << hostfile::printable(k.opts.trace)
+                      << "'\n";
             std::exit(2);
         }
     }
@@ -38,7 +40,7 @@ static void openOutputs(KitRun &k) {
             continue;
         FILE *f = std::fopen(path->c_str(), "w");
         if (!f) {
-            std::cerr << "quenora: cannot write '" << *path << "'\n";
+            std::cerr << "quenora: cannot write '" << hostfile::printable(*path) << "'\n";
             std::exit(2);
         }
         std::fclose(f);
@@ -154,7 +156,8 @@ void HOST_Exit(int status) {
         std::ofstream f(k.opts.record, std::ios::binary);
         f << k.recorder.text(header);
         if (!f)
-            std::cerr << "quenora: cannot write input record '" << k.opts.record << "'\n";
+            std::cerr << "quenora: cannot write input record '"
+                      << hostfile::printable(k.opts.record) << "'\n";
     }
     if (!k.opts.kitLog.empty()) {
         std::ofstream f(k.opts.kitLog, std::ios::binary);
@@ -226,7 +229,7 @@ void kitFrameShown(HostPicture *shown) {
 bool kitWritePng(const std::string &path, const HostPicture &pic, std::string &error) {
     FILE *f = std::fopen(path.c_str(), "wb");
     if (!f) {
-        error = "cannot write screenshot '" + path + "'";
+        error = "cannot write screenshot '" + hostfile::printable(path) + "'";
         return false;
     }
     std::vector<png_byte> row((size_t)pic.width * 3);
@@ -235,7 +238,7 @@ bool kitWritePng(const std::string &path, const HostPicture &pic, std::string &e
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(f);
-        error = "cannot write screenshot '" + path + "'";
+        error = "cannot write screenshot '" + hostfile::printable(path) + "'";
         return false;
     }
     png_init_io(png, f);
@@ -254,7 +257,7 @@ bool kitWritePng(const std::string &path, const HostPicture &pic, std::string &e
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (std::fclose(f) != 0) {
-        error = "cannot write screenshot '" + path + "'";
+        error = "cannot write screenshot '" + hostfile::printable(path) + "'";
         return false;
     }
     return true;

@@ -1,13 +1,15 @@
 // System services on the host: start, the two ways out, threads.
 #include "host.h"
+#include "hostfile.h"
 #include "kit_internal.h"
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 void SYS_PreMain(void) {
     KIT_CALL("SYS_PreMain");
@@ -63,16 +65,32 @@ s32 LWP_CreateThread(lwp_t *thread, void *(*entry)(void *), void *arg, void *, u
     return 0;
 }
 
-// The standard open of a host system also opens folders for reading; the console's devices
-// open files only, and a folder would read as an empty file.
+// The standard open of a host system also opens folders, FIFOs and devices; the console's
+// devices open files only. A folder would read as an empty file, a FIFO hang the game and a
+// device read without end, so only regular files open.
 static FILE *openFile(const char *path, const char *mode) {
-    FILE *f = std::fopen(path, mode);
-    struct stat st;
-    if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        errno = EISDIR;
+    int flags;
+    bool plus = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+    case 'r':
+        flags = plus ? O_RDWR : O_RDONLY;
+        break;
+    case 'w':
+        flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        break;
+    case 'a':
+        flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        break;
+    default:
+        errno = EINVAL;
         return nullptr;
     }
+    int fd = hostfile::openRegular(path, flags);
+    if (fd < 0)
+        return nullptr;
+    FILE *f = fdopen(fd, mode);
+    if (!f)
+        close(fd);
     return f;
 }
 

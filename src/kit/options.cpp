@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "hostfile.h"
 #include "ogc.h"
 #include "version.h"
 
@@ -79,7 +80,9 @@ int parseHostOptions(int argc, char **argv, HostOptions &o, std::string &out, st
                 v = val;
                 return true;
             }
-            if (i + 1 >= argc) {
+            // The next option is not this one's value: "--input --trace t.json" lacks a
+            // script. A value that starts with "--" is written "--input=--name".
+            if (i + 1 >= argc || std::string(argv[i + 1]).rfind("--", 0) == 0) {
                 err = "quenora: option " + a + " needs a value (see --help)";
                 return false;
             }
@@ -87,7 +90,7 @@ int parseHostOptions(int argc, char **argv, HostOptions &o, std::string &out, st
             return true;
         };
         auto bad = [&](const std::string &v, const char *what) {
-            err = "quenora: bad value '" + v + "' for " + a + ": " + what;
+            err = "quenora: bad value '" + hostfile::printable(v) + "' for " + a + ": " + what;
             return 2;
         };
         // A switch written with a value ("--headless=0") would be taken as set: refuse it.
@@ -169,7 +172,7 @@ int parseHostOptions(int argc, char **argv, HostOptions &o, std::string &out, st
                 return bad(v, "expected a whole number from 1 to 8");
             o.scale = (int)n;
         } else {
-            err = "quenora: unknown option '" + std::string(argv[i]) + "' (see --help)";
+            err = "quenora: unknown option '" + hostfile::printable(argv[i]) + "' (see --help)";
             return 2;
         }
     }

@@ -1,0 +1,23 @@
+// Files of the host system that outside input names: the host folder, the card folder, input
+// scripts. Only regular files are opened (a FIFO would hang the run, a device read without
+// end), and what is read whole is capped.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace hostfile {
+
+// open(2) for a regular file only: FLAGS as for open, never blocking on a FIFO. -1 with errno
+// set (EISDIR for a folder, EINVAL for anything else that is not a regular file) otherwise.
+int openRegular(const char *path, int flags, int mode = 0644);
+
+// Reads the regular file PATH whole into DATA, refusing one above LIMIT bytes. False with the
+// reason in WHY ("No such file or directory", "not a regular file", "larger than ... bytes").
+bool readRegular(const std::string &path, size_t limit, std::string &data, std::string &why);
+
+// TEXT with every byte that is not printable ASCII shown as \xNN (and a backslash as \\), for
+// messages that quote outside input.
+std::string printable(const std::string &text);
+
+} // namespace hostfile
