@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -19,13 +22,16 @@ struct MenuRun : support::GameRun {
 };
 
 // Runs the game headless with the script, its memory card in the folder CARD.
-MenuRun play(const std::string &script, const support::TempDir &card) {
+MenuRun play(const std::string &script, const std::string &card) {
     support::TempDir dir;
     dir.write("in.txt", script);
     support::GameRun run =
         support::runGame(dir, "--headless --input in.txt --trace trace.json --card-dir " +
-                                  support::shellQuoted(card.path()));
+                                  support::shellQuoted(card));
     return MenuRun{run, support::readTrace(dir.file("trace.json"))};
+}
+MenuRun play(const std::string &script, const support::TempDir &card) {
+    return play(script, card.path());
 }
 
 // Script pieces: a press is one frame of the buttons and one frame of nothing.
@@ -134,6 +140,99 @@ TEST_F(InGameMenu, LoadWithoutASaveFileKeepsTheMainMenu) {
     EXPECT_EQ(r.frames.back().at("pause"), 1);
     EXPECT_EQ(r.frames.back().at("showMenu"), 0);
 }
+
+// A save that cannot be made says so, names the file and the host's reason, and leaves what
+// the card holds as it was; a save file that cannot be read is not written over with free
+// slots. The game goes on either way.
+struct CardFault {
+    const char *name;
+    std::function<std::string(const support::TempDir &)> prepare; // gives the --card-dir
+    std::vector<std::string> said;                                // lines, in part
+    int pause;                                                    // afterwards: 0 back in play
+};
+
+void PrintTo(const CardFault &c, std::ostream *os) {
+    *os << c.name;
+}
+
+// Slot 0 holds level 3 with 7 lives.
+std::string savedBytes() {
+    std::string bytes(8192, '\0');
+    bytes[3] = 3;
+    bytes[23] = 7;
+    return bytes;
+}
+
+class SaveFault : public InGameMenu, public testing::WithParamInterface<CardFault> {};
+
+TEST_P(SaveFault, IsReportedAndLosesNothing) {
+    const CardFault &c = GetParam();
+    const std::string cardDir = c.prepare(card);
+    struct stat before;
+    const std::string saveFile = cardDir + "/quenora.sav";
+    const bool hadFile = lstat(saveFile.c_str(), &before) == 0;
+    const std::string oldBytes = hadFile && S_ISREG(before.st_mode) && before.st_size <= 8192
+                                     ? support::readFile(saveFile)
+                                     : "";
+
+    MenuRun r =
+        play(startGame() + openMenu() + choose(6) + press("DOWN") + press("A") + wait(5), cardDir);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (const std::string &line : c.said)
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_EQ(r.frames.back().at("pause"), c.pause);
+
+    struct stat after;
+    if (!hadFile) {
+        EXPECT_NE(lstat(saveFile.c_str(), &after), 0) << "a save file appeared";
+        return;
+    }
+    ASSERT_EQ(lstat(saveFile.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_size, before.st_size);
+    if (!oldBytes.empty()) {
+        EXPECT_EQ(support::readFile(saveFile), oldBytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Card, SaveFault,
+    testing::Values(CardFault{"WriteFails",
+                              [](const support::TempDir &card) {
+                                  card.write("quenora.sav", savedBytes());
+                                  card.makeDir("quenora.sav.tmp"); // the write aside cannot be made
+                                  return card.path();
+                              },
+                              {"Memory card: cannot write \"", "quenora.sav\": Is a directory",
+                               "Failed to write on memory card."},
+                              0},
+                    CardFault{
+                        "SaveFileIsAFifo",
+                        [](const support::TempDir &card) {
+                            mkfifo(card.file("quenora.sav").c_str(), 0600);
+                            return card.path();
+                        },
+                        {"quenora.sav\" is not a regular file; it is left as it is.",
+                         "Cannot read the save file \"quenora.sav\"; nothing is saved over it."},
+                        1},
+                    CardFault{"SaveFileLargerThanACard",
+                              [](const support::TempDir &card) {
+                                  card.write("quenora.sav", savedBytes());
+                                  truncate(card.file("quenora.sav").c_str(), 64L << 20);
+                                  return card.path();
+                              },
+                              {"quenora.sav\" is larger than a memory card; it is left as it is.",
+                               "Cannot read the save file"},
+                              1},
+                    CardFault{"CardFolderIsAFile",
+                              [](const support::TempDir &card) {
+                                  card.write("file", "not a folder");
+                                  return card.file("file");
+                              },
+                              {"Memory card: cannot use the card folder \"",
+                               "file\": Not a directory", "No memory card inserted"},
+                              0}),
+    [](const testing::TestParamInfo<CardFault> &i) { return std::string(i.param.name); });
 
 // START in the frame that destroys level 0's last block opens the menu while the zip to the
 // next level begins. Restart Game and Load Game call that finish off: play goes on where the

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,11 +164,13 @@ TEST_F(CardTest, ShortFileIsReadAsFarAsItGoes) {
     writeFile(bytes);
     testing::internal::CaptureStdout();
     Board::savegame *data = board.loadGame();
+    delete board.loadGame(); // the file is reported once in a run, not at every open
     std::string log = testing::internal::GetCapturedStdout();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->levelnr[0], 3);
     EXPECT_EQ(data->lives[0], 8);
     EXPECT_NE(log.find("30 bytes"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     delete data;
 }
 
@@ -188,14 +192,23 @@ TEST_F(CardTest, RemovedCardIsReported) {
               "card was removed from slot B\ncard was removed from slot A\n");
 }
 
-// A save killed at any point leaves the old file or the new one, whole.
+// A save killed at any point leaves the old file or the new one, whole. The kill comes at a
+// random moment of a child saving over and over; QUENORA_KILL_ROUNDS (default 20) sets how
+// many kills, QUENORA_KILL_SEED the moments (a failure names both).
 TEST_F(CardTest, KilledSaveLeavesOldOrNewFile) {
+    const char *roundsText = std::getenv("QUENORA_KILL_ROUNDS");
+    const char *seedText = std::getenv("QUENORA_KILL_SEED");
+    const int rounds = roundsText ? std::atoi(roundsText) : 20;
+    const unsigned seed = seedText ? (unsigned)std::strtoul(seedText, nullptr, 10) : 1;
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<unsigned> moment(200, 3200); // microseconds after the start
     Board::savegame oldData = {{1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}};
     Board::savegame newData = {{2, 2, 2, 2, 2}, {9, 9, 9, 9, 9}};
     board.saveGame(&oldData);
     const auto oldFile = file();
     const auto newFile = record({2, 2, 2, 2, 2, 9, 9, 9, 9, 9});
-    for (int round = 0; round < 20; round++) {
+    int sawOld = 0, sawNew = 0;
+    for (int round = 0; round < rounds; round++) {
         board.saveGame(&oldData);
         pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -203,13 +216,15 @@ TEST_F(CardTest, KilledSaveLeavesOldOrNewFile) {
             for (;;)
                 board.saveGame(&newData);
         }
-        usleep(200 + (unsigned)(round * 397) % 3000);
+        usleep(moment(random));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         auto now = file();
-        EXPECT_TRUE(now == oldFile || now == newFile) << "round " << round;
+        EXPECT_TRUE(now == oldFile || now == newFile) << "seed " << seed << " round " << round;
+        (now == oldFile ? sawOld : sawNew)++;
     }
+    std::printf("%d kills: old file %d times, new file %d times\n", rounds, sawOld, sawNew);
 }
 
 } // namespace

@@ -132,8 +132,8 @@ class Board {
   private:
     // The frame's animations, the lives and the level changes, drawn when DRAW is set.
     void animate(bool draw);
-    // Calls off a level's finish still under way (the zip to the next level): Restart Game and
-    // a loaded game start from where they say instead.
+    // Calls off a level's finish still under way (the zip to the next level): the commands
+    // that restart or load start from where they say instead.
     void cancelFinish();
     // The ball's move and what it hits, with PAD the buttons held.
     void moveBall(int pad);
@@ -141,4 +141,7 @@ class Board {
     void paintPause();
     void paintStatus();
     void openSlotList(bool forSaving);
+    // Reads the save file into *DATA (null when nothing was read); false only when the card
+    // holds a save file that could not be read, which must then not be written over.
+    bool readSaveFile(savegame **data);
 };

@@ -62,25 +62,33 @@ void card_removed(s32 chn, s32) {
 }
 
 Board::savegame *Board::loadGame() {
+    savegame *data = nullptr;
+    readSaveFile(&data);
+    return data;
+}
+
+bool Board::readSaveFile(savegame **out) {
+    *out = nullptr;
     if (CARD_Mount(cardChannel, SysArea, card_removed) < 0)
-        return nullptr;
+        return true;
     u32 sectorSize = 0;
     u32 length = 0;
     if (CARD_GetSectorSize(cardChannel, &sectorSize) < 0 || !fileLength(sectorSize, length)) {
         CARD_Unmount(cardChannel);
-        return nullptr;
+        return true;
     }
     card_file file;
-    if (CARD_Open(cardChannel, saveFileName, &file) < 0) {
+    s32 rc = CARD_Open(cardChannel, saveFileName, &file);
+    if (rc < 0) {
         CARD_Unmount(cardChannel);
-        return nullptr;
+        return rc == CARD_ERROR_NOFILE;
     }
     std::memset(memcardBuffer, 0, length);
-    s32 rc = CARD_Read(&file, memcardBuffer, length, 0);
+    rc = CARD_Read(&file, memcardBuffer, length, 0);
     CARD_Close(&file);
     if (rc < 0) {
         CARD_Unmount(cardChannel);
-        return nullptr;
+        return false;
     }
     savegame *data = new savegame;
     bool damaged = false;
@@ -99,7 +107,8 @@ Board::savegame *Board::loadGame() {
         std::printf("Save file \"%s\" holds damaged slots; they are shown as free.\n",
                     saveFileName);
     CARD_Unmount(cardChannel);
-    return data;
+    *out = data;
+    return true;
 }
 
 void Board::saveGame(savegame *data) {
@@ -127,8 +136,10 @@ void Board::saveGame(savegame *data) {
         CARD_Unmount(cardChannel);
         return;
     }
-    CARD_Write(&file, memcardBuffer, length, 0);
+    rc = CARD_Write(&file, memcardBuffer, length, 0);
     CARD_Close(&file);
+    if (rc < 0)
+        std::printf("Failed to write on memory card.\n");
     CARD_Unmount(cardChannel);
 }
 
@@ -185,10 +196,17 @@ void Board::mainMenuSelect() {
 }
 
 void Board::openSlotList(bool forSaving) {
-    savegame *data = loadGame();
+    savegame *data = nullptr;
+    bool readable = readSaveFile(&data);
     if (!data) {
         if (!forSaving)
             return;
+        if (!readable) {
+            // Free slots written over it would lose the saves it holds.
+            std::printf("Cannot read the save file \"%s\"; nothing is saved over it.\n",
+                        saveFileName);
+            return;
+        }
         data = new savegame();
     }
     Menu *&list = forSaving ? saveMenu : loadMenu;

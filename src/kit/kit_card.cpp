@@ -3,12 +3,14 @@
 // unless a test inserts one. Every write replaces the file whole (write aside, sync, rename),
 // so a run killed in the middle of a save leaves the old or the new file, never a torn one.
 #include "host.h"
+#include "hostfile.h"
 #include "kit_internal.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,7 +30,17 @@ struct CardState {
     CardSlot slots[2];
     std::string gameCode, company;
     std::vector<std::string> openFiles; // card_file.filenum indexes this
+    std::set<std::string> warnedPaths;  // files already reported as not whole sectors
 };
+
+// The largest memory card holds 16 MiB; a bigger file in the card folder is not a card file.
+constexpr long maxCardFileBytes = 16L << 20;
+
+// One line with the host's reason for a card file that cannot be used.
+void report(const char *what, const std::string &path) {
+    std::printf("Memory card: cannot %s \"%s\": %s\n", what, hostfile::printable(path).c_str(),
+                std::strerror(errno));
+}
 
 CardState &cards() {
     static CardState s;
@@ -71,7 +83,13 @@ bool makeDirs(const std::string &dir) {
         }
     }
     struct stat st;
-    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (stat(dir.c_str(), &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
 }
 
 // Card file names are short plain names: no folders, nothing hidden.
@@ -87,40 +105,64 @@ long fileSize(const std::string &path) {
     return (long)st.st_size;
 }
 
-bool readWhole(const std::string &path, std::vector<u8> &data) {
-    int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0)
+// Whether anything at all lies at PATH (a file, a folder, a FIFO, a dangling link).
+bool taken(const std::string &path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Reads LEN bytes from OFFSET of the regular file PATH; what lies past its end reads as zeros.
+bool readPart(const std::string &path, u8 *out, u32 len, u32 offset) {
+    int fd = hostfile::openRegular(path.c_str(), O_RDONLY);
+    if (fd < 0) {
+        report("read", path);
         return false;
-    data.clear();
-    u8 buf[8192];
-    for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
+    }
+    u32 done = 0;
+    while (done < len) {
+        ssize_t n = pread(fd, out + done, len - done, (off_t)offset + done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
+            report("read", path);
             close(fd);
             return false;
         }
         if (n == 0)
             break;
-        data.insert(data.end(), buf, buf + n);
+        done += (u32)n;
     }
     close(fd);
+    std::memset(out + done, 0, len - done);
+    return true;
+}
+
+bool readWhole(const std::string &path, std::vector<u8> &data) {
+    std::string bytes, why;
+    if (!hostfile::readRegular(path, (size_t)maxCardFileBytes, bytes, why)) {
+        std::printf("Memory card: cannot read \"%s\": %s\n", hostfile::printable(path).c_str(),
+                    why.c_str());
+        return false;
+    }
+    data.assign(bytes.begin(), bytes.end());
     return true;
 }
 
 // Writes the file aside, syncs it and renames it over the old one.
 bool replaceWhole(const std::string &dir, const std::string &path, const std::vector<u8> &data) {
     std::string tmp = path + ".tmp";
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        report("write", path);
         return false;
+    }
     size_t done = 0;
     while (done < data.size()) {
         ssize_t n = write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            report("write", path);
             close(fd);
             unlink(tmp.c_str());
             return false;
@@ -128,6 +170,7 @@ bool replaceWhole(const std::string &dir, const std::string &path, const std::ve
         done += (size_t)n;
     }
     if (fsync(fd) != 0 || close(fd) != 0 || rename(tmp.c_str(), path.c_str()) != 0) {
+        report("write", path);
         unlink(tmp.c_str());
         return false;
     }
@@ -179,8 +222,12 @@ s32 CARD_Init(const char *gamecode, const char *company) {
 s32 CARD_Mount(s32 chn, void *, cardcallback detach_cb) {
     KIT_CALL("CARD_Mount");
     CardSlot *s = slot(chn);
-    if (!s || s->dir.empty() || !makeDirs(s->dir))
+    if (!s || s->dir.empty())
         return CARD_ERROR_NOCARD;
+    if (!makeDirs(s->dir)) {
+        report("use the card folder", s->dir);
+        return CARD_ERROR_NOCARD;
+    }
     s->mounted = true;
     s->detach = detach_cb;
     return CARD_ERROR_READY;
@@ -212,7 +259,7 @@ s32 CARD_Create(s32 chn, const char *filename, u32 size, card_file *file) {
     if (!validName(filename))
         return CARD_ERROR_FATAL_ERROR;
     std::string path = s->dir + "/" + filename;
-    if (fileSize(path) >= 0)
+    if (taken(path))
         return CARD_ERROR_EXIST;
     // Files take whole sectors.
     u32 sectors = (size + s->sectorSize - 1) / s->sectorSize;
@@ -235,26 +282,28 @@ s32 CARD_Open(s32 chn, const char *filename, card_file *file) {
     if (!validName(filename))
         return CARD_ERROR_NOFILE;
     std::string path = s->dir + "/" + filename;
-    long size = fileSize(path);
-    if (size < 0)
+    if (!taken(path))
         return CARD_ERROR_NOFILE;
-    if (size == 0 || size % s->sectorSize != 0)
+    long size = fileSize(path);
+    if (size < 0 || size > maxCardFileBytes) {
+        std::printf("Memory card file \"%s\" is %s; it is left as it is.\n",
+                    hostfile::printable(path).c_str(),
+                    size < 0 ? "not a regular file" : "larger than a memory card");
+        return CARD_ERROR_BROKEN;
+    }
+    if ((size == 0 || size % s->sectorSize != 0) && cards().warnedPaths.insert(path).second)
         std::printf("Memory card file \"%s\" has %ld bytes, not whole sectors of %u; the missing "
                     "part reads as zeros.\n",
-                    path.c_str(), size, s->sectorSize);
+                    hostfile::printable(path).c_str(), size, s->sectorSize);
     return openFile(chn, path, size, file);
 }
 
 s32 CARD_Read(card_file *file, void *buffer, u32 len, u32 offset) {
     KIT_CALL("CARD_Read");
     const std::string *path = openPath(file);
-    std::vector<u8> data;
-    if (!path || !readWhole(*path, data))
+    if (!path)
         return CARD_ERROR_NOFILE;
-    u8 *out = (u8 *)buffer;
-    for (u32 i = 0; i < len; i++)
-        out[i] = (size_t)offset + i < data.size() ? data[(size_t)offset + i] : 0;
-    return CARD_ERROR_READY;
+    return readPart(*path, (u8 *)buffer, len, offset) ? CARD_ERROR_READY : CARD_ERROR_IOERROR;
 }
 
 s32 CARD_Write(card_file *file, void *buffer, u32 len, u32 offset) {
@@ -262,8 +311,10 @@ s32 CARD_Write(card_file *file, void *buffer, u32 len, u32 offset) {
     const std::string *path = openPath(file);
     CardSlot *s = file ? slot(file->chn) : nullptr;
     std::vector<u8> data;
-    if (!path || !s || !readWhole(*path, data))
+    if (!path || !s)
         return CARD_ERROR_NOFILE;
+    if (!readWhole(*path, data))
+        return CARD_ERROR_IOERROR;
     if (data.size() < (size_t)offset + len)
         data.resize((size_t)offset + len, 0);
     std::memcpy(data.data() + offset, buffer, len);
