@@ -10,6 +10,7 @@
 #include "wii/gamecubegraphic.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -206,6 +207,53 @@ TEST(PngDecoding, FailuresGiveNull) {
     EXPECT_EQ(GetCapturedStdout() + GetCapturedStderr(), "") << "no message of its own";
 }
 
+// PNG chunks by hand, for files that declare more than they hold.
+std::string chunk(const char *type, const std::string &data, uint32_t declared) {
+    std::string c;
+    for (int k = 3; k >= 0; k--)
+        c += (char)(declared >> (8 * k));
+    std::string body = std::string(type, 4) + data;
+    uint32_t crc = (uint32_t)crc32(0, (const Bytef *)body.data(), (uInt)body.size());
+    c += body;
+    for (int k = 3; k >= 0; k--)
+        c += (char)(crc >> (8 * k));
+    return c;
+}
+
+std::string ihdr(uint32_t w, uint32_t h) {
+    std::string d;
+    for (uint32_t v : {w, h})
+        for (int k = 3; k >= 0; k--)
+            d += (char)(v >> (8 * k));
+    d += std::string("\x08\x02\x00\x00\x00", 5); // 8-bit RGB
+    return chunk("IHDR", d, 13);
+}
+
+const std::string pngSignature("\x89PNG\r\n\x1a\n", 8);
+
+// A few dozen bytes may declare any size: such a file is refused before its rows are
+// allocated, with one line naming the file, and a width is never cut to 16 bits.
+TEST(PngDecoding, SizesPastTheLimitsAreRefused) {
+    support::HostDir dir;
+    dir.write("huge.png", pngSignature + ihdr(100000, 100000) + chunk("IEND", "", 0));
+    dir.write("tall.png", pngSignature + ihdr(16, 0x7FFFFFFF) + chunk("IEND", "", 0));
+    // A text chunk that says it holds 2 GB.
+    std::string text = pngSignature + ihdr(4, 4) + chunk("tEXt", "Comment", 0x7FFFFFF0);
+    dir.write("text.png", text);
+    std::vector<uint32_t> row(65537, 0xFF102030u);
+    ASSERT_TRUE(writePixels(dir.file("wide.png"), 65537, 1, row, false));
+    for (const char *name : {"huge.png", "tall.png", "text.png", "wide.png"}) {
+        Decoded d;
+        CaptureStdout();
+        CaptureStderr();
+        EXPECT_FALSE(d.load(name)) << name << " loaded as " << d.w << " x " << d.h;
+        std::string err = GetCapturedStderr();
+        GetCapturedStdout();
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+        EXPECT_NE(err.find(name), std::string::npos) << err;
+    }
+}
+
 TEST(PngDecoding, ReadFunctionFillsTheWholeRequest) {
     // rom_readfn on a built-in file delivers exactly what is asked, in pieces or at once.
     rom_stream_t *fd = rom_open("resources/zip.png", "rb");
@@ -340,7 +388,46 @@ TEST(BmpDecoding, RefusalsAndTheirMessages) {
     }
 }
 
+// A header alone may declare an image of gigabytes: refused before any pixel memory is taken.
+TEST(BmpDecoding, SizesTheFileCannotHoldAreRefusedBeforeAllocating) {
+    support::HostDir dir;
+    BmpHeader huge;
+    huge.width = 65535;
+    huge.height = 65535;
+    dir.write("huge.bmp", bmpBytes(huge, {}));
+    BmpHeader big;
+    big.width = 1024;
+    big.height = -288; // the largest image the game has, stored top-down, with one row
+    dir.write("big.bmp", bmpBytes(big, std::vector<uint8_t>(1024 * 3, 7)));
+    const std::pair<const char *, const char *> cases[] = {
+        {"huge.bmp", "ERROR: image of 65535 x 65535 pixels is too large in file:'huge.bmp'\n"},
+        {"big.bmp", "ERROR: failed to read row 1 of image data in file:'big.bmp'\n"},
+    };
+    for (const auto &c : cases) {
+        uint16_t w, h;
+        CaptureStdout();
+        CaptureStderr();
+        EXPECT_EQ(readbmp(c.first, &w, &h, nullptr), nullptr);
+        EXPECT_EQ(GetCapturedStderr(), c.second);
+        EXPECT_EQ(GetCapturedStdout(), "") << "no buffer for " << c.first;
+    }
+}
+
 // ---------------------------------------------------------------- tile sets
+
+// Textures of one or two rows still take whole 4 x 4 blocks: a wide one fits its buffer.
+TEST(TileCutting, ShortWideTexturesStayInTheirBuffers) {
+    support::HostDir dir;
+    std::vector<uint32_t> px(256 * 4, 0xFF804020u);
+    ASSERT_TRUE(writePixels(dir.file("strip.png"), 256, 4, px, false));
+    for (int rows : {1, 2}) {
+        tile_t *tiles = load_tiles("strip.png", 2, 256, rows, 256, rows);
+        ASSERT_NE(tiles, nullptr) << rows;
+        EXPECT_EQ(tiles[0].h, rows);
+        EXPECT_EQ(texelAt(tiles[0], 255, rows - 1), getNativeColor({128, 64, 32, 128}));
+        freeTiles(tiles, 2);
+    }
+}
 
 TEST(TileCutting, ExtensionsAreCheckedBeforeAnythingIsOpened) {
     support::HostDir dir;

@@ -118,8 +118,14 @@ TEST(AudioInterrupt, DeviceThreadBesideTheMixer) {
     const int blocks = 11; // the ramp holds 12 whole blocks
     Samples played;
     std::atomic<bool> done{false};
+    std::atomic<int> mixes{0};
     std::thread device([&] {
         while ((int)played.size() < blocks * AUDIO_BLOCK_SIZE / 2) {
+            // For the first blocks the device waits for a mix between its pulls, so that even
+            // a loaded machine sees the mixer keep up; then the two run free.
+            if ((int)played.size() < 5 * AUDIO_BLOCK_SIZE / 2)
+                for (int seen = mixes; mixes == seen;)
+                    std::this_thread::yield();
             HOST_PlayAudio(1024, &played);
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
@@ -127,6 +133,7 @@ TEST(AudioInterrupt, DeviceThreadBesideTheMixer) {
     });
     while (!done) {
         playAudio();
+        mixes++;
         std::this_thread::sleep_for(std::chrono::microseconds(150));
     }
     device.join();

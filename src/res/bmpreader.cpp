@@ -1,5 +1,6 @@
 #include "bmpreader.h"
 
+#include "imagelimits.h"
 #include "rom.h"
 
 #include <cstdio>
@@ -81,7 +82,8 @@ uint32_t *readbmp(const char *filename, uint16_t *w, uint16_t *h, uint32_t *buff
     }
     unpackInfo(raw, ih);
 
-    // A negative height marks rows stored top-down. Sizes must fit the 16-bit results.
+    // A negative height marks rows stored top-down. Sizes must fit the 16-bit results and
+    // stay below the largest image the loaders take.
     bool topDown = (int32_t)ih.height < 0;
     uint32_t rows = topDown ? 0u - ih.height : ih.height;
     if (hd.sig[0] != 'B' || hd.sig[1] != 'M' || ih.size != 40 || ih.planes != 1 || ih.bpp != 24 ||
@@ -90,14 +92,47 @@ uint32_t *readbmp(const char *filename, uint16_t *w, uint16_t *h, uint32_t *buff
         rom_close(fd);
         return nullptr;
     }
+    if (ih.width > imagelimits::kMaxSide || rows > imagelimits::kMaxSide) {
+        std::fprintf(stderr, "ERROR: image of %u x %u pixels is too large in file:'%s'\n", ih.width,
+                     rows, filename);
+        rom_close(fd);
+        return nullptr;
+    }
     *w = (uint16_t)ih.width;
     *h = (uint16_t)rows;
     size_t width = ih.width;
+    size_t rowBytes = width * 3;
+    // Each row is stored in a whole number of 4-byte units.
+    size_t fill = (4 - rowBytes % 4) % 4;
+
+    // The rows the file holds, found before any memory is taken for them: a header alone
+    // may declare an image of gigabytes.
+    long fileSize = -1;
+    if (rom_seek(fd, 0, SEEK_END) == 0)
+        fileSize = rom_tell(fd);
+    if (rom_seek(fd, (int)hd.data_offset, SEEK_SET) != 0) {
+        std::fprintf(stderr, "ERROR: failed to seek to begin of image data in file:'%s'\n",
+                     filename);
+        rom_close(fd);
+        return nullptr;
+    }
+    if (fileSize >= 0 && rowBytes > 0) {
+        long long room = (long long)fileSize - (long long)hd.data_offset;
+        long long held = room < (long long)rowBytes
+                             ? 0
+                             : 1 + (room - (long long)rowBytes) / (long long)(rowBytes + fill);
+        if (held < (long long)rows) {
+            std::fprintf(stderr, "ERROR: failed to read row %d of image data in file:'%s'\n",
+                         (int)held, filename);
+            rom_close(fd);
+            return nullptr;
+        }
+    }
 
     uint32_t *allocated = nullptr;
     if (!buffer) {
         size_t bytes = width * rows * 4;
-        std::printf("buffer_size %d bytes.\n", (int)bytes);
+        std::printf("buffer_size %zu bytes.\n", bytes);
         // Rounded up to whole 16-byte units, and never empty, as aligned_alloc wants.
         allocated = (uint32_t *)std::aligned_alloc(16, bytes ? (bytes + 15) & ~(size_t)15 : 16);
         if (!allocated) {
@@ -106,23 +141,12 @@ uint32_t *readbmp(const char *filename, uint16_t *w, uint16_t *h, uint32_t *buff
         }
         buffer = allocated;
     }
-    size_t rowBytes = width * 3;
     unsigned char *row = (unsigned char *)std::malloc(rowBytes ? rowBytes : 1);
     if (!row) {
         std::free(allocated);
         rom_close(fd);
         return nullptr;
     }
-    if (rom_seek(fd, (int)hd.data_offset, SEEK_SET) != 0) {
-        std::fprintf(stderr, "ERROR: failed to seek to begin of image data in file:'%s'\n",
-                     filename);
-        std::free(row);
-        std::free(allocated);
-        rom_close(fd);
-        return nullptr;
-    }
-    // Each row is stored in a whole number of 4-byte units.
-    size_t fill = (4 - rowBytes % 4) % 4;
     for (uint32_t r = 0; r < rows; r++) {
         unsigned char pad[3];
         // The last row's fill bytes may be left out by the writer; nothing is lost then.

@@ -1,11 +1,13 @@
 #include "pngloader.h"
 
+#include "imagelimits.h"
 #include "kit/ogc.h"
 #include "rom.h"
 #include "tiles.h"
 #include "wii/gamecontrol.h"
 #include "wii/gamecubegraphic.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,6 +25,19 @@ uint8_t scaledAlpha(uint8_t alpha) {
     int half = alpha >> 1;
     return (uint8_t)(half ? half + 1 : 0);
 }
+
+// libpng's errors end the load with one line naming the file; its warnings (damaged
+// ancillary chunks it skips) are not failures and say nothing.
+void pngError(png_structp png_ptr, png_const_charp message) {
+    std::fprintf(stderr, "libpng error: %s: %s\n", (const char *)png_get_error_ptr(png_ptr),
+                 message);
+    png_longjmp(png_ptr, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+// The most memory one ancillary chunk (text, colour profile) may take.
+const png_alloc_size_t maxChunkBytes = 1u << 20;
 
 } // namespace
 
@@ -57,7 +72,8 @@ uint32_t *loadPng(const char *filename, uint16_t *width, uint16_t *height, uint1
         return nullptr;
     // libpng checks that the caller was built against its own series; 1.6 refuses the
     // "1.2.16" of the console's library, so the installed version string is passed.
-    png_structp png_ptr = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png_ptr =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, (png_voidp)filename, pngError, pngWarning);
     if (!png_ptr) {
         rom_close(fd);
         return nullptr;
@@ -76,6 +92,12 @@ uint32_t *loadPng(const char *filename, uint16_t *width, uint16_t *height, uint1
     }
     png_set_read_fn(png_ptr, fd, rom_readfn);
     png_set_sig_bytes(png_ptr, 0);
+    // A file of a few bytes may declare any size: the rows would be allocated before any
+    // data is read. Sizes and chunks past these limits, and the errors libpng would let pass
+    // as benign, end the load.
+    png_set_user_limits(png_ptr, imagelimits::kMaxSide, imagelimits::kMaxSide);
+    png_set_chunk_malloc_max(png_ptr, maxChunkBytes);
+    png_set_benign_errors(png_ptr, 0);
     // The game's images are 8-bit RGB or RGBA, for which these do nothing; anything else
     // (palette, grey, 1 to 16 bits a sample, a tRNS chunk) becomes 8-bit RGB or RGBA.
     png_read_png(png_ptr, info_ptr,
@@ -86,11 +108,9 @@ uint32_t *loadPng(const char *filename, uint16_t *width, uint16_t *height, uint1
     uint32_t w = png_get_image_width(png_ptr, info_ptr);
     uint32_t h = png_get_image_height(png_ptr, info_ptr);
     int channels = png_get_channels(png_ptr, info_ptr);
-    *width = (uint16_t)w;
+    *width = (uint16_t)w; // within the limits above, far below 65536
     *height = (uint16_t)h;
     *depth = (uint16_t)(channels * png_get_bit_depth(png_ptr, info_ptr) / 8);
-    w = *width;
-    h = *height;
 
     uint32_t rowLength = (uint32_t)findPowerOf2((int)w);
     size_t bytes = (size_t)rowLength * (size_t)findPowerOf2((int)h) * 2;

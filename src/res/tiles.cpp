@@ -1,6 +1,7 @@
 #include "tiles.h"
 
 #include "bmpreader.h"
+#include "imagelimits.h"
 #include "pngloader.h"
 #include "wii/gamecontrol.h"
 #include "wii/gamecubegraphic.h"
@@ -75,8 +76,11 @@ tile_t *load_tiles(const char *filename, int maxTiles, int tileWidth, int tileHe
                     filename, extension);
         return nullptr;
     }
-    // Cells of no size cannot be cut; treated like an image that does not load.
-    if (!image || tileWidth <= 0 || tileHeight <= 0 || maxTiles <= 0) {
+    // Cells of no size cannot be cut, nor cells or textures larger than any image; treated
+    // like an image that does not load.
+    const int maxSide = (int)imagelimits::kMaxSide;
+    if (!image || tileWidth <= 0 || tileHeight <= 0 || maxTiles <= 0 || tileWidth > maxSide ||
+        tileHeight > maxSide || memWidth > maxSide || memHeight > maxSide) {
         std::free(image);
         std::printf("Error: Cannot load file \"%s\".\n", filename);
         return nullptr;
@@ -93,8 +97,13 @@ tile_t *load_tiles(const char *filename, int maxTiles, int tileWidth, int tileHe
         std::free(image);
         return nullptr;
     }
+    // The block layout fills whole 4 x 4 blocks: a texture of one or two rows still takes
+    // four, so the buffer is sized by whole blocks where that is more.
     size_t texels = (size_t)memWidth * memHeight;
     size_t bytes = texels * 4 < 512 ? 512 : texels * 4;
+    size_t wholeBlocks = (size_t)findPowerOf2(memWidth) * findPowerOf2(memHeight) * 2;
+    if (bytes < wholeBlocks)
+        bytes = wholeBlocks;
     for (int i = 0; i < maxTiles; i++) {
         tile_t &t = tiles[i];
         t.b = allocTexels(bytes);
