@@ -121,6 +121,11 @@ void gamecubeInitGraphic(void) {
     // Set up once; a second start-up (tests switching TV modes) reuses it.
     if (!gp_fifo)
         gp_fifo = MEM_K0_TO_K1(std::aligned_alloc(32, fifoSize));
+    if (!gp_fifo) {
+        // Nothing can be drawn without it: stop here rather than write through a null.
+        std::printf("Error: out of memory for the graphics command buffer.\n");
+        std::exit(EXIT_FAILURE);
+    }
     std::memset(gp_fifo, 0, fifoSize);
     GX_Init(gp_fifo, fifoSize);
 
