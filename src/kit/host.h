@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,11 @@ void HOST_SetCard(int slot, const std::string &dir, unsigned sectorSize = 8192);
 
 // Sets the buttons of port 0 that every reading sees until the next displayed frame (tests).
 void HOST_SetTestButtons(unsigned pad, unsigned wpad);
+
+// Takes the buttons of port 0 from SOURCE, asked once for every displayed frame as its buttons
+// are read, instead of the controllers and the input script; an empty SOURCE gives them back.
+// A driver in this process can so steer frames the game's own loops show (the title's too).
+void HOST_SetButtonSource(std::function<unsigned()> source);
 
 // Lets the audio DMA play COUNT sample frames at once, as the frame clock would, and appends
 // them to PLAYED (tests).

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,7 @@ struct KitRun {
     bool inputSampled = false;
     uint16_t pad = 0;
     uint32_t wpad = 0;
+    std::function<unsigned()> buttonSource; // HOST_SetButtonSource
     bool recordCalls = false;
     std::vector<std::string> calls;
     u32 tvMode = VI_NTSC;

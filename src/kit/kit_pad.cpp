@@ -1,8 +1,11 @@
 // Controllers on the host: port 0 is the keyboard and any game controller, plus the input
-// script when one is given. Buttons are sampled once per displayed frame, so every reading
-// while a frame is built sees the same buttons.
+// script when one is given; a button source set in this process replaces both. Buttons are
+// sampled once per displayed frame, so every reading while a frame is built sees the same
+// buttons.
 #include "host.h"
 #include "kit_internal.h"
+
+#include <utility>
 
 void kitSampleInput() {
     KitRun &k = kit();
@@ -13,7 +16,10 @@ void kitSampleInput() {
     uint32_t wpad = 0;
     if (k.backend && k.backendOpen)
         k.backend->poll(pad, wpad);
-    if (k.scripted) {
+    if (k.buttonSource) {
+        pad = (uint16_t)k.buttonSource();
+        wpad = 0;
+    } else if (k.scripted) {
         uint16_t spad;
         uint32_t swpad;
         k.script.buttonsAt(k.framesShown + 1, spad, swpad);
@@ -79,4 +85,8 @@ void HOST_SetTestButtons(unsigned pad, unsigned wpad) {
     k.inputSampled = true;
     k.pad = (uint16_t)pad;
     k.wpad = wpad;
+}
+
+void HOST_SetButtonSource(std::function<unsigned()> source) {
+    kit().buttonSource = std::move(source);
 }
