@@ -207,7 +207,8 @@ void kitFrameShown(HostPicture *shown) {
     kitSampleInput();
     k.framesShown++;
     kitAudioFrame();
-    k.recorder.add(k.pad, k.wpad);
+    if (!k.opts.record.empty())
+        k.recorder.add(k.pad, k.wpad);
     k.inputSampled = false;
     if (shown) {
         for (const auto &s : k.opts.screenshots) {
