@@ -1,12 +1,17 @@
 # make run   builds and starts the game in a window
 # make test  builds and runs every test: with GCC, and with Clang under ASan/UBSan; the tests of
 #            the threaded code with Clang under TSan. Warnings are errors in all three.
-.PHONY: run test build deps bench clean
+# make soak  the long soak of random play (tools/soak): SOAK_RUNS runs of SOAK_FRAMES frames
+#            from seed SOAK_SEED, shared by JOBS processes
+.PHONY: run test build deps bench soak clean
 
 BUILD ?= build
 SAN_BUILD ?= build-san
 TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
+SOAK_RUNS ?= 1000
+SOAK_FRAMES ?= 100000
+SOAK_SEED ?= 1
 
 deps:
 	@sh scripts/deps.sh
@@ -38,6 +43,10 @@ test: deps $(BUILD)/build.ninja $(SAN_BUILD)/build.ninja $(TSAN_BUILD)/build.nin
 
 bench: build
 	./$(BUILD)/bench/quenora_bench
+
+soak: build
+	./$(BUILD)/tools/soak/quenora_soak --runs $(SOAK_RUNS) --frames $(SOAK_FRAMES) \
+	  --seed $(SOAK_SEED) --jobs $(JOBS) --fail-dir $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)
