@@ -45,8 +45,8 @@ const char usage[] =
     "  --run R           play run R alone (with --stop-at R:F, that run only)\n"
     "  --stop-at R:F     end the soak in run R at frame F: print its state, write its replay\n"
     "  --work-dir DIR    folder for the runs' level files (default: a new temporary one)\n"
-    "  --card-dir DIR    memory card folder; it must hold no saved game (default: in the\n"
-    "                    work folder)\n"
+    "  --card-dir DIR    memory card folder, empty or new; emptied for every run (default: in\n"
+    "                    the work folder)\n"
     "  --fail-dir DIR    where a failing run's replay is written (default: .)\n"
     "  --quiet           print failures and the totals only\n";
 

@@ -126,8 +126,8 @@ bool Session::setUp() {
     std::error_code ec;
     fs::create_directories(hostDir_ + "/levels", ec);
     fs::create_directories(cardDir_, ec);
-    if (fs::exists(cardDir_ + "/quenora.sav")) {
-        std::fprintf(stderr, "quenora_soak: %s holds a saved game, which the soak would replace\n",
+    if (!fs::is_empty(cardDir_, ec)) {
+        std::fprintf(stderr, "quenora_soak: the card folder %s is not empty; the soak empties it\n",
                      cardDir_.c_str());
         return false;
     }
@@ -213,11 +213,12 @@ bool Session::heapGrew(std::string &what) {
 bool Session::playRun(int run, Totals &totals) {
     run_ = run;
     Rng rng(runSeed(opts_.seed, run));
-    // The run's files: its own level, if any, and a card with no saved game.
+    // The run's files: its own level, if any, and an empty card.
     std::error_code ec;
     fs::remove_all(hostDir_ + "/levels", ec);
     fs::create_directories(hostDir_ + "/levels", ec);
-    fs::remove(cardDir_ + "/quenora.sav", ec);
+    for (const fs::directory_entry &e : fs::directory_iterator(cardDir_, ec))
+        fs::remove_all(e.path(), ec);
     isFuzzed_ = rng.below(1000) < (int)(opts_.fuzzedShare * 1000);
     if (isFuzzed_) {
         fuzzed_ = fuzzLevel(rng);
