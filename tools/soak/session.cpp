@@ -170,6 +170,7 @@ bool Session::setUp() {
 void Session::onExit() {
     if (current && current->playing_) {
         current->fail("the game ended the process");
+        current->removeWorkDir();
         std::fflush(nullptr);
         _exit(1);
     }
@@ -303,9 +304,7 @@ void Session::fail(const std::string &what) {
 }
 
 bool Session::play(Totals &totals) {
-    if (!setUp())
-        return false;
-    bool ok = true;
+    bool ok = setUp();
     for (int run = 0; run < opts_.runs && ok; run++) {
         if (opts_.onlyRun >= 0 ? run != opts_.onlyRun : run % opts_.jobs != job_)
             continue;
@@ -314,11 +313,14 @@ bool Session::play(Totals &totals) {
     totals.failures += ok ? 0 : 1;
     totals.seen = checks_.seen();
     totals.peakRssKiB = peakRssKiB();
-    if (ownWorkDir_) {
-        std::error_code ec;
-        fs::remove_all(hostDir_, ec);
-    }
+    removeWorkDir();
     return ok;
+}
+
+void Session::removeWorkDir() {
+    std::error_code ec;
+    if (ownWorkDir_)
+        fs::remove_all(hostDir_, ec);
 }
 
 } // namespace soak

@@ -57,6 +57,8 @@ class Session {
     void fail(const std::string &what);
     // Writes the run so far for the game program to replay; returns its command line.
     std::string writeReplay(const std::string &what);
+    // Removes the work folder if the soak made it.
+    void removeWorkDir();
     static void onExit();
 
     const Options &opts_;
