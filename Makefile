@@ -1,9 +1,12 @@
 # make run   builds and starts the game in a window
-# make test  builds and runs every test: with GCC, and with Clang under ASan/UBSan; the tests of
-#            the threaded code with Clang under TSan. Warnings are errors in all three.
+# make test  builds and runs every test: with GCC, and with Clang under ASan/UBSan (with a short
+#            run of each fuzz target); the tests of the threaded code with Clang under TSan.
+#            Warnings are errors in all three.
 # make soak  the long soak of random play (tools/soak): SOAK_RUNS runs of SOAK_FRAMES frames
 #            from seed SOAK_SEED, shared by JOBS processes
-.PHONY: run test build deps bench soak clean
+# make fuzz  runs each fuzz target for FUZZ_TIME seconds (default 60), or those of FUZZ_TARGETS
+#            (see tests/fuzz/README.md)
+.PHONY: run test build deps bench soak clean fuzz san-fuzz-on
 
 BUILD ?= build
 SAN_BUILD ?= build-san
@@ -12,6 +15,8 @@ JOBS ?= $(shell nproc)
 SOAK_RUNS ?= 1000
 SOAK_FRAMES ?= 100000
 SOAK_SEED ?= 1
+FUZZ_TIME ?= 60
+FUZZ_TARGETS ?=
 
 deps:
 	@sh scripts/deps.sh
@@ -21,7 +26,12 @@ $(BUILD)/build.ninja: | deps
 
 $(SAN_BUILD)/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENORA_SANITIZE=ON \
-	  -DQUENORA_BENCH=OFF -DQUENORA_WERROR=ON
+	  -DQUENORA_FUZZ=ON -DQUENORA_BENCH=OFF -DQUENORA_WERROR=ON
+
+# The sanitizer tree also builds the fuzz targets; a tree configured before they came gets them.
+san-fuzz-on: $(SAN_BUILD)/build.ninja
+	@grep -q '^QUENORA_FUZZ:BOOL=ON' $(SAN_BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(SAN_BUILD) -DQUENORA_FUZZ=ON
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -33,13 +43,18 @@ $(TSAN_BUILD)/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQUENORA_TSAN=ON -DQUENORA_BENCH=OFF -DQUENORA_WERROR=ON
 
-test: deps $(BUILD)/build.ninja $(SAN_BUILD)/build.ninja $(TSAN_BUILD)/build.ninja
+test: deps $(BUILD)/build.ninja san-fuzz-on $(TSAN_BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
+
+fuzz: deps san-fuzz-on
+	cmake --build $(SAN_BUILD) -j $(JOBS) --target fuzzers
+	cmake -DDIR=$(SAN_BUILD)/tests/fuzz -DSECONDS=$(FUZZ_TIME) -DTARGETS="$(FUZZ_TARGETS)" \
+	  -P tests/fuzz/RunFuzzers.cmake
 
 bench: build
 	./$(BUILD)/bench/quenora_bench
