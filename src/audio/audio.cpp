@@ -261,6 +261,16 @@ void preloadFailed(sound_t *effect, const char *message) {
 // Reads the whole data chunk of an open WAV into data, converted to stereo at 48 kHz.
 void preloadWave(sound_t *effect, int channels, int rate) {
     int size = effect->filesize > 0 ? effect->filesize : 0;
+    // A header may declare more data than the file holds (up to 2 GB): that read would come
+    // up short anyway, so it fails now, before the memory is taken.
+    long here = rom_tell(effect->fin);
+    long end = rom_seek(effect->fin, 0, SEEK_END) == 0 ? rom_tell(effect->fin) : -1;
+    rom_seek(effect->fin, (int)here, SEEK_SET);
+    if (here >= 0 && end >= here && size > end - here) {
+        preloadFailed(effect, "Error: Loading of file \"%s\" failed.\n");
+        rom_seek(effect->fin, effect->startoffset, SEEK_SET);
+        return;
+    }
     unsigned char *raw = (unsigned char *)std::malloc((size_t)size + 1);
     if (!raw) {
         preloadFailed(effect, "Error: Not enough memory to load \"%s\".\n");
@@ -321,7 +331,8 @@ void preloadMp3(sound_t *effect) {
     }
     long total = 0;
     for (;;) {
-        if (capacity - total < 3840) {
+        // Room for a whole piece: a small first estimate may need to grow more than once.
+        while (capacity - total < 3840) {
             long grown = capacity + capacity / 2;
             unsigned char *more =
                 grown <= INT_MAX ? (unsigned char *)std::realloc(data, (size_t)grown) : nullptr;
