@@ -191,6 +191,9 @@ TEST(Headless, HelpAndVersion) {
     GameRun version = runGame(dir, "--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "quenora 1.7\n");
+    // The short forms give the same.
+    EXPECT_EQ(runGame(dir, "-h").out, help.out);
+    EXPECT_EQ(runGame(dir, "-V").out, version.out);
 }
 
 // ---------------------------------------------------------------- trace, frames, replays

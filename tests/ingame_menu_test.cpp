@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -233,6 +234,30 @@ INSTANTIATE_TEST_SUITE_P(
                                "file\": Not a directory", "No memory card inserted"},
                               0}),
     [](const testing::TestParamInfo<CardFault> &i) { return std::string(i.param.name); });
+
+// Without --card-dir the card is $XDG_DATA_HOME/quenora, or ~/.local/share/quenora when that
+// is unset, empty or relative (which the XDG rules call invalid).
+TEST(DefaultCard, FollowsTheXdgRules) {
+    support::TempDir home, data, run;
+    const std::string save =
+        startGame() + openMenu() + choose(6) + press("DOWN") + press("A") + wait(3);
+    run.write("in.txt", save);
+    const std::string inHome = home.file(".local/share/quenora/quenora.sav");
+    const struct {
+        std::string xdg, where;
+    } cases[] = {
+        {data.path(), data.file("quenora/quenora.sav")}, {"", inHome}, {"relative/data", inHome}};
+    for (const auto &c : cases) {
+        std::remove(inHome.c_str());
+        support::GameRun r = support::runGame(run, "--headless --input in.txt",
+                                              {{"HOME", home.path()}, {"XDG_DATA_HOME", c.xdg}});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        struct stat st;
+        EXPECT_EQ(stat(c.where.c_str(), &st), 0) << "XDG_DATA_HOME=" << c.xdg;
+    }
+    struct stat st;
+    EXPECT_NE(stat(run.file("relative").c_str(), &st), 0) << "a card made in the working folder";
+}
 
 // START in the frame that destroys level 0's last block opens the menu while the zip to the
 // next level begins. Restart Game and Load Game call that finish off: play goes on where the

@@ -48,8 +48,9 @@ CardState &cards() {
 }
 
 std::string defaultCardDir() {
+    // The XDG rules: a relative XDG_DATA_HOME is invalid and is ignored.
     const char *xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg)
+    if (xdg && *xdg == '/')
         return std::string(xdg) + "/quenora";
     const char *home = std::getenv("HOME");
     if (home && *home)

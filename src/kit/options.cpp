@@ -27,8 +27,8 @@ static const char usage[] =
     "  --pictures            compose every frame's picture even when nothing looks at it\n"
     "                        (for measuring)\n"
     "  --kit-log FILE        write the kit calls of the run, one a line (for tests)\n"
-    "  --help                print this and exit\n"
-    "  --version             print the version and exit\n";
+    "  -h, --help            print this and exit\n"
+    "  -V, --version         print the version and exit\n";
 
 const char *hostUsage() {
     return usage;
@@ -104,10 +104,10 @@ int parseHostOptions(int argc, char **argv, HostOptions &o, std::string &out, st
         }
         std::string v;
         long n = 0;
-        if (a == "--help") {
+        if (a == "--help" || a == "-h") {
             out = usage;
             return 0;
-        } else if (a == "--version") {
+        } else if (a == "--version" || a == "-V") {
             out = "quenora " QUENORA_VERSION "\n";
             return 0;
         } else if (a == "--headless") {
