@@ -14,8 +14,12 @@ int openRegular(const char *path, int flags, int mode) {
     if (fd < 0)
         return -1;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        int why = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    int why = 0;
+    if (fstat(fd, &st) != 0)
+        why = errno;
+    else if (!S_ISREG(st.st_mode))
+        why = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (why) {
         close(fd);
         errno = why;
         return -1;
