@@ -92,6 +92,9 @@ struct BadLine {
     const char *line;
 };
 
+// A frame count and a button, then a comment that goes on past any line a script needs.
+const std::string longLine = "3 A # " + std::string(1100, '-');
+
 class InputScriptBadLine : public testing::TestWithParam<BadLine> {};
 
 TEST_P(InputScriptBadLine, NamesTheLine) {
@@ -113,26 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"TrailingPlus", "3 A+"}, BadLine{"LeadingPlus", "3 +A"},
                     BadLine{"DoublePlus", "3 A++B"}, BadLine{"DashWithName", "3 -+A"},
                     BadLine{"SpaceInList", "3 A + B"}, BadLine{"ThirdField", "3 A B"},
-                    BadLine{"LongerThanAnyScriptNeeds",
-                            "3 A # a comment that goes on and on and on and on and on and on "
-                            "and on and on and on and on and on and on and on and on and on and on "
-                            "and on and on and on and on and on and on and on and on and on and on "
-                            "and on and on and on and on and on and on and on and on and on and on "
-                            "and on and on and on and on and on and on and on and on and on and on "
-                            "and on and on and on and on and on and on and on and on and on and on "
-                            "and on and on and on and on and on and on and on and on and on and on "
-                            "and on and on and on and on and on and on and on and on and on and on "
-                            "and on and on and on and on and on and on and on and on and on and on "
-                            "and on and on and on and on and on and on and on and on and on and on "
-                            "and on and on and on and on and on and on and on and on and on and on "
-                            "and on and on and on and on and on and on and on and on and on and on "
-                            "and on and on and on and on and on and on and on and on and on and on "
-                            "and on and on and on and on and on and on and on and on and on and on "
-                            "and on and on and on and on and on and on and on and on and on and on "
-                            "and on and on and on and on and on and on and on and on and on and on "
-                            "and on and on and on and on and on and on and on and on and on and on "
-                            "and on and on and on and on and on and on and on and on and on and on "
-                            "and on and on and on and on and on and on and on and on and on."}),
+                    BadLine{"LongerThanAnyScriptNeeds", longLine.c_str()}),
     [](const testing::TestParamInfo<BadLine> &i) { return std::string(i.param.name); });
 
 // A quoted piece of a bad line shows the bytes a terminal would act on as escapes.

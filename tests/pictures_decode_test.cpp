@@ -37,14 +37,6 @@ struct Decoded {
     uint16_t at(int x, int y) const { return texels[getWiiGraphicOffset(x, y, findPowerOf2(w))]; }
 };
 
-void freeTiles(tile_t *tiles, int count) {
-    if (!tiles)
-        return;
-    for (int i = 0; i < count; i++)
-        std::free(tiles[i].b);
-    std::free(tiles);
-}
-
 int texelAlpha(uint16_t t) {
     return (t & 0x8000) ? 8 : (t >> 12) & 7;
 } // 8: opaque

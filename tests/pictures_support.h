@@ -11,6 +11,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,15 @@ inline std::string bmpBytes(const BmpHeader &s, const std::vector<uint8_t> &data
     for (int i = 0; i < 5; i++)
         putLE32(out, 0);
     return out + std::string(data.begin(), data.end());
+}
+
+// Frees a tile set from load_tiles with COUNT tiles (null: nothing).
+inline void freeTiles(tile_t *tiles, int count) {
+    if (!tiles)
+        return;
+    for (int i = 0; i < count; i++)
+        std::free(tiles[i].b);
+    std::free(tiles);
 }
 
 // The texel at (X, Y) of a tile.

@@ -4,6 +4,7 @@
 // is the file "fuzz.bmp" in the host folder, read by readbmp and, when that succeeds, cut by
 // load_tiles (which reads it again).
 #include "fuzz_support.h"
+#include "pictures_support.h"
 #include "res/bmpreader.h"
 #include "res/tiles.h"
 
@@ -30,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!pixels)
         return 0; // load_tiles would stop at the same place
     std::free(pixels);
-    fuzz::freeTiles(load_tiles("fuzz.bmp", cut[0], cut[1], cut[2], cut[3], cut[4]), cut[0]);
+    pictures::freeTiles(load_tiles("fuzz.bmp", cut[0], cut[1], cut[2], cut[3], cut[4]), cut[0]);
     return 0;
 }

@@ -2,6 +2,7 @@
 // the host folder, made into the large font (64 x 48 cells, widths marked in yellow) and the
 // small one (48 x 32, widths marked in yellow or white).
 #include "fuzz_support.h"
+#include "pictures_support.h"
 #include "res/font.h"
 
 #include <cstddef>
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::writeInput("fuzz.png", data, size);
     for (const FontCut &c : kFonts) {
         Font font("fuzz.png", c.width, c.height, rgb_color_t{255, 255, 255, 128}, c.useWhite);
-        fuzz::freeTiles(font.font, kGlyphs);
+        pictures::freeTiles(font.font, kGlyphs);
     }
     return 0;
 }

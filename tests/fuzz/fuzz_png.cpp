@@ -5,6 +5,7 @@
 // succeeds, cut by load_tiles (which decodes it again). The seeds are the game's pictures with
 // the cuts the game makes of them.
 #include "fuzz_support.h"
+#include "pictures_support.h"
 #include "res/pngloader.h"
 #include "res/tiles.h"
 
@@ -41,6 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!texels)
         return 0; // load_tiles would stop at the same place
     std::free(texels);
-    fuzz::freeTiles(load_tiles("fuzz.png", cut[0], cut[1], cut[2], cut[3], cut[4]), cut[0]);
+    pictures::freeTiles(load_tiles("fuzz.png", cut[0], cut[1], cut[2], cut[3], cut[4]), cut[0]);
     return 0;
 }

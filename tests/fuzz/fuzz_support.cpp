@@ -79,14 +79,6 @@ void writeInput(const std::string &name, const uint8_t *data, size_t size) {
     close(fd);
 }
 
-void freeTiles(tile_t *tiles, int count) {
-    if (!tiles)
-        return;
-    for (int i = 0; i < count; i++)
-        std::free(tiles[i].b);
-    std::free(tiles);
-}
-
 void fixPngCrcs(uint8_t *data, size_t size) {
     const size_t signature = 8;
     auto be32 = [](const uint8_t *p) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "support/tempdir.h"
-#include "wii/texture.h"
 
 class Board;
 
@@ -36,9 +35,6 @@ void playSound(const char *name, int loadData);
 
 // Writes an input as the whole of the file NAME in workDir(), replacing what was there.
 void writeInput(const std::string &name, const uint8_t *data, size_t size);
-
-// Frees a tile set from load_tiles with COUNT tiles.
-void freeTiles(tile_t *tiles, int count);
 
 // Puts right the CRC of every whole chunk of the PNG file at DATA (signature first), so that
 // mutated files get past libpng's checks to the parts behind them. Stops at the first chunk
