@@ -89,7 +89,8 @@ class SdlBackend : public Backend {
                     scale++;
             }
         }
-        Uint32 flags = SDL_WINDOW_RESIZABLE | (opts.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        Uint32 flags =
+            SDL_WINDOW_RESIZABLE | (opts.fullscreen == 1 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         window = SDL_CreateWindow("Quenora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   width * scale, height * scale, flags);
         if (!window) {

@@ -4,34 +4,69 @@
 #include "ogc.h"
 #include "version.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
-// One line per option; --help prints this and the README repeats the common ones.
-static const char usage[] =
-    "Usage: quenora [options]\n"
-    "  --headless            no window and no sound device; runs as fast as it can\n"
-    "  --frames N            stop after N displayed frames\n"
-    "  --input FILE          play controller port 0 from an input script\n"
-    "  --record FILE         write the controller input of this run as an input script\n"
-    "  --trace FILE          write one JSON line of game state per displayed frame\n"
-    "  --screenshot N:FILE   write the picture shown at frame N as PNG (repeatable)\n"
-    "  --tv ntsc|pal|mpal    TV mode the console reports (default ntsc)\n"
-    "  --level N             start at level N (above 33: a level file under --host-dir)\n"
-    "  --host-dir DIR        folder for files not built in (default: current folder)\n"
-    "  --card-dir DIR        folder of the memory card in slot B\n"
-    "                        (default: $XDG_DATA_HOME/quenora or ~/.local/share/quenora)\n"
-    "  --scale N             window size as a multiple of 640 pixels wide\n"
-    "  --fullscreen          start in fullscreen (F11 or Alt+Enter toggles)\n"
-    "  --audio-out FILE      headless: write the sound the game played as a 48 kHz WAV file\n"
-    "  --pictures            compose every frame's picture even when nothing looks at it\n"
-    "                        (for measuring)\n"
-    "  --kit-log FILE        write the kit calls of the run, one a line (for tests)\n"
-    "  -h, --help            print this and exit\n"
-    "  -V, --version         print the version and exit\n";
+// Every option once: --help, the man page and the README's list are made from this table.
+// clang-format off
+const HostOptionInfo hostOptionTable[] = {
+    {"--headless",   nullptr, nullptr,        "no window and no sound device; runs as fast as it can"},
+    {"--frames",     nullptr, "N",            "stop after N displayed frames"},
+    {"--input",      nullptr, "FILE",         "play controller port 0 from an input script"},
+    {"--record",     nullptr, "FILE",         "write the controller input of this run as an input script"},
+    {"--trace",      nullptr, "FILE",         "write one JSON line of game state per displayed frame"},
+    {"--screenshot", nullptr, "N:FILE",       "write the picture shown at frame N as PNG (repeatable)"},
+    {"--tv",         nullptr, "ntsc|pal|mpal", "TV mode the console reports (default ntsc)"},
+    {"--level",      nullptr, "N",            "start at level N (above 33: a level file under --host-dir)"},
+    {"--host-dir",   nullptr, "DIR",          "folder for files not built in (default: current folder)"},
+    {"--card-dir",   nullptr, "DIR",          "folder of the memory card in slot B\n"
+                                              "(default: $XDG_DATA_HOME/quenora or ~/.local/share/quenora)"},
+    {"--settings",   nullptr, "FILE",         "settings file (default: $XDG_CONFIG_HOME/quenora/settings.conf\n"
+                                              "or ~/.config/quenora/settings.conf)"},
+    {"--scale",      nullptr, "N",            "window size as a multiple of 640 pixels wide, for this run"},
+    {"--fullscreen", nullptr, nullptr,        "start in fullscreen, for this run (F11 or Alt+Enter toggles)"},
+    {"--windowed",   nullptr, nullptr,        "start in a window, for this run"},
+    {"--scaling",    nullptr, "MODE",         "sharp, integer or smooth, for this run (F10 cycles)"},
+    {"--volume",     nullptr, "N",            "sound volume from 0 to 100, for this run (F8 and F9)"},
+    {"--mute",       nullptr, nullptr,        "start with the sound muted, for this run (F7 toggles)"},
+    {"--no-focus-pause", nullptr, nullptr,    "keep playing while the window is in the background"},
+    {"--audio-out",  nullptr, "FILE",         "headless: write the sound the game played as a 48 kHz WAV file"},
+    {"--pictures",   nullptr, nullptr,        "compose every frame's picture even when nothing looks at it\n"
+                                              "(for measuring)"},
+    {"--kit-log",    nullptr, "FILE",         "write the kit calls of the run, one a line (for tests)"},
+    {"--help",       "-h",    nullptr,        "print this and exit"},
+    {"--version",    "-V",    nullptr,        "print the version and exit"},
+};
+// clang-format on
+const size_t hostOptionCount = sizeof hostOptionTable / sizeof hostOptionTable[0];
 
-const char *hostUsage() {
-    return usage;
+static const HostOptionInfo *findOption(const std::string &name) {
+    for (const HostOptionInfo &o : hostOptionTable)
+        if (name == o.name || (o.shortName && name == o.shortName))
+            return &o;
+    return nullptr;
+}
+
+std::string hostUsage() {
+    std::string s = "Usage: quenora [options]\n";
+    for (const HostOptionInfo &o : hostOptionTable) {
+        std::string head = "  ";
+        if (o.shortName)
+            head += std::string(o.shortName) + ", ";
+        head += o.name;
+        if (o.arg)
+            head += std::string(" ") + o.arg;
+        head.resize(std::max<size_t>(head.size() + 1, 24), ' ');
+        std::string help = o.help;
+        for (size_t nl; (nl = help.find('\n')) != std::string::npos;) {
+            s += head + help.substr(0, nl) + "\n";
+            help.erase(0, nl + 1);
+            head.assign(24, ' ');
+        }
+        s += head + help + "\n";
+    }
+    return s;
 }
 
 static bool toLong(const std::string &s, long lo, long hi, long &v) {
@@ -94,26 +129,27 @@ int parseHostOptions(int argc, char **argv, HostOptions &o, std::string &out, st
             return 2;
         };
         // A switch written with a value ("--headless=0") would be taken as set: refuse it.
-        auto isSwitch = [](const std::string &o) {
-            return o == "--help" || o == "--version" || o == "--headless" || o == "--fullscreen" ||
-                   o == "--pictures";
-        };
-        if (hasInline && isSwitch(a)) {
+        const HostOptionInfo *info = findOption(a);
+        if (hasInline && info && !info->arg) {
             err = "quenora: option " + a + " takes no value (see --help)";
             return 2;
         }
         std::string v;
         long n = 0;
         if (a == "--help" || a == "-h") {
-            out = usage;
+            out = hostUsage();
             return 0;
         } else if (a == "--version" || a == "-V") {
             out = "quenora " QUENORA_VERSION "\n";
             return 0;
         } else if (a == "--headless") {
             o.headless = true;
-        } else if (a == "--fullscreen") {
-            o.fullscreen = true;
+        } else if (a == "--fullscreen" || a == "--windowed") {
+            o.fullscreen = a == "--fullscreen" ? 1 : 0;
+        } else if (a == "--mute") {
+            o.mute = 1;
+        } else if (a == "--no-focus-pause") {
+            o.focusPause = false;
         } else if (a == "--pictures") {
             o.pictures = true;
         } else if (a == "--frames") {
@@ -165,6 +201,24 @@ int parseHostOptions(int argc, char **argv, HostOptions &o, std::string &out, st
             if (v.empty())
                 return bad(v, "expected a folder");
             o.cardDir = v;
+        } else if (a == "--settings") {
+            if (!need(v))
+                return 2;
+            if (v.empty())
+                return bad(v, "expected a file name");
+            o.settings = v;
+        } else if (a == "--scaling") {
+            if (!need(v))
+                return 2;
+            if (v != "sharp" && v != "integer" && v != "smooth")
+                return bad(v, "expected sharp, integer or smooth");
+            o.scaling = v;
+        } else if (a == "--volume") {
+            if (!need(v))
+                return 2;
+            if (!toLong(v, 0, 100, n))
+                return bad(v, "expected a whole number from 0 to 100");
+            o.volume = (int)n;
         } else if (a == "--scale") {
             if (!need(v))
                 return 2;
