@@ -177,6 +177,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"ScriptBadLineInWindow", "--input bad.txt --frames 5", "line 3"},
         BadArgs{"NextOptionIsNoValue", "--headless --frames 5 --input --trace t.json",
                 "option --input needs a value"},
+        BadArgs{"CardDirIsAFile", "--headless --frames 5 --card-dir ok.txt",
+                "'ok.txt' as the card folder (--card-dir): Not a directory"},
+        BadArgs{"CardDirCannotBeMade", "--headless --frames 5 --card-dir ok.txt/card",
+                "ok.txt/card"},
+        BadArgs{"VolumeTooLoud", "--headless --frames 5 --volume 101", "'101'"},
+        BadArgs{"ScalingUnknown", "--headless --frames 5 --scaling blurry", "'blurry'"},
         BadArgs{"ControlBytesEscaped", "--headless --frames \"$(printf '5\\033')\"", "'5\\x1B'"}),
     [](const testing::TestParamInfo<BadArgs> &i) { return std::string(i.param.name); });
 

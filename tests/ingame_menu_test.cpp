@@ -23,12 +23,17 @@ struct MenuRun : support::GameRun {
 };
 
 // Runs the game headless with the script, its memory card in the folder CARD.
+// CARD is the card folder; "XDG_DATA_HOME=DIR" runs without --card-dir, on DIR/quenora.
 MenuRun play(const std::string &script, const std::string &card) {
     support::TempDir dir;
     dir.write("in.txt", script);
+    const std::string xdg = "XDG_DATA_HOME=";
     support::GameRun run =
-        support::runGame(dir, "--headless --input in.txt --trace trace.json --card-dir " +
-                                  support::shellQuoted(card));
+        card.rfind(xdg, 0) == 0
+            ? support::runGame(dir, "--headless --input in.txt --trace trace.json",
+                               {{"XDG_DATA_HOME", card.substr(xdg.size())}})
+            : support::runGame(dir, "--headless --input in.txt --trace trace.json --card-dir " +
+                                        support::shellQuoted(card));
     return MenuRun{run, support::readTrace(dir.file("trace.json"))};
 }
 MenuRun play(const std::string &script, const support::TempDir &card) {
@@ -147,9 +152,10 @@ TEST_F(InGameMenu, LoadWithoutASaveFileKeepsTheMainMenu) {
 // slots. The game goes on either way.
 struct CardFault {
     const char *name;
-    std::function<std::string(const support::TempDir &)> prepare; // gives the --card-dir
-    std::vector<std::string> said;                                // lines, in part
-    int pause;                                                    // afterwards: 0 back in play
+    // Gives the --card-dir, or "XDG_DATA_HOME=DIR" for the card folder DIR/quenora.
+    std::function<std::string(const support::TempDir &)> prepare;
+    std::vector<std::string> said; // lines, in part
+    int pause;                     // afterwards: 0 back in play
 };
 
 void PrintTo(const CardFault &c, std::ostream *os) {
@@ -168,7 +174,9 @@ class SaveFault : public InGameMenu, public testing::WithParamInterface<CardFaul
 
 TEST_P(SaveFault, IsReportedAndLosesNothing) {
     const CardFault &c = GetParam();
-    const std::string cardDir = c.prepare(card);
+    const std::string given = c.prepare(card), xdg = "XDG_DATA_HOME=";
+    const std::string cardDir =
+        given.rfind(xdg, 0) == 0 ? given.substr(xdg.size()) + "/quenora" : given;
     struct stat before;
     const std::string saveFile = cardDir + "/quenora.sav";
     const bool hadFile = lstat(saveFile.c_str(), &before) == 0;
@@ -177,7 +185,7 @@ TEST_P(SaveFault, IsReportedAndLosesNothing) {
                                      : "";
 
     MenuRun r =
-        play(startGame() + openMenu() + choose(6) + press("DOWN") + press("A") + wait(5), cardDir);
+        play(startGame() + openMenu() + choose(6) + press("DOWN") + press("A") + wait(5), given);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     for (const std::string &line : c.said)
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
@@ -225,13 +233,15 @@ INSTANTIATE_TEST_SUITE_P(
                               {"quenora.sav\" is larger than a memory card; it is left as it is.",
                                "Cannot read the save file"},
                               1},
+                    // --card-dir naming a file is refused at start; the default folder can
+                    // still be one.
                     CardFault{"CardFolderIsAFile",
                               [](const support::TempDir &card) {
-                                  card.write("file", "not a folder");
-                                  return card.file("file");
+                                  card.write("quenora", "not a folder");
+                                  return "XDG_DATA_HOME=" + card.path();
                               },
                               {"Memory card: cannot use the card folder \"",
-                               "file\": Not a directory", "No memory card inserted"},
+                               "quenora\": Not a directory", "No memory card inserted"},
                               0}),
     [](const testing::TestParamInfo<CardFault> &i) { return std::string(i.param.name); });
 

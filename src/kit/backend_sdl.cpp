@@ -1,64 +1,47 @@
-// Desktop backend: an SDL2 window showing the console picture scaled with its aspect kept,
-// the keyboard and any game controller as port 0, and a steady 60 (PAL: 50) frames a second
-// whatever the monitor's refresh.
+// Desktop backend: an SDL2 window showing the console picture scaled with its aspect kept
+// (sharp, integer or smooth), the keyboard and any game controller as port 0 through the
+// bindings of the settings file, and a steady 60 (PAL: 50) frames a second whatever the
+// monitor's refresh. The window's own keys toggle fullscreen, cycle the scaling, take
+// screenshots and set the volume; the settings the player changes are written back at the end.
+#include "hostfile.h"
+#include "keyinput.h"
 #include "kit_internal.h"
+#include "settings.h"
 
 #include <SDL.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
-
-struct KeyMap {
-    SDL_Keycode key;
-    uint16_t pad;
-};
-
-// Keyboard to GameCube controller bits.
-// clang-format off
-constexpr KeyMap keyMap[] = {
-    {SDLK_LEFT,      PAD_BUTTON_LEFT},
-    {SDLK_RIGHT,     PAD_BUTTON_RIGHT},
-    {SDLK_DOWN,      PAD_BUTTON_DOWN},
-    {SDLK_UP,        PAD_BUTTON_UP},
-    {SDLK_RETURN,    PAD_BUTTON_A},
-    {SDLK_KP_ENTER,  PAD_BUTTON_A},
-    {SDLK_SPACE,     PAD_BUTTON_A},
-    {SDLK_ESCAPE,    PAD_BUTTON_START},
-    {SDLK_BACKSPACE, PAD_BUTTON_Y},
-};
-// clang-format on
-
-struct ButtonMap {
-    SDL_GameControllerButton button;
-    uint16_t pad;
-};
-
-// Game controller buttons to GameCube controller bits.
-// clang-format off
-constexpr ButtonMap buttonMap[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT,  PAD_BUTTON_LEFT},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PAD_BUTTON_RIGHT},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN,  PAD_BUTTON_DOWN},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP,    PAD_BUTTON_UP},
-    {SDL_CONTROLLER_BUTTON_A,          PAD_BUTTON_A},     // south: A / cross
-    {SDL_CONTROLLER_BUTTON_B,          PAD_BUTTON_Y},     // east: B / circle leaves the credits
-    {SDL_CONTROLLER_BUTTON_START,      PAD_BUTTON_START},
-};
-// clang-format on
 
 const int stickDeadZone = 12000;
 // Sample frames the sound device asks for at a time: 21 ms at 48 kHz, which keeps the delay
 // from an event to its sound short.
 const int audioDeviceFrames = 1024;
+// The smallest window: half the console picture.
+const int minWindowWidth = 320, minWindowHeight = 240;
+// Volume keys step by this much.
+const int volumeStep = 10;
+
+const char *noDisplay =
+    "no display found: run with --headless, or under xvfb-run for a virtual display";
+
+bool isKeyName(const std::string &name) {
+    return SDL_GetKeyFromName(name.c_str()) != SDLK_UNKNOWN;
+}
 
 class SdlBackend : public Backend {
   public:
     bool open(const HostOptions &opts, int width, int height, int fps,
               std::string &error) override {
-        const char *noDisplay =
-            "no display found: run with --headless, or under xvfb-run for a virtual display";
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
             !std::getenv("SDL_VIDEODRIVER")) {
             error = noDisplay;
@@ -74,47 +57,16 @@ class SdlBackend : public Backend {
         std::string name = driver ? driver : "";
         if (!std::getenv("SDL_VIDEODRIVER") &&
             (name == "offscreen" || name == "dummy" || name == "evdev" || name.empty())) {
-            error =
-                "no display found: run with --headless, or under xvfb-run for a virtual display";
+            error = noDisplay;
             SDL_Quit();
             return false;
         }
-        int scale = opts.scale;
-        if (scale <= 0) {
-            scale = 1;
-            SDL_DisplayMode dm;
-            if (SDL_GetDesktopDisplayMode(0, &dm) == 0) {
-                while ((scale + 1) * width <= dm.w * 9 / 10 &&
-                       (scale + 1) * height <= dm.h * 9 / 10)
-                    scale++;
-            }
-        }
-        Uint32 flags =
-            SDL_WINDOW_RESIZABLE | (opts.fullscreen == 1 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        window = SDL_CreateWindow("Quenora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  width * scale, height * scale, flags);
-        if (!window) {
-            error = std::string("cannot open a window (") + SDL_GetError() +
-                    "): run with --headless, or under xvfb-run for a virtual display";
-            SDL_Quit();
+        loadSettings(opts);
+        if (!openWindow(opts, width, height, error))
             return false;
-        }
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-        if (!renderer)
-            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer) {
-            error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
-            SDL_DestroyWindow(window);
-            SDL_Quit();
-            return false;
-        }
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-        SDL_RenderSetLogicalSize(renderer, width, height);
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                    width, height);
         framePeriod = SDL_GetPerformanceFrequency() / (Uint64)fps;
         nextFrame = SDL_GetPerformanceCounter() + framePeriod;
-        return texture != nullptr;
+        return true;
     }
 
     bool openAudio(int rate, void (*pull)(int16_t *, int), std::string &error) override {
@@ -154,43 +106,39 @@ class SdlBackend : public Backend {
 
     void present(const HostPicture &pic) override {
         pumpEvents();
-        SDL_UpdateTexture(texture, nullptr, pic.pixels.data(), pic.width * 4);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        SDL_RenderPresent(renderer);
+        shown = &pic;
+        render();
     }
 
     void waitVsync() override {
-        // Paced on the clock, not on the monitor, so the game keeps its own frame rate.
+        holdWhileInBackground();
+        // Paced on the clock, not on the monitor, so the game keeps its own frame rate. Sleep
+        // to near the frame's time and spin only the last fraction of a millisecond, which the
+        // sleep may overshoot.
+        const Uint64 freq = SDL_GetPerformanceFrequency();
+        const Uint64 spin = freq / 2500; // 0.4 ms
         Uint64 now = SDL_GetPerformanceCounter();
-        if (now < nextFrame) {
-            Uint64 left = nextFrame - now;
-            Uint32 ms = (Uint32)(left * 1000 / SDL_GetPerformanceFrequency());
-            if (ms > 1)
-                SDL_Delay(ms - 1);
-            while (SDL_GetPerformanceCounter() < nextFrame) {
-            }
-            nextFrame += framePeriod;
-        } else {
+        if (now >= nextFrame) {
             // Late by more than a frame: start counting afresh instead of racing to catch up.
             nextFrame = now + framePeriod;
+            return;
         }
+        while (now + spin < nextFrame) {
+            std::this_thread::sleep_for(
+                std::chrono::microseconds((nextFrame - spin - now) * 1000000 / freq));
+            now = SDL_GetPerformanceCounter();
+        }
+        while (SDL_GetPerformanceCounter() < nextFrame) {
+        }
+        nextFrame += framePeriod;
     }
 
     void poll(uint16_t &pad, uint32_t &wpad) override {
         pumpEvents();
-        pad = 0;
-        wpad = closeRequested ? WPAD_BUTTON_HOME : 0; // closing the window is the home button
-        const Uint8 *keys = SDL_GetKeyboardState(nullptr);
-        bool alt = (SDL_GetModState() & KMOD_ALT) != 0; // Alt+Enter is the fullscreen toggle
-        for (const auto &k : keyMap)
-            if (keys[SDL_GetScancodeFromKey(k.key)] && !(alt && k.key == SDLK_RETURN))
-                pad |= k.pad;
+        input.read(pad, wpad);
+        if (closeRequested)
+            wpad |= WPAD_BUTTON_HOME; // closing the window is the home button
         if (controller) {
-            for (const auto &b : buttonMap)
-                if (SDL_GameControllerGetButton(controller, b.button))
-                    pad |= b.pad;
             int ax = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
             int ay = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY);
             if (ax < -stickDeadZone)
@@ -204,6 +152,8 @@ class SdlBackend : public Backend {
         }
     }
 
+    bool quitRequested() const override { return closeRequested; }
+
     void rumble(bool on) override {
         if (controller)
             SDL_GameControllerRumble(controller, on ? 0xC000 : 0, on ? 0xC000 : 0, on ? 5000 : 0);
@@ -211,8 +161,11 @@ class SdlBackend : public Backend {
 
     void close() override {
         closeAudio();
+        saveSettings();
         if (controller)
             SDL_GameControllerClose(controller);
+        if (upscaled)
+            SDL_DestroyTexture(upscaled);
         if (texture)
             SDL_DestroyTexture(texture);
         if (renderer)
@@ -220,16 +173,304 @@ class SdlBackend : public Backend {
         if (window)
             SDL_DestroyWindow(window);
         controller = nullptr;
+        upscaled = nullptr;
         texture = nullptr;
         renderer = nullptr;
         window = nullptr;
+        shown = nullptr;
         SDL_Quit();
     }
 
   private:
-    // The device's own thread asks for sound here: the kit's DMA fills it.
+    // ------------------------------------------------------------ settings
+
+    void loadSettings(const HostOptions &opts) {
+        settingsPath = opts.settings.empty() ? defaultSettingsPath() : opts.settings;
+        std::vector<std::string> problems;
+        if (!settingsPath.empty())
+            settingsFile.load(settingsPath, isKeyName, settings, problems);
+        for (const std::string &p : problems)
+            std::fprintf(stderr, "quenora: %s\n", p.c_str());
+        input.bind(settings);
+        // The command line overrides the file for this run only.
+        scaling = settings.scaling;
+        if (!opts.scaling.empty())
+            scalingFromName(opts.scaling, scaling);
+        volume = opts.volume >= 0 ? opts.volume : settings.volume;
+        muted = opts.mute >= 0 ? opts.mute == 1 : settings.mute;
+        focusPause = opts.focusPause && settings.focusPause;
+        setGain();
+    }
+
+    // Marks a setting the player changed, to be written back at the end.
+    void changed(const char *name) {
+        for (const std::string &c : changedSettings)
+            if (c == name)
+                return;
+        changedSettings.push_back(name);
+    }
+
+    void saveSettings() {
+        if (!window || settingsPath.empty())
+            return;
+        // The window comes back where and as large as it was.
+        if (windowedW != createdW || windowedH != createdH) {
+            settings.windowWidth = windowedW;
+            settings.windowHeight = windowedH;
+            changed("window");
+        }
+        if (placeKnown && (!settings.windowPlaced || windowedX != settings.windowX ||
+                           windowedY != settings.windowY)) {
+            settings.windowPlaced = true;
+            settings.windowX = windowedX;
+            settings.windowY = windowedY;
+            changed("window-position");
+        }
+        std::string error;
+        if (!settingsFile.save(settingsPath, settings, changedSettings, error))
+            std::fprintf(stderr, "quenora: %s\n", error.c_str());
+    }
+
+    // ------------------------------------------------------------ window
+
+    bool openWindow(const HostOptions &opts, int width, int height, std::string &error) {
+        int w = width, h = height;
+        SDL_DisplayMode dm;
+        if (opts.scale > 0) {
+            w = width * opts.scale;
+            h = height * opts.scale;
+        } else if (settings.windowWidth > 0) {
+            w = settings.windowWidth;
+            h = settings.windowHeight;
+        } else if (SDL_GetDesktopDisplayMode(0, &dm) == 0) {
+            // The largest whole multiple that leaves a tenth of the desktop free.
+            int scale = 1;
+            while ((scale + 1) * width <= dm.w * 9 / 10 && (scale + 1) * height <= dm.h * 9 / 10)
+                scale++;
+            w = width * scale;
+            h = height * scale;
+        }
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        if (settings.windowPlaced && onSomeDisplay(settings.windowX, settings.windowY, w, h)) {
+            x = settings.windowX;
+            y = settings.windowY;
+        }
+        bool full = opts.fullscreen >= 0 ? opts.fullscreen == 1 : settings.fullscreen;
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                       (full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        window = SDL_CreateWindow("Quenora", x, y, w, h, flags);
+        if (!window) {
+            error = std::string("cannot open a window (") + SDL_GetError() +
+                    "): run with --headless, or under xvfb-run for a virtual display";
+            SDL_Quit();
+            return false;
+        }
+        SDL_SetWindowMinimumSize(window, minWindowWidth, minWindowHeight);
+        createdW = windowedW = w;
+        createdH = windowedH = h;
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer)
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer) {
+            error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
+            SDL_DestroyWindow(window);
+            window = nullptr;
+            SDL_Quit();
+            return false;
+        }
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    width, height);
+        if (!texture) {
+            error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
+            return false;
+        }
+        return true;
+    }
+
+    static bool onSomeDisplay(int x, int y, int w, int h) {
+        SDL_Rect win{x, y, w, h};
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); i++) {
+            SDL_Rect b, cut;
+            // Enough of the window on the display to take hold of its title bar.
+            if (SDL_GetDisplayBounds(i, &b) == 0 && SDL_IntersectRect(&win, &b, &cut) &&
+                cut.w >= 64 && cut.h >= 32)
+                return true;
+        }
+        return false;
+    }
+
+    bool fullscreen() const {
+        return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    }
+
+    // Remembers the window's place and size while it is a window, not while it fills the
+    // screen.
+    void noteWindowed() {
+        if (fullscreen() ||
+            (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)))
+            return;
+        SDL_GetWindowSize(window, &windowedW, &windowedH);
+        SDL_GetWindowPosition(window, &windowedX, &windowedY);
+        placeKnown = true;
+    }
+
+    // ------------------------------------------------------------ picture
+
+    // Draws the last picture into the window in the chosen scaling.
+    void render() {
+        if (!shown)
+            return;
+        const HostPicture &pic = *shown;
+        SDL_UpdateTexture(texture, nullptr, pic.pixels.data(), pic.width * 4);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        int outW = 0, outH = 0;
+        SDL_GetRendererOutputSize(renderer, &outW, &outH);
+        // The largest rectangle of the picture's aspect that fits, centred.
+        double fit = std::min((double)outW / pic.width, (double)outH / pic.height);
+        int whole = (int)fit;
+        SDL_Rect dst = centred(outW, outH, (int)(pic.width * fit), (int)(pic.height * fit));
+        Scaling mode = scaling;
+        if (whole < 1)
+            mode = Scaling::Smooth; // smaller than the picture: no whole multiple to keep
+        if (mode == Scaling::Integer)
+            dst = centred(outW, outH, pic.width * whole, pic.height * whole);
+        if (mode == Scaling::Sharp && (dst.w == pic.width * whole || !targetsWork()))
+            mode = Scaling::Integer; // an exact multiple, or no way to scale twice
+        if (mode == Scaling::Sharp) {
+            // Whole pixels first, then a light smoothing over the last fraction only.
+            if (!upscaled || upscaledFactor != whole) {
+                if (upscaled)
+                    SDL_DestroyTexture(upscaled);
+                upscaled =
+                    SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      pic.width * whole, pic.height * whole);
+                upscaledFactor = whole;
+            }
+            if (upscaled) {
+                SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+                SDL_SetTextureScaleMode(upscaled, SDL_ScaleModeLinear);
+                SDL_SetRenderTarget(renderer, upscaled);
+                SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+                SDL_SetRenderTarget(renderer, nullptr);
+                SDL_RenderCopy(renderer, upscaled, nullptr, &dst);
+                SDL_RenderPresent(renderer);
+                return;
+            }
+            mode = Scaling::Smooth;
+        }
+        SDL_SetTextureScaleMode(texture, mode == Scaling::Smooth ? SDL_ScaleModeLinear
+                                                                 : SDL_ScaleModeNearest);
+        SDL_RenderCopy(renderer, texture, nullptr, &dst);
+        SDL_RenderPresent(renderer);
+    }
+
+    static SDL_Rect centred(int outW, int outH, int w, int h) {
+        return SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
+    }
+
+    bool targetsWork() const { return SDL_RenderTargetSupported(renderer) == SDL_TRUE; }
+
+    void screenshot() {
+        if (!shown)
+            return;
+        std::string dir = screenshotDir();
+        if (!hostfile::makeDirs(dir)) {
+            std::printf("Cannot save a screenshot in \"%s\": %s\n",
+                        hostfile::printable(dir).c_str(), std::strerror(errno));
+            return;
+        }
+        char stamp[32];
+        std::time_t t = std::time(nullptr);
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", std::localtime(&t));
+        std::string path = dir + "/quenora_" + stamp + ".png";
+        struct stat st;
+        for (int n = 2; stat(path.c_str(), &st) == 0; n++)
+            path = dir + "/quenora_" + stamp + "_" + std::to_string(n) + ".png";
+        HostPicture copy = *shown;
+        kitSettle(copy);
+        std::string error;
+        if (kitWritePng(path, copy, error))
+            std::printf("Screenshot saved: %s\n", hostfile::printable(path).c_str());
+        else
+            std::printf("Cannot save a screenshot: %s\n", error.c_str());
+    }
+
+    // $XDG_PICTURES_DIR/quenora, or the data folder when that is unset.
+    static std::string screenshotDir() {
+        const char *pictures = std::getenv("XDG_PICTURES_DIR");
+        if (pictures && pictures[0] == '/')
+            return std::string(pictures) + "/quenora";
+        return hostfile::dataDir();
+    }
+
+    // ------------------------------------------------------------ sound
+
+    // The device's own thread asks for sound here: the kit's DMA fills it, at the volume set.
     static void audioCallback(void *self, Uint8 *stream, int len) {
-        ((SdlBackend *)self)->audioPull((int16_t *)stream, len / 4);
+        SdlBackend *b = (SdlBackend *)self;
+        int16_t *samples = (int16_t *)stream;
+        b->audioPull(samples, len / 4);
+        int gain = b->gain.load(std::memory_order_relaxed);
+        if (gain == 65536)
+            return;
+        for (int i = 0; i < len / 2; i++)
+            samples[i] = (int16_t)((samples[i] * gain) >> 16);
+    }
+
+    // Loudness follows the square of the volume, so that its steps sound even.
+    void setGain() {
+        int g = muted ? 0 : volume * volume * 65536 / 10000;
+        gain.store(g, std::memory_order_relaxed);
+    }
+
+    void changeVolume(int delta) {
+        volume = std::max(0, std::min(100, volume + delta));
+        muted = false;
+        settings.volume = volume;
+        settings.mute = false;
+        changed("volume");
+        changed("mute");
+        setGain();
+        std::printf("Volume %d%%\n", volume);
+    }
+
+    // ------------------------------------------------------------ events
+
+    void act(Action a) {
+        switch (a) {
+        case Action::Fullscreen:
+            noteWindowed();
+            SDL_SetWindowFullscreen(window, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            settings.fullscreen = fullscreen();
+            changed("fullscreen");
+            break;
+        case Action::Scaling:
+            scaling = (Scaling)(((int)scaling + 1) % 3);
+            settings.scaling = scaling;
+            changed("scaling");
+            std::printf("Scaling: %s\n", scalingName(scaling));
+            render();
+            break;
+        case Action::Screenshot:
+            screenshot();
+            break;
+        case Action::VolumeDown:
+            changeVolume(-volumeStep);
+            break;
+        case Action::VolumeUp:
+            changeVolume(volumeStep);
+            break;
+        case Action::Mute:
+            muted = !muted;
+            settings.mute = muted;
+            changed("mute");
+            setGain();
+            std::printf(muted ? "Sound muted\n" : "Sound on\n");
+            break;
+        default:
+            break;
+        }
     }
 
     void openFirstController() {
@@ -238,53 +479,130 @@ class SdlBackend : public Backend {
                 controller = SDL_GameControllerOpen(i);
     }
 
-    void pumpEvents() {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-            case SDL_QUIT:
-                closeRequested = true;
-                break;
-            case SDL_CONTROLLERDEVICEADDED:
-                if (!controller)
-                    openFirstController();
-                break;
-            case SDL_CONTROLLERDEVICEREMOVED:
-                if (controller &&
-                    e.cdevice.which ==
-                        SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller))) {
-                    SDL_GameControllerClose(controller);
-                    controller = nullptr;
-                    openFirstController();
-                }
-                break;
-            case SDL_KEYDOWN: {
-                bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-                if (!e.key.repeat &&
-                    (e.key.keysym.sym == SDLK_F11 || (alt && e.key.keysym.sym == SDLK_RETURN)))
-                    toggleFullscreen();
-                break;
+    void handle(const SDL_Event &e) {
+        switch (e.type) {
+        case SDL_QUIT:
+            closeRequested = true;
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (!controller)
+                openFirstController();
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (controller && e.cdevice.which == SDL_JoystickInstanceID(
+                                                     SDL_GameControllerGetJoystick(controller))) {
+                SDL_GameControllerClose(controller);
+                controller = nullptr;
+                openFirstController();
             }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (controller && e.cbutton.which == SDL_JoystickInstanceID(
+                                                     SDL_GameControllerGetJoystick(controller))) {
+                const char *name = SDL_GameControllerGetStringForButton(
+                    (SDL_GameControllerButton)e.cbutton.button);
+                if (name && e.type == SDL_CONTROLLERBUTTONDOWN)
+                    input.buttonDown(name);
+                else if (name)
+                    input.buttonUp(name);
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat)
+                input.keyDown(SDL_GetKeyName(e.key.keysym.sym), (e.key.keysym.mod & KMOD_ALT) != 0);
+            break;
+        case SDL_KEYUP:
+            input.keyUp(SDL_GetKeyName(e.key.keysym.sym));
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                focused = false;
+                input.releaseAll();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                focused = true;
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                minimized = true;
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN:
+                minimized = false;
+                break;
+            case SDL_WINDOWEVENT_MOVED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                noteWindowed();
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                render();
+                break;
             default:
                 break;
             }
+            break;
+        default:
+            break;
         }
     }
 
-    void toggleFullscreen() {
-        bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    void pumpEvents() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            handle(e);
+        for (Action a : input.takeWindowActions())
+            act(a);
+    }
+
+    // While the window is in the background or minimised the game stands still: the frame
+    // loop waits here for events, and the sound device is paused.
+    void holdWhileInBackground() {
+        if (!focusPause || (focused && !minimized) || closeRequested)
+            return;
+        if (audioDevice)
+            SDL_PauseAudioDevice(audioDevice, 1);
+        while ((!focused || minimized) && !closeRequested) {
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, 500))
+                handle(e);
+            for (Action a : input.takeWindowActions())
+                act(a);
+        }
+        if (audioDevice)
+            SDL_PauseAudioDevice(audioDevice, 0);
+        nextFrame = SDL_GetPerformanceCounter() + framePeriod;
     }
 
     SDL_Window *window = nullptr;
     SDL_Renderer *renderer = nullptr;
     SDL_Texture *texture = nullptr;
+    SDL_Texture *upscaled = nullptr; // the picture at a whole multiple (sharp scaling)
+    int upscaledFactor = 0;
     SDL_GameController *controller = nullptr;
+    const HostPicture *shown = nullptr; // the picture last presented
     bool closeRequested = false;
+    bool focused = true;
+    bool minimized = false;
     SDL_AudioDeviceID audioDevice = 0;
     void (*audioPull)(int16_t *, int) = nullptr;
+    std::atomic<int> gain{65536}; // 16.16 fixed point
     Uint64 framePeriod = 1;
     Uint64 nextFrame = 0;
+
+    std::string settingsPath;
+    SettingsFile settingsFile;
+    Settings settings; // as the file has them, plus what the player changed
+    std::vector<std::string> changedSettings;
+    KeyInput input;
+    Scaling scaling = Scaling::Sharp;
+    int volume = 100;
+    bool muted = false;
+    bool focusPause = true;
+    int createdW = 0, createdH = 0;
+    int windowedW = 0, windowedH = 0, windowedX = 0, windowedY = 0;
+    bool placeKnown = false;
 };
 
 } // namespace

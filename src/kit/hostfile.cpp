@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,6 +58,34 @@ bool readRegular(const std::string &path, size_t limit, std::string &data, std::
     }
     close(fd);
     return true;
+}
+
+bool makeDirs(const std::string &dir) {
+    for (size_t i = 0; i <= dir.size(); i++) {
+        if (i == dir.size() || (dir[i] == '/' && i > 0)) {
+            if (mkdir(dir.substr(0, i).c_str(), 0755) != 0 && errno != EEXIST)
+                return false;
+        }
+    }
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
+}
+
+std::string dataDir() {
+    // A relative XDG_DATA_HOME is invalid and is ignored.
+    const char *xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/')
+        return std::string(xdg) + "/quenora";
+    const char *home = std::getenv("HOME");
+    if (home && *home)
+        return std::string(home) + "/.local/share/quenora";
+    return "quenora-card";
 }
 
 std::string printable(const std::string &text) {

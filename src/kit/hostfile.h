@@ -20,4 +20,12 @@ bool readRegular(const std::string &path, size_t limit, std::string &data, std::
 // messages that quote outside input.
 std::string printable(const std::string &text);
 
+// Makes the folder DIR and those on its way; false with errno set (ENOTDIR when something
+// that is not a folder is in the way).
+bool makeDirs(const std::string &dir);
+
+// The game's data folder, after the XDG rules: $XDG_DATA_HOME/quenora when that is an absolute
+// path, else ~/.local/share/quenora.
+std::string dataDir();
+
 } // namespace hostfile

@@ -47,24 +47,13 @@ CardState &cards() {
     return s;
 }
 
-std::string defaultCardDir() {
-    // The XDG rules: a relative XDG_DATA_HOME is invalid and is ignored.
-    const char *xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg == '/')
-        return std::string(xdg) + "/quenora";
-    const char *home = std::getenv("HOME");
-    if (home && *home)
-        return std::string(home) + "/.local/share/quenora";
-    return "quenora-card";
-}
-
 void configure() {
     CardState &c = cards();
     if (c.configured)
         return;
     c.configured = true;
     const std::string &dir = kit().opts.cardDir;
-    c.slots[CARD_SLOTB].dir = dir.empty() ? defaultCardDir() : dir;
+    c.slots[CARD_SLOTB].dir = dir.empty() ? hostfile::dataDir() : dir;
 }
 
 CardSlot *slot(s32 chn) {
@@ -72,25 +61,6 @@ CardSlot *slot(s32 chn) {
     if (chn != CARD_SLOTA && chn != CARD_SLOTB)
         return nullptr;
     return &cards().slots[chn];
-}
-
-bool makeDirs(const std::string &dir) {
-    std::string part;
-    for (size_t i = 0; i <= dir.size(); i++) {
-        if (i == dir.size() || (dir[i] == '/' && i > 0)) {
-            part = dir.substr(0, i);
-            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
-                return false;
-        }
-    }
-    struct stat st;
-    if (stat(dir.c_str(), &st) != 0)
-        return false;
-    if (!S_ISDIR(st.st_mode)) {
-        errno = ENOTDIR;
-        return false;
-    }
-    return true;
 }
 
 // Card file names are short plain names: no folders, nothing hidden.
@@ -225,7 +195,7 @@ s32 CARD_Mount(s32 chn, void *, cardcallback detach_cb) {
     CardSlot *s = slot(chn);
     if (!s || s->dir.empty())
         return CARD_ERROR_NOCARD;
-    if (!makeDirs(s->dir)) {
+    if (!hostfile::makeDirs(s->dir)) {
         report("use the card folder", s->dir);
         return CARD_ERROR_NOCARD;
     }

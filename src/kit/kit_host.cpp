@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -65,6 +66,12 @@ int HOST_Start(int argc, char **argv, WindowBackendMaker windowBackend) {
             return 2;
         }
         k.scripted = true;
+    }
+    // A card folder that cannot be used would only show when the player saves: say it now.
+    if (!k.opts.cardDir.empty() && !hostfile::makeDirs(k.opts.cardDir)) {
+        std::cerr << "quenora: cannot use '" << hostfile::printable(k.opts.cardDir)
+                  << "' as the card folder (--card-dir): " << std::strerror(errno) << "\n";
+        return 2;
     }
     k.tvMode = (u32)k.opts.tv;
     k.recordCalls = !k.opts.kitLog.empty();
@@ -221,6 +228,11 @@ void kitFrameShown(HostPicture *shown) {
         }
     }
     kitChoosePictures();
+    // The window was closed. The game leaves at the next reading of the controllers, where it
+    // sees the home button; where it reads none for a while (a level's banner), the kit leaves
+    // the same way at the next frame instead of keeping the player waiting.
+    if (k.backend && k.backendOpen && k.backend->quitRequested() && ++k.framesSinceQuit > 1)
+        kitQuitLikeHome();
     bool scriptEnded = k.opts.headless && k.scripted && k.opts.frames < 0 &&
                        k.framesShown >= k.script.totalFrames();
     if ((k.opts.frames > 0 && k.framesShown >= k.opts.frames) || scriptEnded)

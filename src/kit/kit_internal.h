@@ -57,6 +57,8 @@ class Backend {
     // Live controller state of port 0, sampled once per frame.
     virtual void poll(uint16_t &pad, uint32_t &wpad) = 0;
     virtual void rumble(bool on) = 0;
+    // The player asked to leave (closed the window).
+    virtual bool quitRequested() const { return false; }
     virtual void close() = 0;
 };
 
@@ -84,6 +86,7 @@ struct KitRun {
     u32 tvMode = VI_NTSC;
     GXRModeObj *mode = nullptr;
     void *shownBuffer = nullptr; // frame buffer handed to VIDEO_SetNextFramebuffer
+    int framesSinceQuit = 0;     // frames shown since the player asked to leave
 };
 
 KitRun &kit();
@@ -122,4 +125,6 @@ void kitAudioFrame();
 void kitAudioClose();
 // Opens the --audio-out file; false with a message when it cannot be written.
 bool kitAudioOpenOutput(const std::string &path, std::string &error);
+// Leaves as the home button does: the console's shutdown order, then its reboot request.
+[[noreturn]] void kitQuitLikeHome();
 bool kitWritePng(const std::string &path, const HostPicture &picture, std::string &error);

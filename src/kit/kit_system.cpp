@@ -45,6 +45,18 @@ s32 IOS_Close(s32) {
     return 0;
 }
 
+void kitQuitLikeHome() {
+    GX_Flush();
+    AUDIO_StopDMA();
+    AUDIO_RegisterDMACallback(nullptr);
+    WPAD_Shutdown();
+    __IOS_ShutdownSubsystems();
+    kit_cpu_isr_disable();
+    s32 fd = IOS_Open("/dev/stm/immediate", 0);
+    IOS_Ioctl(fd, 0x2001, nullptr, 0, nullptr, 0);
+    HOST_Exit(0); // not reached: the reboot request ends the run
+}
+
 // The program loader's return stub: on the host, leaving to the loader ends the process.
 static void hostLoaderStub(void) {
     KIT_CALL("LoaderStub");

@@ -1,0 +1,436 @@
+#include "settings.h"
+
+#include "hostfile.h"
+#include "ogc.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// clang-format off
+const ActionInfo actionTable[actionCount] = {
+    {Action::Left,       "left",        "left",                       PAD_BUTTON_LEFT,  0, "Left",  "dpleft"},
+    {Action::Right,      "right",       "right",                      PAD_BUTTON_RIGHT, 0, "Right", "dpright"},
+    {Action::Up,         "up",          "up (menus)",                 PAD_BUTTON_UP,    0, "Up",    "dpup"},
+    {Action::Down,       "down",        "down (menus)",               PAD_BUTTON_DOWN,  0, "Down",  "dpdown"},
+    {Action::A,          "a",           "A (start, choose)",          PAD_BUTTON_A,     0, "Return, Keypad Enter, Space", "a"},
+    {Action::Y,          "y",           "Y (leave the credits)",      PAD_BUTTON_Y,     0, "Backspace", "b"},
+    {Action::Start,      "start",       "START (menu, cancel)",       PAD_BUTTON_START, 0, "Escape", "start"},
+    {Action::Home,       "home",        "quit (home button)",         0, WPAD_BUTTON_HOME, "", ""},
+    {Action::Loader,     "loader",      "quit (leave to the loader)", PAD_TRIGGER_Z,    0, "", ""},
+    {Action::Fullscreen, "fullscreen",  "fullscreen on and off",      0, 0, "F11, Alt+Return", ""},
+    {Action::Scaling,    "scaling",     "scaling: sharp, integer, smooth", 0, 0, "F10", ""},
+    {Action::Screenshot, "screenshot",  "screenshot",                 0, 0, "F12", ""},
+    {Action::VolumeDown, "volume-down", "volume down",                0, 0, "F8", ""},
+    {Action::VolumeUp,   "volume-up",   "volume up",                  0, 0, "F9", ""},
+    {Action::Mute,       "mute",        "mute on and off",            0, 0, "F7", ""},
+};
+
+// The game controller buttons as the window system names them, and how the controls table
+// shows them.
+const struct { const char *name; const char *shown; } controllerButtons[] = {
+    {"a", "south (A / cross)"}, {"b", "east (B / circle)"}, {"x", "west (X / square)"},
+    {"y", "north (Y / triangle)"}, {"back", "back"}, {"guide", "guide"}, {"start", "start"},
+    {"leftstick", "left stick press"}, {"rightstick", "right stick press"},
+    {"leftshoulder", "left shoulder"}, {"rightshoulder", "right shoulder"},
+    {"dpup", "d-pad up"}, {"dpdown", "d-pad down"}, {"dpleft", "d-pad left"},
+    {"dpright", "d-pad right"}, {"misc1", "misc"}, {"paddle1", "paddle 1"},
+    {"paddle2", "paddle 2"}, {"paddle3", "paddle 3"}, {"paddle4", "paddle 4"},
+    {"touchpad", "touchpad"},
+};
+// clang-format on
+
+const char *scalingNames[] = {"sharp", "integer", "smooth"};
+
+std::string trim(const std::string &s) {
+    size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos)
+        return "";
+    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
+}
+
+std::string lower(std::string s) {
+    for (char &c : s)
+        c = (char)std::tolower((unsigned char)c);
+    return s;
+}
+
+std::vector<std::string> splitList(const std::string &v) {
+    std::vector<std::string> out;
+    if (lower(trim(v)) == "none")
+        return out;
+    std::stringstream in(v);
+    std::string item;
+    while (std::getline(in, item, ','))
+        if (!trim(item).empty())
+            out.push_back(trim(item));
+    return out;
+}
+
+std::string joinList(const std::vector<std::string> &v) {
+    if (v.empty())
+        return "none";
+    std::string s;
+    for (const std::string &item : v)
+        s += (s.empty() ? "" : ", ") + item;
+    return s;
+}
+
+bool toInt(const std::string &s, int lo, int hi, int &v) {
+    if (s.empty())
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    long n = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || *trim(end).c_str() != '\0' || n < lo || n > hi)
+        return false;
+    v = (int)n;
+    return true;
+}
+
+bool toBool(const std::string &s, bool &v) {
+    std::string l = lower(s);
+    if (l == "yes" || l == "true" || l == "on" || l == "1")
+        v = true;
+    else if (l == "no" || l == "false" || l == "off" || l == "0")
+        v = false;
+    else
+        return false;
+    return true;
+}
+
+// "Alt+Return" binds Return held with Alt.
+bool keyBindingOk(const std::string &key, const KeyNameCheck &isKey) {
+    std::string k = key;
+    if (lower(k).rfind("alt+", 0) == 0)
+        k = k.substr(4);
+    return !k.empty() && isKey(k);
+}
+
+// The comment above each setting in a new file.
+std::string settingComment(const std::string &name) {
+    if (name == "scaling")
+        return "sharp (whole multiples, then a light smoothing), integer (whole multiples, black\n"
+               "# bars) or smooth";
+    if (name == "fullscreen")
+        return "yes or no";
+    if (name == "window")
+        return "window size in pixels, WIDTHxHEIGHT, or auto to fit the desktop";
+    if (name == "window-position")
+        return "X,Y of the window's top left corner, or centered";
+    if (name == "volume")
+        return "sound volume, 0 to 100";
+    if (name == "mute")
+        return "yes or no";
+    if (name == "pause-on-focus-loss")
+        return "yes: the game stands still while its window is in the background";
+    return "";
+}
+
+} // namespace
+
+const ActionInfo &actionInfo(Action a) {
+    return actionTable[(int)a];
+}
+
+const char *scalingName(Scaling s) {
+    return scalingNames[(int)s];
+}
+
+bool scalingFromName(const std::string &name, Scaling &s) {
+    for (int i = 0; i < 3; i++)
+        if (lower(name) == scalingNames[i]) {
+            s = (Scaling)i;
+            return true;
+        }
+    return false;
+}
+
+bool isControllerButtonName(const std::string &name) {
+    for (const auto &b : controllerButtons)
+        if (lower(name) == b.name)
+            return true;
+    return false;
+}
+
+Settings::Settings() {
+    for (const ActionInfo &a : actionTable) {
+        keys[(int)a.action] = splitList(a.keys);
+        buttons[(int)a.action] = splitList(a.buttons);
+    }
+}
+
+std::vector<std::string> settingNames() {
+    std::vector<std::string> names = {
+        "scaling", "fullscreen",         "window", "window-position", "volume",
+        "mute",    "pause-on-focus-loss"};
+    for (const ActionInfo &a : actionTable)
+        names.push_back(std::string("key.") + a.name);
+    for (const ActionInfo &a : actionTable)
+        names.push_back(std::string("pad.") + a.name);
+    return names;
+}
+
+std::string settingValue(const Settings &s, const std::string &name) {
+    if (name == "scaling")
+        return scalingName(s.scaling);
+    if (name == "fullscreen")
+        return s.fullscreen ? "yes" : "no";
+    if (name == "window")
+        return s.windowWidth > 0
+                   ? std::to_string(s.windowWidth) + "x" + std::to_string(s.windowHeight)
+                   : "auto";
+    if (name == "window-position")
+        return s.windowPlaced ? std::to_string(s.windowX) + "," + std::to_string(s.windowY)
+                              : "centered";
+    if (name == "volume")
+        return std::to_string(s.volume);
+    if (name == "mute")
+        return s.mute ? "yes" : "no";
+    if (name == "pause-on-focus-loss")
+        return s.focusPause ? "yes" : "no";
+    for (const ActionInfo &a : actionTable) {
+        if (name == std::string("key.") + a.name)
+            return joinList(s.keys[(int)a.action]);
+        if (name == std::string("pad.") + a.name)
+            return joinList(s.buttons[(int)a.action]);
+    }
+    return "";
+}
+
+void SettingsFile::load(const std::string &path, const KeyNameCheck &isKey, Settings &s,
+                        std::vector<std::string> &problems) {
+    lines_.clear();
+    existed_ = false;
+    unreadable_ = false;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 && errno == ENOENT)
+        return; // a first run: the defaults, and the file is written at the end
+    std::string text, why;
+    // A settings file of more than a megabyte is not one.
+    if (!hostfile::readRegular(path, 1u << 20, text, why)) {
+        unreadable_ = true; // and so never written over
+        problems.push_back("cannot read the settings file '" + hostfile::printable(path) +
+                           "': " + why + "; the defaults are used");
+        return;
+    }
+    parse(text, path, isKey, s, problems);
+}
+
+void SettingsFile::parse(const std::string &text, const std::string &name,
+                         const KeyNameCheck &isKey, Settings &s,
+                         std::vector<std::string> &problems) {
+    existed_ = true;
+    lines_.clear();
+    std::stringstream in(text);
+    std::string raw;
+    int nr = 0;
+    while (std::getline(in, raw)) {
+        lines_.push_back(raw);
+        nr++;
+        std::string line = trim(raw);
+        if (line.empty() || line[0] == '#')
+            continue;
+        auto problem = [&](const std::string &what) {
+            problems.push_back(hostfile::printable(name) + ":" + std::to_string(nr) + ": " + what +
+                               ", skipped");
+        };
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) {
+            problem("expected NAME = VALUE, not '" + hostfile::printable(line) + "'");
+            continue;
+        }
+        std::string key = lower(trim(line.substr(0, eq)));
+        std::string v = trim(line.substr(eq + 1));
+        auto bad = [&](const char *expected) {
+            problem("bad value '" + hostfile::printable(v) + "' for " + key + ": expected " +
+                    expected);
+        };
+        int n = 0;
+        if (key == "scaling") {
+            if (!scalingFromName(v, s.scaling))
+                bad("sharp, integer or smooth");
+        } else if (key == "fullscreen") {
+            if (!toBool(v, s.fullscreen))
+                bad("yes or no");
+        } else if (key == "mute") {
+            if (!toBool(v, s.mute))
+                bad("yes or no");
+        } else if (key == "pause-on-focus-loss") {
+            if (!toBool(v, s.focusPause))
+                bad("yes or no");
+        } else if (key == "volume") {
+            if (toInt(v, 0, 100, n))
+                s.volume = n;
+            else
+                bad("a whole number from 0 to 100");
+        } else if (key == "window") {
+            size_t x = lower(v).find('x');
+            int w = 0, h = 0;
+            if (lower(v) == "auto")
+                s.windowWidth = s.windowHeight = 0;
+            else if (x != std::string::npos && toInt(trim(v.substr(0, x)), 320, 16384, w) &&
+                     toInt(trim(v.substr(x + 1)), 240, 16384, h)) {
+                s.windowWidth = w;
+                s.windowHeight = h;
+            } else
+                bad("WIDTHxHEIGHT from 320x240, or auto");
+        } else if (key == "window-position") {
+            size_t c = v.find(',');
+            int x = 0, y = 0;
+            if (lower(v) == "centered" || lower(v) == "centred")
+                s.windowPlaced = false;
+            else if (c != std::string::npos && toInt(trim(v.substr(0, c)), -65536, 65536, x) &&
+                     toInt(trim(v.substr(c + 1)), -65536, 65536, y)) {
+                s.windowPlaced = true;
+                s.windowX = x;
+                s.windowY = y;
+            } else
+                bad("X,Y or centered");
+        } else {
+            bool isKeys = key.rfind("key.", 0) == 0, isPad = key.rfind("pad.", 0) == 0;
+            const ActionInfo *action = nullptr;
+            for (const ActionInfo &a : actionTable)
+                if ((isKeys || isPad) && key.substr(4) == a.name)
+                    action = &a;
+            if (!action) {
+                problem("unknown setting '" + hostfile::printable(key) + "'");
+                continue;
+            }
+            std::vector<std::string> items = splitList(v);
+            std::string wrong;
+            for (const std::string &item : items)
+                if (isKeys ? !keyBindingOk(item, isKey) : !isControllerButtonName(item))
+                    wrong = item;
+            if (!wrong.empty()) {
+                problem(std::string(isKeys ? "unknown key '" : "unknown controller button '") +
+                        hostfile::printable(wrong) + "' for " + key);
+                continue;
+            }
+            (isKeys ? s.keys : s.buttons)[(int)action->action] = items;
+        }
+    }
+}
+
+std::string SettingsFile::text(const Settings &s, const std::vector<std::string> &changed) const {
+    std::string out;
+    if (!existed_) {
+        out =
+            "# Quenora settings. Lines are NAME = VALUE; # starts a comment. A line the game\n"
+            "# cannot use is reported once and skipped. The game writes back what you change\n"
+            "# while it runs (window, scaling, volume) and keeps the rest of this file as it is.\n"
+            "# Command-line options override these settings for one run.\n";
+        for (const std::string &name : settingNames()) {
+            if (name == "key.left")
+                out += "\n# Keys: a comma-separated list of key names as the window system spells\n"
+                       "# them (Left, Return, Keypad Enter, Space, F11, A, ...), Alt+ in front\n"
+                       "# for a key held with Alt, or none.\n";
+            if (name == "pad.left")
+                out += "\n# Game controller buttons: a, b, x, y, back, guide, start, leftstick,\n"
+                       "# rightstick, leftshoulder, rightshoulder, dpup, dpdown, dpleft, dpright,\n"
+                       "# misc1, paddle1 to paddle4, touchpad, or none. The left stick always\n"
+                       "# steers as the d-pad does.\n";
+            std::string comment = settingComment(name);
+            if (!comment.empty())
+                out += "\n# " + comment + "\n";
+            out += name + " = " + settingValue(s, name) + "\n";
+        }
+        return out;
+    }
+    std::vector<std::string> missing = changed;
+    for (const std::string &raw : lines_) {
+        std::string line = trim(raw);
+        size_t eq = line.find('=');
+        std::string key = line.empty() || line[0] == '#' || eq == std::string::npos
+                              ? ""
+                              : lower(trim(line.substr(0, eq)));
+        auto it = std::find(changed.begin(), changed.end(), key);
+        if (!key.empty() && it != changed.end()) {
+            out += key + " = " + settingValue(s, key) + "\n";
+            missing.erase(std::remove(missing.begin(), missing.end(), key), missing.end());
+        } else {
+            out += raw + "\n";
+        }
+    }
+    for (const std::string &name : missing)
+        out += name + " = " + settingValue(s, name) + "\n";
+    return out;
+}
+
+bool SettingsFile::save(const std::string &path, const Settings &s,
+                        const std::vector<std::string> &changed, std::string &error) const {
+    if (unreadable_ || (existed_ && changed.empty()))
+        return true;
+    // Make the folders on the way, as a first run finds none.
+    std::string dir =
+        path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
+    if (!dir.empty() && !hostfile::makeDirs(dir)) {
+        error =
+            "cannot make the folder '" + hostfile::printable(dir) + "': " + std::strerror(errno);
+        return false;
+    }
+    // Written aside and renamed over, so that a failed write never leaves half a file.
+    std::string tmp = path + ".tmp", data = text(s, changed);
+    FILE *f = std::fopen(tmp.c_str(), "w");
+    bool ok = f && std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    int err = errno;
+    if (f && std::fclose(f) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        std::remove(tmp.c_str());
+        error = "cannot write the settings file '" + hostfile::printable(path) +
+                "': " + std::strerror(err);
+    }
+    return ok;
+}
+
+std::string defaultSettingsPath() {
+    const char *config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/')
+        return std::string(config) + "/quenora/settings.conf";
+    const char *home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return std::string(home) + "/.config/quenora/settings.conf";
+    return "";
+}
+
+std::string controlsTable() {
+    auto shownButton = [](const std::string &name) {
+        for (const auto &b : controllerButtons)
+            if (name == b.name)
+                return std::string(b.shown);
+        return name;
+    };
+    std::string t = "| game | keyboard | game controller |\n|---|---|---|\n";
+    Settings defaults;
+    for (const ActionInfo &a : actionTable) {
+        std::string keys, buttons;
+        for (const std::string &k : defaults.keys[(int)a.action])
+            keys += (keys.empty() ? "" : " or ") + ("`" + k + "`");
+        for (const std::string &b : defaults.buttons[(int)a.action])
+            buttons += (buttons.empty() ? "" : " or ") + shownButton(b);
+        if (a.action == Action::Home)
+            keys = "close the window";
+        if (keys.empty())
+            keys = "none";
+        if (a.pad & (PAD_BUTTON_LEFT | PAD_BUTTON_RIGHT | PAD_BUTTON_UP | PAD_BUTTON_DOWN))
+            buttons += " or left stick";
+        if (buttons.empty())
+            buttons = "none";
+        t += std::string("| ") + a.label + " | " + keys + " | " + buttons + " |\n";
+    }
+    return t;
+}

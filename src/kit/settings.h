@@ -1,0 +1,108 @@
+// The desktop's settings file: bindings of keys and game controller buttons, the picture's
+// scaling, the window, the sound volume. A small text file of "name = value" lines, forgiving:
+// a line it does not understand is reported once and skipped. Written back at the end of a
+// run with only what the player changed, so that comments and lines of the player's own stay.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// What a key or a game controller button can be bound to: the console's buttons of port 0,
+// and the window's own actions.
+enum class Action {
+    Left,
+    Right,
+    Up,
+    Down,
+    A,
+    Y,
+    Start,
+    Home,   // the Wii Remote's home button: quits
+    Loader, // Z: leaves to the program loader, which on the desktop also quits
+    Fullscreen,
+    Scaling,
+    Screenshot,
+    VolumeDown,
+    VolumeUp,
+    Mute,
+    Count
+};
+constexpr int actionCount = (int)Action::Count;
+
+struct ActionInfo {
+    Action action;
+    const char *name;    // in the settings file: key.NAME and pad.NAME
+    const char *label;   // in the controls table
+    uint16_t pad;        // GameCube controller bits it holds
+    uint32_t wpad;       // Wii Remote bits it holds
+    const char *keys;    // default keys, comma-separated key names
+    const char *buttons; // default game controller buttons
+};
+const ActionInfo &actionInfo(Action a);
+
+enum class Scaling { Sharp, Integer, Smooth };
+const char *scalingName(Scaling s);
+bool scalingFromName(const std::string &name, Scaling &s);
+
+struct Settings {
+    std::vector<std::string> keys[actionCount];    // key names, as SDL spells them
+    std::vector<std::string> buttons[actionCount]; // game controller button names
+    Scaling scaling = Scaling::Sharp;
+    bool fullscreen = false;
+    int windowWidth = 0; // 0: fit the desktop
+    int windowHeight = 0;
+    bool windowPlaced = false; // false: centred
+    int windowX = 0;
+    int windowY = 0;
+    int volume = 100; // 0..100
+    bool mute = false;
+    bool focusPause = true;
+
+    Settings(); // the defaults
+};
+
+// Checks a key name (the window system's names, such as "Left", "Return", "Keypad Enter").
+using KeyNameCheck = std::function<bool(const std::string &)>;
+
+// The game controller buttons a binding may name.
+bool isControllerButtonName(const std::string &name);
+
+class SettingsFile {
+  public:
+    // Reads PATH into s; a missing file leaves the defaults. Every line that cannot be used is
+    // added to problems ("FILE:LINE: what"), and skipped.
+    void load(const std::string &path, const KeyNameCheck &isKey, Settings &s,
+              std::vector<std::string> &problems);
+    // The same from text (tests).
+    void parse(const std::string &text, const std::string &name, const KeyNameCheck &isKey,
+               Settings &s, std::vector<std::string> &problems);
+
+    // Writes the settings named in CHANGED (setting names, such as "volume" or "key.left")
+    // from s into the file: lines that set them are rewritten, those missing are added, and
+    // every other line stays as it was. A file that does not exist yet is written whole, with
+    // a comment for every setting. Returns false with a reason when the file cannot be written;
+    // the old one then stays.
+    bool save(const std::string &path, const Settings &s, const std::vector<std::string> &changed,
+              std::string &error) const;
+    // The text save would write (tests).
+    std::string text(const Settings &s, const std::vector<std::string> &changed) const;
+
+  private:
+    std::vector<std::string> lines_; // the file as read
+    bool existed_ = false;
+    bool unreadable_ = false;
+};
+
+// The value of a setting as the file spells it.
+std::string settingValue(const Settings &s, const std::string &name);
+// Every setting name, in the order of a new file.
+std::vector<std::string> settingNames();
+
+// The default settings file: $XDG_CONFIG_HOME/quenora/settings.conf when that is an absolute
+// path, else ~/.config/quenora/settings.conf; empty when neither can be found.
+std::string defaultSettingsPath();
+
+// The controls table of the README, made from the default bindings (Markdown).
+std::string controlsTable();

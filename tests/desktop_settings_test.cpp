@@ -1,0 +1,260 @@
+// The desktop's settings file and input layer: what a player writes into the file, what the
+// game writes back, and how key and button events become the controller's buttons.
+#include "kit/keyinput.h"
+#include "kit/ogc.h"
+#include "kit/settings.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+using support::TempDir;
+
+// The window system's names are checked by the window backend; these stand in for them.
+bool knownKey(const std::string &name) {
+    std::string l;
+    for (char c : name)
+        l += (char)std::tolower((unsigned char)c);
+    for (const char *k : {"left", "right", "up", "down", "return", "keypad enter", "space",
+                          "backspace", "escape", "f7", "f8", "f9", "f10", "f11", "f12", "w", "q"})
+        if (l == k)
+            return true;
+    return false;
+}
+
+std::vector<std::string> allNames() {
+    return settingNames();
+}
+
+TEST(SettingsFile, WhatIsWrittenReadsBackTheSame) {
+    TempDir dir;
+    Settings s;
+    s.scaling = Scaling::Integer;
+    s.fullscreen = true;
+    s.windowWidth = 1000;
+    s.windowHeight = 750;
+    s.windowPlaced = true;
+    s.windowX = -20;
+    s.windowY = 40;
+    s.volume = 35;
+    s.mute = true;
+    s.focusPause = false;
+    s.keys[(int)Action::A] = {"W", "Alt+Q"};
+    s.keys[(int)Action::Home] = {};
+    s.buttons[(int)Action::Start] = {"back", "start"};
+
+    // A first run finds no file (nor its folder) and writes the whole file.
+    const std::string path = dir.file("config/quenora/settings.conf");
+    SettingsFile first;
+    std::vector<std::string> problems;
+    Settings defaults;
+    first.load(path, knownKey, defaults, problems);
+    EXPECT_TRUE(problems.empty());
+    std::string error;
+    ASSERT_TRUE(first.save(path, s, allNames(), error)) << error;
+
+    Settings back;
+    SettingsFile again;
+    again.load(path, knownKey, back, problems);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    for (const std::string &name : settingNames())
+        EXPECT_EQ(settingValue(back, name), settingValue(s, name)) << name;
+}
+
+TEST(SettingsFile, KeepsThePlayersLinesAndRewritesOnlyWhatChanged) {
+    const std::string mine = "# my own notes\n"
+                             "volume = 80   \n"
+                             "key.a = W\n"
+                             "colour = blue\n";
+    Settings s;
+    SettingsFile f;
+    std::vector<std::string> problems;
+    f.parse(mine, "settings.conf", knownKey, s, problems);
+    ASSERT_EQ(problems.size(), 1u); // the unknown line, once
+    s.volume = 30;
+    s.scaling = Scaling::Smooth;
+    EXPECT_EQ(f.text(s, {"volume", "scaling"}), "# my own notes\n"
+                                                "volume = 30\n"
+                                                "key.a = W\n"
+                                                "colour = blue\n"
+                                                "scaling = smooth\n");
+    // Nothing changed: nothing is written, so the file stays byte for byte.
+    TempDir dir;
+    dir.write("settings.conf", mine);
+    std::string error;
+    ASSERT_TRUE(f.save(dir.file("settings.conf"), s, {}, error));
+    EXPECT_EQ(dir.read("settings.conf"), mine);
+}
+
+struct BadSetting {
+    const char *name;
+    const char *line;
+    const char *said;
+};
+
+class SettingsBadLine : public testing::TestWithParam<BadSetting> {};
+
+// A bad line is reported once, naming its line, and skipped: the lines around it still count.
+TEST_P(SettingsBadLine, IsReportedOnceAndSkipped) {
+    const BadSetting &c = GetParam();
+    Settings s;
+    SettingsFile f;
+    std::vector<std::string> problems;
+    f.parse(std::string("volume = 40\n") + c.line + "\nscaling = integer\n", "my.conf", knownKey, s,
+            problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].rfind("my.conf:2: ", 0), 0u) << problems[0];
+    EXPECT_NE(problems[0].find(c.said), std::string::npos) << problems[0];
+    EXPECT_EQ(s.volume, 40);
+    EXPECT_EQ(s.scaling, Scaling::Integer);
+    EXPECT_EQ(settingValue(s, "key.a"), settingValue(Settings(), "key.a"));
+    EXPECT_EQ(settingValue(s, "window"), "auto");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, SettingsBadLine,
+    testing::Values(BadSetting{"NoEquals", "fullscreen", "expected NAME = VALUE"},
+                    BadSetting{"UnknownName", "speed = 11", "unknown setting 'speed'"},
+                    BadSetting{"VolumeTooLoud", "volume = 101", "'101' for volume"},
+                    BadSetting{"VolumeNotANumber", "volume = loud", "'loud'"},
+                    BadSetting{"ScalingUnknown", "scaling = blurry", "'blurry'"},
+                    BadSetting{"NotYesOrNo", "mute = perhaps", "'perhaps'"},
+                    BadSetting{"WindowTooSmall", "window = 100x80", "'100x80'"},
+                    BadSetting{"PositionHalf", "window-position = 10,", "'10,'"},
+                    BadSetting{"UnknownKey", "key.a = W, Hyperspace", "unknown key 'Hyperspace'"},
+                    BadSetting{"UnknownButton", "pad.a = trigger", "'trigger'"},
+                    BadSetting{"UnknownAction", "key.jump = Space", "'key.jump'"},
+                    BadSetting{"ControlBytes", "volume = 4\x1b", "'4\\x1B'"}),
+    [](const testing::TestParamInfo<BadSetting> &i) { return std::string(i.param.name); });
+
+TEST(SettingsFile, MissingGivesTheDefaultsAndUnreadableIsNeverWrittenOver) {
+    TempDir dir;
+    Settings s;
+    SettingsFile missing;
+    std::vector<std::string> problems;
+    missing.load(dir.file("none.conf"), knownKey, s, problems);
+    EXPECT_TRUE(problems.empty());
+    for (const std::string &name : settingNames())
+        EXPECT_EQ(settingValue(s, name), settingValue(Settings(), name)) << name;
+
+    // A folder where the file should be: said once, defaults used, and left alone at the end.
+    dir.makeDir("folder.conf");
+    SettingsFile folder;
+    folder.load(dir.file("folder.conf"), knownKey, s, problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("folder.conf"), std::string::npos) << problems[0];
+    s.volume = 10;
+    std::string error;
+    EXPECT_TRUE(folder.save(dir.file("folder.conf"), s, {"volume"}, error));
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("folder.conf").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+
+    // A path through a file: said once, never written.
+    dir.write("file", "x");
+    SettingsFile blocked;
+    problems.clear();
+    blocked.load(dir.file("file/settings.conf"), knownKey, s, problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("Not a directory"), std::string::npos) << problems[0];
+    EXPECT_TRUE(blocked.save(dir.file("file/settings.conf"), s, {"volume"}, error));
+    EXPECT_EQ(dir.read("file"), "x");
+
+    // A write that fails says why and leaves no file behind.
+    SettingsFile fresh;
+    fresh.load(dir.file("new.conf"), knownKey, s, problems);
+    dir.makeDir("new.conf.tmp");
+    EXPECT_FALSE(fresh.save(dir.file("new.conf"), s, {"volume"}, error));
+    EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+    EXPECT_NE(stat(dir.file("new.conf").c_str(), &st), 0);
+}
+
+// ---------------------------------------------------------------- input layer
+
+Settings remapped() {
+    Settings s;
+    s.keys[(int)Action::A] = {"W"};
+    s.buttons[(int)Action::Home] = {"guide"};
+    return s;
+}
+
+uint16_t readPad(KeyInput &in) {
+    uint16_t pad;
+    uint32_t wpad;
+    in.read(pad, wpad);
+    return pad;
+}
+
+TEST(KeyInput, ARemappedKeyPressesItsButtonAndTheOldOneNoLonger) {
+    KeyInput in;
+    in.bind(remapped());
+    in.keyDown("W", false);
+    EXPECT_EQ(readPad(in), PAD_BUTTON_A);
+    EXPECT_EQ(readPad(in), PAD_BUTTON_A) << "a held key holds its button";
+    in.keyUp("w");
+    in.keyDown("Return", false);
+    EXPECT_EQ(readPad(in), 0);
+    in.keyDown("Left", false); // the defaults of the others stay
+    EXPECT_EQ(readPad(in), PAD_BUTTON_LEFT);
+
+    uint16_t pad;
+    uint32_t wpad;
+    in.buttonDown("guide");
+    in.read(pad, wpad);
+    EXPECT_EQ(wpad, (uint32_t)WPAD_BUTTON_HOME);
+}
+
+TEST(KeyInput, ATapBetweenTwoReadingsCountsOnce) {
+    KeyInput in;
+    in.bind(Settings());
+    in.keyDown("Space", false);
+    in.keyUp("Space");
+    in.buttonDown("start");
+    in.buttonUp("start");
+    EXPECT_EQ(readPad(in), PAD_BUTTON_A | PAD_BUTTON_START);
+    EXPECT_EQ(readPad(in), 0);
+    // A key held across a focus loss is let go.
+    in.keyDown("Right", false);
+    EXPECT_EQ(readPad(in), PAD_BUTTON_RIGHT);
+    in.releaseAll();
+    EXPECT_EQ(readPad(in), 0);
+}
+
+TEST(KeyInput, AltChordsAreTheWindowsAndPressNothingElse) {
+    KeyInput in;
+    in.bind(Settings());
+    in.keyDown("Return", true);
+    EXPECT_EQ(readPad(in), 0);
+    in.keyDown("Return", true); // the keyboard's repeat
+    in.keyUp("Return");
+    in.keyDown("F10", false);
+    in.keyDown("F12", false);
+    EXPECT_EQ(in.takeWindowActions(),
+              (std::vector<Action>{Action::Fullscreen, Action::Scaling, Action::Screenshot}));
+    EXPECT_TRUE(in.takeWindowActions().empty());
+    in.keyDown("Return", false);
+    EXPECT_EQ(readPad(in), PAD_BUTTON_A);
+}
+
+// The README's controls table is the default bindings' own.
+TEST(Controls, ReadmeTableIsTheDefaults) {
+    std::ifstream f(QUENORA_SOURCE_DIR "/README.md");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    const std::string readme = ss.str();
+    const std::string begin = "<!-- controls: made from the default bindings -->\n";
+    size_t a = readme.find(begin);
+    size_t b = readme.find("<!-- /controls -->");
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(b, std::string::npos);
+    EXPECT_EQ(readme.substr(a + begin.size(), b - a - begin.size()), controlsTable())
+        << "put this between the markers in README.md:\n"
+        << controlsTable();
+}
+
+} // namespace
