@@ -241,20 +241,31 @@ TEST(KeyInput, AltChordsAreTheWindowsAndPressNothingElse) {
     EXPECT_EQ(readPad(in), PAD_BUTTON_A);
 }
 
-// The README's controls table is the default bindings' own.
-TEST(Controls, ReadmeTableIsTheDefaults) {
+// The README shows the controls table and the settings file as the game makes them.
+std::string readmeBetween(const std::string &begin, const std::string &end) {
     std::ifstream f(QUENORA_SOURCE_DIR "/README.md");
     std::stringstream ss;
     ss << f.rdbuf();
     const std::string readme = ss.str();
-    const std::string begin = "<!-- controls: made from the default bindings -->\n";
-    size_t a = readme.find(begin);
-    size_t b = readme.find("<!-- /controls -->");
-    ASSERT_NE(a, std::string::npos);
-    ASSERT_NE(b, std::string::npos);
-    EXPECT_EQ(readme.substr(a + begin.size(), b - a - begin.size()), controlsTable())
-        << "put this between the markers in README.md:\n"
-        << controlsTable();
+    size_t a = readme.find(begin + "\n"), b = readme.find(end);
+    if (a == std::string::npos || b == std::string::npos || b < a)
+        return "(markers not found)";
+    return readme.substr(a + begin.size() + 1, b - a - begin.size() - 1);
+}
+
+TEST(Readme, ShowsTheDefaultsAsTheGameMakesThem) {
+    const std::string controls = controlsTable();
+    EXPECT_EQ(
+        readmeBetween("<!-- controls: made from the default bindings -->", "<!-- /controls -->"),
+        controls)
+        << "put this between the controls markers in README.md:\n"
+        << controls;
+    const std::string settings = "```\n" + SettingsFile().text(Settings(), {}) + "```\n";
+    EXPECT_EQ(readmeBetween("<!-- settings: the defaults as the game writes them -->",
+                            "<!-- /settings -->"),
+              settings)
+        << "put this between the settings markers in README.md:\n"
+        << settings;
 }
 
 } // namespace

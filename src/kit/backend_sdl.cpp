@@ -116,7 +116,7 @@ class SdlBackend : public Backend {
         // to near the frame's time and spin only the last fraction of a millisecond, which the
         // sleep may overshoot.
         const Uint64 freq = SDL_GetPerformanceFrequency();
-        const Uint64 spin = freq / 2500; // 0.4 ms
+        const Uint64 spin = freq / 4000; // 0.25 ms
         Uint64 now = SDL_GetPerformanceCounter();
         if (now >= nextFrame) {
             // Late by more than a frame: start counting afresh instead of racing to catch up.
