@@ -311,6 +311,13 @@ class SdlBackend : public Backend {
             return;
         SDL_GetWindowSize(window, &windowedW, &windowedH);
         SDL_GetWindowPosition(window, &windowedX, &windowedY);
+        // The position read is the picture's; a window is placed by its frame, title bar
+        // and all, so the frame's corner is kept, or each run would move down by a title bar.
+        int top = 0, left = 0;
+        if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) == 0) {
+            windowedX -= left;
+            windowedY -= top;
+        }
         placeKnown = true;
     }
 
