@@ -192,19 +192,22 @@ TEST(LogTap, SeesStdoutStderrAndIostreamsOfEveryThread) {
     EXPECT_EQ(dir.read("err"), "stderr in two writes\ncerr\nclog\n");
 }
 
-TEST(LogTap, WhatIsLeftInTheStreamsReachesTheTerminalAtExit) {
-    // Exit flushes the tapped streams after the static destructors have run.
+TEST(LogTap, LinesPrintedAsTheProgramEndsReachTheTerminal) {
+    // An exit handler registered before the tap runs after the tap's statics would have been
+    // destroyed, and exit flushes the tapped streams after that.
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, whatever ran before
     EXPECT_EXIT(
         {
             dup2(2, 1); // the death test reads descriptor 2
+            std::atexit([] { std::printf("; a handler at exit\n"); });
             kitLogTapStart();
-            std::printf("printf at exit, ");
-            std::cout << "cout at exit";
+            std::printf("a line\n");
+            std::printf("printf left in the buffer, ");
+            std::cout << "cout too";
             std::exit(0);
         },
-        testing::ExitedWithCode(0), "printf at exit, cout at exit");
+        testing::ExitedWithCode(0), "printf left in the buffer, cout too; a handler at exit");
     GTEST_FLAG_SET(death_test_style, style);
 }
 

@@ -156,6 +156,10 @@ struct TapState {
     FILE *originalErr = nullptr;
     FILE *out = nullptr;
     FILE *err = nullptr;
+    // Their cookies, held here too: a sanitizer's stand-in for fopencookie keeps them where
+    // the leak checker does not look, and these streams stay open to the end.
+    TapStream *outStream = nullptr;
+    TapStream *errStream = nullptr;
     std::streambuf *originalCout = nullptr;
     std::streambuf *originalCerr = nullptr;
     std::streambuf *originalClog = nullptr;
@@ -168,26 +172,29 @@ TapState &tapState() {
     return *state;
 }
 
-// A tapped stream for ORIGINAL's descriptor, or null when it has none.
-FILE *tapFor(FILE *original, int bufferMode) {
-    int fd = fileno(original);
-    return fd < 0 ? nullptr : kitLogTapOpen(fd, bufferMode);
-}
-
-} // namespace
-
-FILE *kitLogTapOpen(int fd, int bufferMode) {
-    TapStream *stream = new TapStream(fd);
+// A tapped stream for FD and its cookie; a null stream when none can be made.
+FILE *openTap(int fd, int bufferMode, TapStream *&stream) {
+    stream = fd < 0 ? nullptr : new TapStream(fd);
+    if (!stream)
+        return nullptr;
     cookie_io_functions_t io = {};
     io.write = tapWrite;
     io.close = tapClose;
     FILE *file = fopencookie(stream, "w", io);
     if (!file) {
         delete stream;
+        stream = nullptr;
         return nullptr;
     }
     std::setvbuf(file, nullptr, bufferMode, 0);
     return file;
+}
+
+} // namespace
+
+FILE *kitLogTapOpen(int fd, int bufferMode) {
+    TapStream *stream;
+    return openTap(fd, bufferMode, stream);
 }
 
 void kitLogTapStart() {
@@ -199,8 +206,9 @@ void kitLogTapStart() {
     std::clog.flush();
     std::fflush(stdout);
     std::fflush(stderr);
-    FILE *out = tapFor(stdout, _IOLBF);
-    FILE *err = tapFor(stderr, _IONBF);
+    TapStream *outStream, *errStream;
+    FILE *out = openTap(fileno(stdout), _IOLBF, outStream);
+    FILE *err = openTap(fileno(stderr), _IONBF, errStream);
     if (!out || !err) {
         if (out)
             std::fclose(out);
@@ -213,6 +221,8 @@ void kitLogTapStart() {
     state.originalErr = stderr;
     state.out = out;
     state.err = err;
+    state.outStream = outStream;
+    state.errStream = errStream;
     stdout = out;
     stderr = err;
     state.outBuf = new StdioBuf(out);
