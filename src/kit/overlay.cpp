@@ -1,0 +1,298 @@
+// The log overlay: a band of the last lines printed, drawn in the overlay's own font with a
+// shadow, each line fading out at the end of its time.
+#include "overlay.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace overlayfont {
+
+namespace {
+
+constexpr int kFirst = 32, kLast = 126, kGlyphs = kLast - kFirst + 1;
+constexpr int kPerStrip = 12; // glyphs side by side in a strip of the sheet below
+
+// The glyphs, drawn here: strips of twelve, '#' ink, '.' none, a space between glyphs. The
+// capitals fill the first seven rows; descenders take the last two.
+// clang-format off
+constexpr const char *kSheet[] = {
+    //         !     "     #     $     %     &     '     (     )     *     +
+    "..... ..#.. .#.#. .#.#. ..#.. ##... .##.. ..#.. ...#. .#... ..... .....",
+    "..... ..#.. .#.#. .#.#. .#### ##..# #..#. ..#.. ..#.. ..#.. ..#.. ..#..",
+    "..... ..#.. .#.#. ##### #.#.. ...#. #.#.. .#... .#... ...#. #.#.# ..#..",
+    "..... ..#.. ..... .#.#. .###. ..#.. .#... ..... .#... ...#. .###. #####",
+    "..... ..#.. ..... ##### ..#.# .#... #.#.# ..... .#... ...#. #.#.# ..#..",
+    "..... ..... ..... .#.#. ####. #..## #..#. ..... ..#.. ..#.. ..#.. ..#..",
+    "..... ..#.. ..... .#.#. ..#.. ...## .##.# ..... ...#. .#... ..... .....",
+    "..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... .....",
+    "..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... .....",
+    //   ,     -     .     /     0     1     2     3     4     5     6     7
+    "..... ..... ..... ....# .###. ..#.. .###. ##### ...#. ##### ..##. #####",
+    "..... ..... ..... ....# #...# .##.. #...# ...#. ..##. #.... .#... ....#",
+    "..... ..... ..... ...#. #..## #.#.. ....# ..#.. .#.#. ####. #.... ...#.",
+    "..... ##### ..... ..#.. #.#.# ..#.. ...#. ...#. #..#. ....# ####. ..#..",
+    "..... ..... ..... .#... ##..# ..#.. ..#.. ....# ##### ....# #...# .#...",
+    ".##.. ..... .##.. #.... #...# ..#.. .#... #...# ...#. #...# #...# .#...",
+    ".##.. ..... .##.. #.... .###. ##### ##### .###. ...#. .###. .###. .#...",
+    "..#.. ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... .....",
+    ".#... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... .....",
+    //   8     9     :     ;     <     =     >     ?     @     A     B     C
+    ".###. .###. ..... ..... ...#. ..... .#... .###. .###. .###. ####. .###.",
+    "#...# #...# ..... ..... ..#.. ..... ..#.. #...# #...# #...# #...# #...#",
+    "#...# #...# .##.. .##.. .#... ##### ...#. ....# #.### #...# #...# #....",
+    ".###. .#### .##.. .##.. #.... ..... ....# ...#. #.#.# ##### ####. #....",
+    "#...# ....# ..... ..... .#... ##### ...#. ..#.. #.### #...# #...# #....",
+    "#...# ...#. .##.. .##.. ..#.. ..... ..#.. ..... #.... #...# #...# #...#",
+    ".###. .##.. .##.. .##.. ...#. ..... .#... ..#.. .#### #...# ####. .###.",
+    "..... ..... ..... ..#.. ..... ..... ..... ..... ..... ..... ..... .....",
+    "..... ..... ..... .#... ..... ..... ..... ..... ..... ..... ..... .....",
+    //   D     E     F     G     H     I     J     K     L     M     N     O
+    "###.. ##### ##### .###. #...# .###. ..### #...# #.... #...# #...# .###.",
+    "#..#. #.... #.... #...# #...# ..#.. ...#. #..#. #.... ##.## #...# #...#",
+    "#...# #.... #.... #.... #...# ..#.. ...#. #.#.. #.... #.#.# ##..# #...#",
+    "#...# ####. ####. #.### ##### ..#.. ...#. ##... #.... #.#.# #.#.# #...#",
+    "#...# #.... #.... #...# #...# ..#.. ...#. #.#.. #.... #...# #..## #...#",
+    "#..#. #.... #.... #...# #...# ..#.. #..#. #..#. #.... #...# #...# #...#",
+    "###.. ##### #.... .#### #...# .###. .##.. #...# ##### #...# #...# .###.",
+    "..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... .....",
+    "..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... .....",
+    //   P     Q     R     S     T     U     V     W     X     Y     Z     [
+    "####. .###. ####. .#### ##### #...# #...# #...# #...# #...# ##### .###.",
+    "#...# #...# #...# #.... ..#.. #...# #...# #...# #...# #...# ....# .#...",
+    "#...# #...# #...# #.... ..#.. #...# #...# #...# .#.#. .#.#. ...#. .#...",
+    "####. #...# ####. .###. ..#.. #...# #...# #.#.# ..#.. ..#.. ..#.. .#...",
+    "#.... #.#.# #.#.. ....# ..#.. #...# #...# #.#.# .#.#. ..#.. .#... .#...",
+    "#.... #..#. #..#. ....# ..#.. #...# .#.#. #.#.# #...# ..#.. #.... .#...",
+    "#.... .##.# #...# ####. ..#.. .###. ..#.. .#.#. #...# ..#.. ##### .###.",
+    "..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... .....",
+    "..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... .....",
+    //   \     ]     ^     _     `     a     b     c     d     e     f     g
+    "#.... .###. ..#.. ..... .#... ..... #.... ..... ....# ..... ..##. .....",
+    "#.... ...#. .#.#. ..... ..#.. ..... #.... ..... ....# ..... .#... .....",
+    ".#... ...#. #...# ..... ..... .###. #.##. .###. .##.# .###. ###.. .##.#",
+    "..#.. ...#. ..... ..... ..... ....# ##..# #...# #..## #...# .#... #..##",
+    "...#. ...#. ..... ..... ..... .#### #...# #.... #...# ##### .#... #...#",
+    "....# ...#. ..... ..... ..... #...# ##..# #...# #..## #.... .#... #..##",
+    "....# .###. ..... ..... ..... .#### #.##. .###. .##.# .###. .#... .##.#",
+    "..... ..... ..... ##### ..... ..... ..... ..... ..... ..... ..... ....#",
+    "..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... .###.",
+    //   h     i     j     k     l     m     n     o     p     q     r     s
+    "#.... ..#.. ...#. #.... .##.. ..... ..... ..... ..... ..... ..... .....",
+    "#.... ..... ..... #.... ..#.. ..... ..... ..... ..... ..... ..... .....",
+    "#.##. .##.. ..##. #..#. ..#.. ##.#. #.##. .###. #.##. .##.# #.##. .####",
+    "##..# ..#.. ...#. #.#.. ..#.. #.#.# ##..# #...# ##..# #..## ##..# #....",
+    "#...# ..#.. ...#. ##... ..#.. #.#.# #...# #...# #...# #...# #.... .###.",
+    "#...# ..#.. ...#. #.#.. ..#.. #.#.# #...# #...# ##..# #..## #.... ....#",
+    "#...# .###. ...#. #..#. .###. #.#.# #...# .###. #.##. .##.# #.... ####.",
+    "..... ..... #..#. ..... ..... ..... ..... ..... #.... ....# ..... .....",
+    "..... ..... .##.. ..... ..... ..... ..... ..... #.... ....# ..... .....",
+    //   t     u     v     w     x     y     z     {     |     }     ~
+    ".#... ..... ..... ..... ..... ..... ..... ...## ..#.. ##... .....",
+    ".#... ..... ..... ..... ..... ..... ..... ..#.. ..#.. ..#.. .....",
+    "####. #...# #...# #...# #...# #...# ##### ..#.. ..#.. ..#.. .#...",
+    ".#... #...# #...# #...# .#.#. #...# ...#. .#... ..#.. ...#. #.#.#",
+    ".#... #...# #...# #.#.# ..#.. #...# ..#.. ..#.. ..#.. ..#.. ...#.",
+    ".#..# #..## .#.#. #.#.# .#.#. #..## .#... ..#.. ..#.. ..#.. .....",
+    "..##. .##.# ..#.. .#.#. #...# .##.# ##### ...## ..#.. ##... .....",
+    "..... ..... ..... ..... ..... ....# ..... ..... ..#.. ..... .....",
+    "..... ..... ..... ..... ..... .###. ..... ..... ..... ..... .....",
+};
+// clang-format on
+
+constexpr int kStrips = (kGlyphs + kPerStrip - 1) / kPerStrip;
+static_assert(sizeof(kSheet) / sizeof(kSheet[0]) == kStrips * kGlyphHeight,
+              "every strip has a row of text for each pixel row");
+
+constexpr int glyphsInStrip(int strip) {
+    return strip == kStrips - 1 ? kGlyphs - strip * kPerStrip : kPerStrip;
+}
+
+// Each row of the sheet holds its strip's glyphs and nothing else.
+constexpr bool sheetWellFormed() {
+    for (int r = 0; r < kStrips * kGlyphHeight; r++) {
+        const char *row = kSheet[r];
+        const int length = glyphsInStrip(r / kGlyphHeight) * (kGlyphWidth + 1) - 1;
+        for (int x = 0; x < length; x++) {
+            const bool gap = x % (kGlyphWidth + 1) == kGlyphWidth;
+            if (gap ? row[x] != ' ' : row[x] != '#' && row[x] != '.')
+                return false;
+        }
+        if (row[length] != '\0')
+            return false;
+    }
+    return true;
+}
+static_assert(sheetWellFormed(), "a glyph of the sheet is not 5 by 9 of '#' and '.'");
+
+struct Font {
+    uint8_t rows[kGlyphs][kGlyphHeight];
+};
+
+constexpr Font buildFont() {
+    Font font = {};
+    for (int g = 0; g < kGlyphs; g++)
+        for (int y = 0; y < kGlyphHeight; y++) {
+            const char *row = kSheet[g / kPerStrip * kGlyphHeight + y];
+            uint8_t bits = 0;
+            for (int x = 0; x < kGlyphWidth; x++)
+                if (row[g % kPerStrip * (kGlyphWidth + 1) + x] == '#')
+                    bits |= (uint8_t)(0x10 >> x);
+            font.rows[g][y] = bits;
+        }
+    return font;
+}
+constexpr Font kFont = buildFont();
+
+} // namespace
+
+uint8_t glyphRow(unsigned char c, int y) {
+    if (y < 0 || y >= kGlyphHeight)
+        return 0;
+    if (c < kFirst || c > kLast)
+        c = '?';
+    return kFont.rows[c - kFirst][y];
+}
+
+} // namespace overlayfont
+
+namespace {
+
+// The layout in picture pixels: a glyph and a column for its shadow to a character, a row
+// above the glyph and one for its shadow to a line, and a margin of band above and below.
+constexpr int kAdvance = overlayfont::kGlyphWidth + 1;
+constexpr int kLineHeight = overlayfont::kGlyphHeight + 2;
+constexpr int kMarginX = 6;
+constexpr int kPadY = 2;
+// Light text with a black shadow, over a band that darkens what lies under it.
+constexpr uint32_t kTextColor = 0xF0F0E8;
+constexpr uint32_t kShadowColor = 0x000000;
+constexpr uint32_t kBandColor = 0x000000;
+constexpr int kBandOpacity = 160; // of 256
+
+// How opaque a line shown at SHOWNMS is at NOWMS, of 256: 0 once its time is over.
+int opacityAt(uint64_t shownMs, uint64_t nowMs) {
+    const uint64_t age = nowMs > shownMs ? nowMs - shownMs : 0;
+    if (age >= LogOverlay::kShowMs)
+        return 0;
+    const uint64_t left = LogOverlay::kShowMs - age;
+    if (left >= LogOverlay::kFadeMs)
+        return 256;
+    return (int)((left * 256 + LogOverlay::kFadeMs - 1) / LogOverlay::kFadeMs);
+}
+
+// LINE in printable ASCII: a tab as a space, a UTF-8 character or any other byte as '?', no
+// spaces at the end.
+std::string printableText(const std::string &line) {
+    std::string text;
+    bool inCharacter = false; // after the first byte of a character beyond ASCII
+    for (unsigned char c : line) {
+        const bool continuation = c >= 0x80 && c <= 0xBF;
+        if (continuation && inCharacter)
+            continue;
+        inCharacter = c >= 0x80;
+        text += c == '\t' ? ' ' : c >= 32 && c <= 126 ? (char)c : '?';
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// TEXT in at most MAXCHARS characters: one that is longer keeps its start and its end (where
+// a message says why) around "...".
+std::string fitted(const std::string &text, int maxChars) {
+    if ((int)text.size() <= maxChars)
+        return text;
+    if (maxChars <= 3)
+        return text.substr(0, (size_t)std::max(maxChars, 0));
+    const size_t head = (size_t)(maxChars - 3) / 2;
+    const size_t tail = (size_t)(maxChars - 3) - head;
+    return text.substr(0, head) + "..." + text.substr(text.size() - tail);
+}
+
+// UNDER mixed with COLOR by ALPHA of 256; the alpha byte of UNDER stays.
+uint32_t blend(uint32_t under, uint32_t color, int alpha) {
+    uint32_t out = under & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int u = (int)(under >> shift & 0xFF);
+        const int c = (int)(color >> shift & 0xFF);
+        out |= (uint32_t)(u + (c - u) * alpha / 256) << shift;
+    }
+    return out;
+}
+
+// A picture to draw on, which keeps every write inside it.
+struct Canvas {
+    uint32_t *pixels;
+    int width;
+    int height;
+
+    void rows(int top, int bottom, uint32_t color, int alpha) const {
+        for (int y = std::max(top, 0); y < std::min(bottom, height); y++)
+            for (int x = 0; x < width; x++)
+                pixels[(size_t)y * width + x] = blend(pixels[(size_t)y * width + x], color, alpha);
+    }
+
+    void text(int left, int top, const std::string &s, uint32_t color, int alpha) const {
+        for (size_t i = 0; i < s.size(); i++)
+            for (int gy = 0; gy < overlayfont::kGlyphHeight; gy++) {
+                const uint8_t bits = overlayfont::glyphRow((unsigned char)s[i], gy);
+                const int y = top + gy;
+                for (int gx = 0; gx < overlayfont::kGlyphWidth; gx++) {
+                    const int x = left + (int)i * kAdvance + gx;
+                    if ((bits & (0x10 >> gx)) && x >= 0 && x < width && y >= 0 && y < height)
+                        pixels[(size_t)y * width + x] =
+                            blend(pixels[(size_t)y * width + x], color, alpha);
+                }
+            }
+    }
+};
+
+} // namespace
+
+void LogOverlay::add(const std::string &line, uint64_t nowMs) {
+    std::string text = printableText(line);
+    if (text.find_first_not_of(' ') == std::string::npos)
+        return;
+    while (!entries_.empty() && opacityAt(entries_.front().shownMs, nowMs) == 0)
+        entries_.pop_front();
+    if (!entries_.empty() && entries_.back().text == text) {
+        entries_.back().count++;
+        entries_.back().shownMs = nowMs;
+        return;
+    }
+    entries_.push_back({std::move(text), 1, nowMs});
+    while (entries_.size() > kMaxLines)
+        entries_.pop_front();
+}
+
+void LogOverlay::draw(uint32_t *pixels, int width, int height, uint64_t nowMs) const {
+    if (!pixels || width <= 0 || height <= 0)
+        return;
+    std::vector<const Entry *> shown;
+    for (const Entry &entry : entries_)
+        if (opacityAt(entry.shownMs, nowMs) > 0)
+            shown.push_back(&entry);
+    const Canvas canvas = {pixels, width, height};
+    const int count = (int)shown.size();
+    const int maxChars = (width - 2 * kMarginX) / kAdvance;
+    for (int k = 0; k < count; k++) {
+        const Entry &entry = *shown[(size_t)k];
+        const int alpha = opacityAt(entry.shownMs, nowMs);
+        const int top = height - kPadY - (count - k) * kLineHeight;
+        canvas.rows(top - (k == 0 ? kPadY : 0), top + kLineHeight + (k == count - 1 ? kPadY : 0),
+                    kBandColor, alpha * kBandOpacity / 256);
+        std::string text = entry.text;
+        if (entry.count > 1)
+            text += " (x" + std::to_string(entry.count) + ")";
+        text = fitted(text, maxChars);
+        // The shadow of the whole line first, so that it never covers a neighbour's ink.
+        canvas.text(kMarginX + 1, top + 2, text, kShadowColor, alpha);
+        canvas.text(kMarginX, top + 1, text, kTextColor, alpha);
+    }
+}
+
+bool LogOverlay::visible(uint64_t nowMs) const {
+    for (const Entry &entry : entries_)
+        if (opacityAt(entry.shownMs, nowMs) > 0)
+            return true;
+    return false;
+}

@@ -1,0 +1,49 @@
+// The log overlay: the lines the game prints, shown for a few seconds on a dark band at the
+// bottom of the window's picture, as the console's text console put them on the screen. The
+// caller gives the time, so the same calls draw the same picture.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+// The overlay's own bitmap font: printable ASCII in 5x9 glyphs (capitals 7 high, descenders
+// below them).
+namespace overlayfont {
+
+constexpr int kGlyphWidth = 5;
+constexpr int kGlyphHeight = 9;
+
+// Pixel row Y (0 at the top) of C's glyph as bits, 0x10 the leftmost pixel. A byte outside
+// printable ASCII has the glyph of '?'.
+uint8_t glyphRow(unsigned char c, int y);
+
+} // namespace overlayfont
+
+class LogOverlay {
+  public:
+    // How long a line shows, of which the last kFadeMs fade it out.
+    static constexpr uint64_t kShowMs = 3000;
+    static constexpr uint64_t kFadeMs = 400;
+    // Lines shown at once; the oldest give way.
+    static constexpr size_t kMaxLines = 4;
+
+    // Shows LINE from NOWMS on. A line like the newest one still shown counts as a repeat of
+    // it ("line (x3)") and shows afresh. Bytes outside printable ASCII show as '?' (a UTF-8
+    // character as one); a blank line shows nothing.
+    void add(const std::string &line, uint64_t nowMs);
+    // Draws the lines shown at NOWMS onto PIXELS (0xAARRGGBB, rows top to bottom, WIDTH by
+    // HEIGHT), newest at the bottom. A line too long for the width loses its middle to "...".
+    void draw(uint32_t *pixels, int width, int height, uint64_t nowMs) const;
+    // Whether a line shows at NOWMS.
+    bool visible(uint64_t nowMs) const;
+
+  private:
+    struct Entry {
+        std::string text; // printable ASCII
+        unsigned count;
+        uint64_t shownMs;
+    };
+    std::deque<Entry> entries_; // oldest first
+};

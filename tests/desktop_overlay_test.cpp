@@ -1,0 +1,223 @@
+// The log overlay of the desktop window: where it draws, how long a line stays, how many
+// show, repeats and long lines, its font, and a golden picture of the band.
+#include "kit/overlay.h"
+#include "support/golden.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Pixels = std::vector<uint32_t>;
+
+// A picture whose pixels all differ from their neighbours, so that any drawing shows.
+Pixels pattern(int width, int height) {
+    Pixels pixels((size_t)width * height);
+    for (size_t i = 0; i < pixels.size(); i++)
+        pixels[i] = 0xFF000000u | (uint32_t)((i * 2654435761u) >> 8 & 0xFFFFFF) | 0x404040;
+    return pixels;
+}
+
+Pixels drawn(const LogOverlay &overlay, int width, int height, uint64_t nowMs) {
+    Pixels pixels = pattern(width, height);
+    overlay.draw(pixels.data(), width, height, nowMs);
+    return pixels;
+}
+
+// The first row with a pixel that differs from the plain pattern; HEIGHT when none does.
+int firstChangedRow(const Pixels &pixels, int width, int height) {
+    const Pixels plain = pattern(width, height);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            if (pixels[(size_t)y * width + x] != plain[(size_t)y * width + x])
+                return y;
+    return height;
+}
+
+LogOverlay withLines(const std::vector<std::string> &lines, uint64_t nowMs) {
+    LogOverlay overlay;
+    for (const std::string &line : lines)
+        overlay.add(line, nowMs);
+    return overlay;
+}
+
+const uint64_t t0 = 100000; // any time the caller's clock may show
+
+TEST(LogOverlay, DrawsNothingWithoutALineToShow) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> lines;
+        uint64_t drawnAfterMs;
+    };
+    const Case cases[] = {
+        {"no line", {}, 0},
+        {"blank lines", {"", "   ", "\t"}, 0},
+        {"a line whose time is over", {"Failed to write on memory card."}, LogOverlay::kShowMs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogOverlay overlay = withLines(c.lines, t0);
+        EXPECT_FALSE(overlay.visible(t0 + c.drawnAfterMs));
+        EXPECT_EQ(drawn(overlay, 640, 480, t0 + c.drawnAfterMs), pattern(640, 480));
+    }
+}
+
+TEST(LogOverlay, DrawsABandAtTheBottomThatGrowsToFourLines) {
+    for (int height : {480, 528}) {
+        SCOPED_TRACE(height);
+        LogOverlay overlay;
+        int lastTop = height;
+        for (int n = 1; n <= 6; n++) {
+            overlay.add("line " + std::to_string(n), t0);
+            const Pixels pixels = drawn(overlay, 640, height, t0);
+            const int top = firstChangedRow(pixels, 640, height);
+            if (n <= (int)LogOverlay::kMaxLines)
+                EXPECT_LT(top, lastTop) << n << " lines";
+            else
+                EXPECT_EQ(top, lastTop) << n << " lines";
+            lastTop = top;
+            // The band spans the width and reaches the bottom edge.
+            const Pixels plain = pattern(640, height);
+            EXPECT_NE(pixels[(size_t)(height - 1) * 640], plain[(size_t)(height - 1) * 640]);
+            EXPECT_NE(pixels.back(), plain.back());
+        }
+        EXPECT_GT(lastTop, height - 60) << "four lines take a narrow band";
+    }
+}
+
+TEST(LogOverlay, KeepsTheNewestLinesWithTheNewestAtTheBottom) {
+    const LogOverlay six = withLines({"one", "two", "three", "four", "five", "six"}, t0);
+    EXPECT_EQ(drawn(six, 640, 480, t0),
+              drawn(withLines({"three", "four", "five", "six"}, t0), 640, 480, t0));
+    // The newest line's rows look as when it shows alone ("five" reaches no lower than a
+    // capital, so nothing of it falls into them).
+    const Pixels alone = drawn(withLines({"six"}, t0), 640, 480, t0);
+    const Pixels two = drawn(withLines({"five", "six"}, t0), 640, 480, t0);
+    const size_t from = (size_t)firstChangedRow(alone, 640, 480) * 640;
+    EXPECT_TRUE(std::equal(alone.begin() + (long)from, alone.end(), two.begin() + (long)from));
+    EXPECT_NE(alone, two);
+}
+
+TEST(LogOverlay, LinesFadeOutAndGoAfterTheirTime) {
+    // The brightest pixel on a black picture: the text's.
+    auto brightest = [](const LogOverlay &overlay, uint64_t nowMs) {
+        Pixels pixels(640 * 480, 0xFF000000u);
+        overlay.draw(pixels.data(), 640, 480, nowMs);
+        uint32_t most = 0;
+        for (uint32_t p : pixels)
+            most = std::max(most, p & 0xFF);
+        return most;
+    };
+    LogOverlay overlay;
+    overlay.add("Memory card: cannot write", t0);
+    const uint64_t fadeStart = t0 + LogOverlay::kShowMs - LogOverlay::kFadeMs;
+    EXPECT_EQ(brightest(overlay, t0 + 1), brightest(overlay, fadeStart));
+    const uint32_t half = brightest(overlay, fadeStart + LogOverlay::kFadeMs / 2);
+    const uint32_t quarter = brightest(overlay, fadeStart + LogOverlay::kFadeMs * 3 / 4);
+    EXPECT_LT(half, brightest(overlay, t0));
+    EXPECT_LT(quarter, half);
+    EXPECT_GT(quarter, 0u);
+    EXPECT_TRUE(overlay.visible(t0 + LogOverlay::kShowMs - 1));
+    EXPECT_FALSE(overlay.visible(t0 + LogOverlay::kShowMs));
+    EXPECT_EQ(brightest(overlay, t0 + LogOverlay::kShowMs), 0u);
+
+    // Each line keeps its own time: the older one goes first.
+    overlay.add("Failed to write on memory card.", t0 + 2000);
+    const uint64_t later = t0 + LogOverlay::kShowMs + 500;
+    EXPECT_EQ(drawn(overlay, 640, 480, later),
+              drawn(withLines({"Failed to write on memory card."}, t0 + 2000), 640, 480, later));
+}
+
+TEST(LogOverlay, RepeatsShowAsOneLineWithACount) {
+    const std::string line = "Failed to write on memory card.";
+    LogOverlay overlay;
+    for (uint64_t ms : {0, 100, 2900})
+        overlay.add(line, t0 + ms);
+    // One line with its count, shown afresh by the last repeat.
+    const uint64_t late = t0 + LogOverlay::kShowMs + 1000;
+    EXPECT_EQ(drawn(overlay, 640, 480, late),
+              drawn(withLines({line + " (x3)"}, t0), 640, 480, t0 + 1000));
+    // Once it is gone the same line counts afresh.
+    const uint64_t again = t0 + 2900 + LogOverlay::kShowMs;
+    overlay.add(line, again);
+    EXPECT_EQ(drawn(overlay, 640, 480, again), drawn(withLines({line}, t0), 640, 480, t0));
+    // Another line in between breaks a run.
+    EXPECT_EQ(firstChangedRow(drawn(withLines({line, "other", line}, t0), 640, 480, t0), 640, 480),
+              firstChangedRow(drawn(withLines({"a", "b", "c"}, t0), 640, 480, t0), 640, 480));
+}
+
+TEST(LogOverlay, LongLinesKeepTheirEndsAndStayInsideThePicture) {
+    const std::string middle(500, 'm');
+    std::string otherMiddle = middle;
+    otherMiddle[250] = 'x';
+    auto picture = [&](const std::string &start, const std::string &mid, const std::string &end) {
+        return drawn(withLines({start + mid + end}, t0), 640, 480, t0);
+    };
+    const Pixels long1 = picture("Memory card: ", middle, ": Read-only file system");
+    EXPECT_NE(long1, picture("Memory card: ", middle, ": No space left on device"));
+    EXPECT_NE(long1, picture("Sound card: ", middle, ": Read-only file system"));
+    EXPECT_EQ(long1, picture("Memory card: ", otherMiddle, ": Read-only file system"));
+
+    // Pictures of any size, even too small for a glyph: the sanitizers see every write.
+    for (auto [width, height] : {std::pair{640, 480}, {640, 528}, {100, 30}, {7, 5}, {1, 1}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const LogOverlay overlay =
+            withLines({std::string(1000, 'W'), "gjpqy|", std::string(300, '#')}, t0);
+        Pixels pixels(pattern(width, height));
+        overlay.draw(pixels.data(), width, height, t0);
+        EXPECT_EQ(pixels.size(), (size_t)width * height);
+    }
+    withLines({"nothing to draw on"}, t0).draw(nullptr, 0, 0, t0);
+}
+
+TEST(LogOverlay, FontHasADistinctGlyphForEachPrintableCharacter) {
+    std::set<std::vector<uint8_t>> glyphs;
+    for (int c = 32; c <= 126; c++) {
+        std::vector<uint8_t> rows;
+        for (int y = 0; y < overlayfont::kGlyphHeight; y++)
+            rows.push_back(overlayfont::glyphRow((unsigned char)c, y));
+        const bool inked = std::any_of(rows.begin(), rows.end(), [](uint8_t r) { return r; });
+        EXPECT_EQ(inked, c != ' ') << "glyph " << c;
+        EXPECT_TRUE(glyphs.insert(rows).second) << "glyph " << c << " looks like another";
+    }
+    // Any other byte shows as '?', a UTF-8 character as a single one.
+    const Pixels question = drawn(withLines({"caf? ? ? ?"}, t0), 640, 480, t0);
+    EXPECT_EQ(drawn(withLines({"caf\xC3\xA9 \x01 \x7F \xFF"}, t0), 640, 480, t0), question);
+}
+
+TEST(LogOverlay, GoldenBand) {
+    // Over a gradient, to show the band's shading: every glyph, a repeat, a line cut short,
+    // and a line fading out, in the bottom rows of a 640 by 480 picture.
+    const int width = 640, height = 480, rows = 56;
+    Pixels pixels((size_t)width * height);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            pixels[(size_t)y * width + x] =
+                0xFF000000u | (uint32_t)(x * 255 / width) << 16 | 0x30 << 8 | (uint32_t)(y / 2);
+    LogOverlay overlay;
+    overlay.add("Error: out of mp3 output buffer.", t0); // fading out when drawn
+    std::string glyphs;
+    for (char c = 32; c <= 126; c++)
+        glyphs += c;
+    overlay.add(glyphs, t0 + 2000);
+    overlay.add("Memory card: cannot write \"" + std::string(120, 'd') +
+                    "/quenora.sav\": Read-only file system",
+                t0 + 2000);
+    overlay.add("Failed to write on memory card.", t0 + 2000);
+    overlay.add("Failed to write on memory card.", t0 + 2100);
+    overlay.draw(pixels.data(), width, height, t0 + LogOverlay::kShowMs - LogOverlay::kFadeMs / 2);
+    support::Picture picture;
+    picture.width = width;
+    picture.height = rows;
+    for (size_t i = (size_t)(height - rows) * width; i < pixels.size(); i++)
+        for (int shift : {16, 8, 0})
+            picture.rgb.push_back((uint8_t)(pixels[i] >> shift));
+    support::compareWithGolden(picture, "log_overlay");
+}
+
+} // namespace
