@@ -6,6 +6,8 @@
 #include "hostfile.h"
 #include "keyinput.h"
 #include "kit_internal.h"
+#include "logtap.h"
+#include "overlay.h"
 #include "settings.h"
 
 #include <SDL.h>
@@ -61,6 +63,9 @@ class SdlBackend : public Backend {
             SDL_Quit();
             return false;
         }
+        // Every line printed from here on also reaches the window (see present); no other
+        // thread runs yet.
+        kitLogTapStart();
         loadSettings(opts);
         if (!openWindow(opts, width, height, error))
             return false;
@@ -107,6 +112,7 @@ class SdlBackend : public Backend {
     void present(const HostPicture &pic) override {
         pumpEvents();
         shown = &pic;
+        takeLogLines();
         render();
     }
 
@@ -189,8 +195,10 @@ class SdlBackend : public Backend {
         std::vector<std::string> problems;
         if (!settingsPath.empty())
             settingsFile.load(settingsPath, isKeyName, settings, problems);
-        for (const std::string &p : problems)
+        for (const std::string &p : problems) {
             std::fprintf(stderr, "quenora: %s\n", p.c_str());
+            settingsProblems.push_back(p);
+        }
         input.bind(settings);
         // The command line overrides the file for this run only.
         scaling = settings.scaling;
@@ -323,12 +331,37 @@ class SdlBackend : public Backend {
 
     // ------------------------------------------------------------ picture
 
+    // The lines printed since the last frame go to the overlay. Those of the start-up, up to
+    // the first frame the game shows (the console's start-up messages, an optional music file
+    // not found), stay on the terminal; the settings file's problems are the player's to see,
+    // and show with the first frame.
+    void takeLogLines() {
+        const uint64_t now = SDL_GetTicks64();
+        std::vector<std::string> lines = kitLogTapTake();
+        if (kit().framesShown == 0)
+            return;
+        if (!settingsProblems.empty()) {
+            lines.insert(lines.begin(), settingsProblems.begin(), settingsProblems.end());
+            settingsProblems.clear();
+        }
+        for (const std::string &line : lines)
+            overlay.add(line, now);
+    }
+
     // Draws the last picture into the window in the chosen scaling.
     void render() {
         if (!shown)
             return;
         const HostPicture &pic = *shown;
-        SDL_UpdateTexture(texture, nullptr, pic.pixels.data(), pic.width * 4);
+        const uint64_t now = SDL_GetTicks64();
+        if (overlay.visible(now)) {
+            // The lines go on a copy: the game's picture stays as the console drew it.
+            withOverlay = pic.pixels;
+            overlay.draw(withOverlay.data(), pic.width, pic.height, now);
+            SDL_UpdateTexture(texture, nullptr, withOverlay.data(), pic.width * 4);
+        } else {
+            SDL_UpdateTexture(texture, nullptr, pic.pixels.data(), pic.width * 4);
+        }
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         int outW = 0, outH = 0;
@@ -589,6 +622,9 @@ class SdlBackend : public Backend {
     int upscaledFactor = 0;
     SDL_GameController *controller = nullptr;
     const HostPicture *shown = nullptr; // the picture last presented
+    LogOverlay overlay;
+    std::vector<uint32_t> withOverlay; // the picture with the overlay drawn on
+    std::vector<std::string> settingsProblems;
     bool closeRequested = false;
     bool focused = true;
     bool minimized = false;
