@@ -2,6 +2,7 @@
 // the keyboard and any game controller as port 0, and a steady 60 (PAL: 50) frames a second
 // whatever the monitor's refresh.
 #include "kit_internal.h"
+#include "windowicon.h"
 
 #include <SDL.h>
 
@@ -98,6 +99,17 @@ class SdlBackend : public Backend {
                     "): run with --headless, or under xvfb-run for a virtual display";
             SDL_Quit();
             return false;
+        }
+        // The application icon in the title bar and the task switcher; SDL copies the pixels.
+        int iconWidth = 0, iconHeight = 0;
+        std::vector<uint32_t> iconPixels;
+        if (kitWindowIcon(iconWidth, iconHeight, iconPixels)) {
+            if (SDL_Surface *icon =
+                    SDL_CreateRGBSurfaceWithFormatFrom(iconPixels.data(), iconWidth, iconHeight, 32,
+                                                       iconWidth * 4, SDL_PIXELFORMAT_ARGB8888)) {
+                SDL_SetWindowIcon(window, icon);
+                SDL_FreeSurface(icon);
+            }
         }
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer)
