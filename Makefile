@@ -6,7 +6,9 @@
 #            from seed SOAK_SEED, shared by JOBS processes
 # make fuzz  runs each fuzz target for FUZZ_TIME seconds (default 60), or those of FUZZ_TARGETS
 #            (see tests/fuzz/README.md)
-.PHONY: run test build deps bench soak clean fuzz san-fuzz-on
+# make install  builds, then installs the game, its desktop entry, icons and manual page under
+#            PREFIX (default /usr/local), inside DESTDIR when set (for packaging)
+.PHONY: run test build deps bench soak clean fuzz san-fuzz-on install
 
 BUILD ?= build
 SAN_BUILD ?= build-san
@@ -17,6 +19,8 @@ SOAK_FRAMES ?= 100000
 SOAK_SEED ?= 1
 FUZZ_TIME ?= 60
 FUZZ_TARGETS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 
 deps:
 	@sh scripts/deps.sh
@@ -55,6 +59,9 @@ fuzz: deps san-fuzz-on
 	cmake --build $(SAN_BUILD) -j $(JOBS) --target fuzzers
 	cmake -DDIR=$(SAN_BUILD)/tests/fuzz -DSECONDS=$(FUZZ_TIME) -DTARGETS="$(FUZZ_TARGETS)" \
 	  -P tests/fuzz/RunFuzzers.cmake
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 bench: build
 	./$(BUILD)/bench/quenora_bench

@@ -9,6 +9,7 @@
 #include "logtap.h"
 #include "overlay.h"
 #include "settings.h"
+#include "windowicon.h"
 
 #include <SDL.h>
 
@@ -274,6 +275,17 @@ class SdlBackend : public Backend {
             return false;
         }
         SDL_SetWindowMinimumSize(window, minWindowWidth, minWindowHeight);
+        // The application icon in the title bar and the task switcher; SDL copies the pixels.
+        int iconWidth = 0, iconHeight = 0;
+        std::vector<uint32_t> iconPixels;
+        if (kitWindowIcon(iconWidth, iconHeight, iconPixels)) {
+            if (SDL_Surface *icon =
+                    SDL_CreateRGBSurfaceWithFormatFrom(iconPixels.data(), iconWidth, iconHeight, 32,
+                                                       iconWidth * 4, SDL_PIXELFORMAT_ARGB8888)) {
+                SDL_SetWindowIcon(window, icon);
+                SDL_FreeSurface(icon);
+            }
+        }
         createdW = windowedW = w;
         createdH = windowedH = h;
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace imagegen {
 
@@ -236,6 +237,23 @@ struct Checker {
                     return;
                 }
     }
+
+    // A desktop shows the icon on any background: the rounded corners must be see-through and
+    // the middle solid.
+    void icon(int size) {
+        const std::string name = "quenora-" + std::to_string(size) + ".png";
+        Image img;
+        if (!load(name, size, size, 4, img))
+            return;
+        const int last = size - 1;
+        for (const auto &[x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}})
+            if (img.get(x, y).a != 0) {
+                fail(name, "a corner is not transparent");
+                return;
+            }
+        if (img.get(size / 2, size / 2).a != 255)
+            fail(name, "the middle is not opaque");
+    }
 };
 
 } // namespace
@@ -248,6 +266,13 @@ int checkResources(const std::string &dir) {
     c.explosion();
     c.largeFont();
     c.smallFont();
+    return c.problems;
+}
+
+int checkIcons(const std::string &dir) {
+    Checker c{dir};
+    for (const int size : kIconSizes)
+        c.icon(size);
     return c.problems;
 }
 

@@ -1,4 +1,4 @@
-// The six pictures of the game and the checks that read them back.
+// The six pictures of the game, the application icon, and the checks that read them back.
 #pragma once
 
 #include "image.h"
@@ -20,6 +20,10 @@ Image makeBalls();
 Image makeZip();
 Image makeExplosion();
 
+// The application icon's sizes in pixels, and the icon drawn at one of them.
+extern const std::array<int, 6> kIconSizes;
+Image makeIcon(int size);
+
 // fontDir holds the DejaVu TrueType files.
 bool makeLargeFont(const std::string &fontDir, Image &out, std::string &error);
 bool makeSmallFont(const std::string &fontDir, Image &out, std::string &error);
@@ -28,5 +32,8 @@ bool makeSmallFont(const std::string &fontDir, Image &out, std::string &error);
 // and the font widths the way the game's loaders see them. Each problem is
 // printed; returns the number of problems.
 int checkResources(const std::string &dir);
+// Checks the icons quenora-N.png in dir the same way: size, format, transparent corners and an
+// opaque middle.
+int checkIcons(const std::string &dir);
 
 } // namespace imagegen
