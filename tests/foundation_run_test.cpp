@@ -99,7 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                     LeaveCase{"TitleExit", "3 -\n1 DOWN\n1 -\n1 DOWN\n1 -\n1 A\n", 8, 1, true},
                     LeaveCase{"PlayZ", "3 -\n1 A\n100 -\n1 Z+LEFT\n", 105, 0, false},
                     LeaveCase{"PlayPlus", "3 -\n1 A\n100 -\n1 WPLUS\n", 105, 0, false},
-                    LeaveCase{"PlayHome", "3 -\n1 A\n100 -\n1 WHOME\n", 105, 0, true}),
+                    LeaveCase{"PlayHome", "3 -\n1 A\n100 -\n1 WHOME\n", 105, 0, true},
+                    // Closing the window is the home button; during the level banner, where
+                    // the game reads no controller, the kit leaves the same way a frame later.
+                    LeaveCase{"TitleClose", "3 -\n1 CLOSE\n", 4, 1, true},
+                    LeaveCase{"PlayClose", "3 -\n1 A\n100 -\n1 CLOSE\n", 105, 0, true},
+                    LeaveCase{"BannerClose", "3 -\n1 A\n5 -\n1 CLOSE\n", 11, 0, true}),
     [](const testing::TestParamInfo<LeaveCase> &i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------- start-up

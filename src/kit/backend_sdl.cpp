@@ -143,8 +143,6 @@ class SdlBackend : public Backend {
     void poll(uint16_t &pad, uint32_t &wpad) override {
         pumpEvents();
         input.read(pad, wpad);
-        if (closeRequested)
-            wpad |= WPAD_BUTTON_HOME; // closing the window is the home button
         if (controller) {
             int ax = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
             int ay = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY);

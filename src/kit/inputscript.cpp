@@ -29,7 +29,7 @@ constexpr ButtonName buttonTable[] = {
     {"WMINUS", 0, WPAD_BUTTON_MINUS},                  {"WHOME",  0, WPAD_BUTTON_HOME},
     {"WLEFT",  0, WPAD_BUTTON_LEFT},                   {"WRIGHT", 0, WPAD_BUTTON_RIGHT},
     {"WDOWN",  0, WPAD_BUTTON_DOWN},                   {"WUP",    0, WPAD_BUTTON_UP},
-    {"WPLUS",  0, WPAD_BUTTON_PLUS},
+    {"WPLUS",  0, WPAD_BUTTON_PLUS},                   {"CLOSE",  0, kWindowClosed},
 };
 // clang-format on
 

@@ -5,12 +5,16 @@
 //
 // BUTTONS is "-" for none or names joined by "+": LEFT RIGHT DOWN UP A B X Y START Z L R for
 // the GameCube controller, WLEFT WRIGHT WDOWN WUP WA WB WMINUS WPLUS WHOME W1 W2 for the
-// Wii Remote. Frames count from 1; after the last line nothing is held.
+// Wii Remote. CLOSE is no button: the window was closed then (a recording keeps it, so that
+// its replay leaves the same way). Frames count from 1; after the last line nothing is held.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The window was closed: kept in the Wii Remote word of a script, at a bit no button has.
+constexpr uint32_t kWindowClosed = 1u << 31;
 
 struct InputSegment {
     long count;

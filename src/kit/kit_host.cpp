@@ -91,6 +91,8 @@ void HOST_StartHeadlessForTest(int tv_mode) {
     k.scripted = false;
     k.framesShown = 0;
     k.inputSampled = false;
+    k.windowClosed = false;
+    k.framesSinceClose = 0;
     if (!k.backend)
         k.backend = makeHeadlessBackend();
     kitChoosePictures();
@@ -157,7 +159,7 @@ void HOST_Exit(int status) {
         // The buttons of a frame that was read but never shown (it left the program) belong
         // to the record too, so that its replay leaves the same way.
         if (k.inputSampled)
-            k.recorder.add(k.pad, k.wpad);
+            k.recorder.add(k.pad, k.recordedWpad);
         std::string header = "# quenora input 1 tv=" + tvName(k.tvMode) +
                              " level=" + std::to_string(k.opts.level) + "\n";
         std::ofstream f(k.opts.record, std::ios::binary);
@@ -211,11 +213,12 @@ void kitFrameShown(HostPicture *shown) {
     KitRun &k = kit();
     // A frame in which the game read no controller still has buttons held: the record keeps
     // them, and the window's events are handled every frame.
+    const bool gameRead = k.inputSampled;
     kitSampleInput();
     k.framesShown++;
     kitAudioFrame();
     if (!k.opts.record.empty())
-        k.recorder.add(k.pad, k.wpad);
+        k.recorder.add(k.pad, k.recordedWpad);
     k.inputSampled = false;
     if (shown) {
         for (const auto &s : k.opts.screenshots) {
@@ -228,10 +231,10 @@ void kitFrameShown(HostPicture *shown) {
         }
     }
     kitChoosePictures();
-    // The window was closed. The game leaves at the next reading of the controllers, where it
-    // sees the home button; where it reads none for a while (a level's banner), the kit leaves
-    // the same way at the next frame instead of keeping the player waiting.
-    if (k.backend && k.backendOpen && k.backend->quitRequested() && ++k.framesSinceQuit > 1)
+    // The window was closed. The game leaves at its reading of the controllers, where it sees
+    // the home button; in a frame where it read none (a level's banner), the kit leaves the
+    // same way at once instead of keeping the player waiting.
+    if (k.windowClosed && (!gameRead || ++k.framesSinceClose > 1))
         kitQuitLikeHome();
     bool scriptEnded = k.opts.headless && k.scripted && k.opts.frames < 0 &&
                        k.framesShown >= k.script.totalFrames();

@@ -80,13 +80,15 @@ struct KitRun {
     bool inputSampled = false;
     uint16_t pad = 0;
     uint32_t wpad = 0;
+    uint32_t recordedWpad = 0;              // wpad as the input record keeps it
+    bool windowClosed = false;              // the player closed the window (or the script says so)
     std::function<unsigned()> buttonSource; // HOST_SetButtonSource
     bool recordCalls = false;
     std::vector<std::string> calls;
     u32 tvMode = VI_NTSC;
     GXRModeObj *mode = nullptr;
     void *shownBuffer = nullptr; // frame buffer handed to VIDEO_SetNextFramebuffer
-    int framesSinceQuit = 0;     // frames shown since the player asked to leave
+    int framesSinceClose = 0;    // frames shown since the window was closed
 };
 
 KitRun &kit();

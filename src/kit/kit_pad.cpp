@@ -26,8 +26,12 @@ void kitSampleInput() {
         pad |= spad;
         wpad |= swpad;
     }
+    // Closing the window is the home button from then on; the record keeps the closing.
+    if ((wpad & kWindowClosed) || (k.backend && k.backendOpen && k.backend->quitRequested()))
+        k.windowClosed = true;
     k.pad = pad;
-    k.wpad = wpad;
+    k.wpad = (wpad & ~kWindowClosed) | (k.windowClosed ? WPAD_BUTTON_HOME : 0);
+    k.recordedWpad = k.wpad | (k.windowClosed ? kWindowClosed : 0);
 }
 
 u32 PAD_Init(void) {
@@ -85,6 +89,7 @@ void HOST_SetTestButtons(unsigned pad, unsigned wpad) {
     k.inputSampled = true;
     k.pad = (uint16_t)pad;
     k.wpad = wpad;
+    k.recordedWpad = wpad;
 }
 
 void HOST_SetButtonSource(std::function<unsigned()> source) {
