@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -173,6 +174,75 @@ TEST(SettingsFile, MissingGivesTheDefaultsAndUnreadableIsNeverWrittenOver) {
     EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
     EXPECT_NE(stat(dir.file("new.conf").c_str(), &st), 0);
 }
+
+// Sets environment variables for one test and puts the old values back.
+class ScopedEnv {
+  public:
+    void set(const char *name, const char *value) {
+        const char *old = std::getenv(name);
+        saved_.push_back({name, old ? old : "", old != nullptr});
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->had)
+                setenv(it->name.c_str(), it->value.c_str(), 1);
+            else
+                unsetenv(it->name.c_str());
+        }
+    }
+
+  private:
+    struct Saved {
+        std::string name, value;
+        bool had;
+    };
+    std::vector<Saved> saved_;
+};
+
+struct PicturesCase {
+    const char *name;
+    const char *env;      // XDG_PICTURES_DIR, or null
+    const char *userDirs; // the line of user-dirs.dirs, or null for no file
+    const char *want;     // under the test's HOME ("~") or absolute
+};
+
+class ScreenshotDir : public testing::TestWithParam<PicturesCase> {};
+
+TEST_P(ScreenshotDir, FollowsTheDesktopsPicturesFolder) {
+    const PicturesCase &c = GetParam();
+    TempDir home;
+    ScopedEnv env;
+    env.set("HOME", home.path().c_str());
+    env.set("XDG_CONFIG_HOME", nullptr);
+    env.set("XDG_DATA_HOME", nullptr);
+    env.set("XDG_PICTURES_DIR", c.env);
+    if (c.userDirs) {
+        home.makeDir(".config");
+        home.write(".config/user-dirs.dirs",
+                   std::string("# from xdg-user-dirs\n") + c.userDirs + "\n");
+    }
+    std::string want = c.want;
+    if (want[0] == '~')
+        want = home.path() + want.substr(1);
+    EXPECT_EQ(defaultScreenshotDir(), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, ScreenshotDir,
+    testing::Values(PicturesCase{"FromTheEnvironment", "/pics", nullptr, "/pics/quenora"},
+                    PicturesCase{"RelativeIgnored", "pics", nullptr, "~/.local/share/quenora"},
+                    PicturesCase{"UserDirsUnderHome", nullptr, "XDG_PICTURES_DIR=\"$HOME/Bilder\"",
+                                 "~/Bilder/quenora"},
+                    PicturesCase{"UserDirsAbsolute", nullptr, "XDG_PICTURES_DIR=\"/srv/p\"",
+                                 "/srv/p/quenora"},
+                    PicturesCase{"UserDirsHomeItself", nullptr, "XDG_PICTURES_DIR=\"$HOME/\"",
+                                 "~/.local/share/quenora"},
+                    PicturesCase{"Nowhere", nullptr, nullptr, "~/.local/share/quenora"}),
+    [](const testing::TestParamInfo<PicturesCase> &i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------- input layer
 

@@ -424,7 +424,7 @@ class SdlBackend : public Backend {
     void screenshot() {
         if (!shown)
             return;
-        std::string dir = screenshotDir();
+        std::string dir = defaultScreenshotDir();
         if (!hostfile::makeDirs(dir)) {
             std::printf("Cannot save a screenshot in \"%s\": %s\n",
                         hostfile::printable(dir).c_str(), std::strerror(errno));
@@ -444,14 +444,6 @@ class SdlBackend : public Backend {
             std::printf("Screenshot saved: %s\n", hostfile::printable(path).c_str());
         else
             std::printf("Cannot save a screenshot: %s\n", error.c_str());
-    }
-
-    // $XDG_PICTURES_DIR/quenora, or the data folder when that is unset.
-    static std::string screenshotDir() {
-        const char *pictures = std::getenv("XDG_PICTURES_DIR");
-        if (pictures && pictures[0] == '/')
-            return std::string(pictures) + "/quenora";
-        return hostfile::dataDir();
     }
 
     // ------------------------------------------------------------ sound

@@ -104,5 +104,9 @@ std::vector<std::string> settingNames();
 // path, else ~/.config/quenora/settings.conf; empty when neither can be found.
 std::string defaultSettingsPath();
 
+// Where screenshots go: $XDG_PICTURES_DIR/quenora, with the pictures folder taken from the
+// environment or from the desktop's user-dirs.dirs; the game's data folder when there is none.
+std::string defaultScreenshotDir();
+
 // The controls table of the README, made from the default bindings (Markdown).
 std::string controlsTable();
