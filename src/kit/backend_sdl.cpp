@@ -13,6 +13,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -263,7 +264,9 @@ class SdlBackend : public Backend {
             y = settings.windowY;
         }
         bool full = opts.fullscreen >= 0 ? opts.fullscreen == 1 : settings.fullscreen;
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+        // Made hidden and shown once its least size is set, so that the window manager has
+        // that size from the start.
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN |
                        (full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         window = SDL_CreateWindow("Quenora", x, y, w, h, flags);
         if (!window) {
@@ -271,18 +274,6 @@ class SdlBackend : public Backend {
                     "): run with --headless, or under xvfb-run for a virtual display";
             SDL_Quit();
             return false;
-        }
-        SDL_SetWindowMinimumSize(window, minWindowWidth, minWindowHeight);
-        // The application icon in the title bar and the task switcher; SDL copies the pixels.
-        int iconWidth = 0, iconHeight = 0;
-        std::vector<uint32_t> iconPixels;
-        if (kitWindowIcon(iconWidth, iconHeight, iconPixels)) {
-            if (SDL_Surface *icon =
-                    SDL_CreateRGBSurfaceWithFormatFrom(iconPixels.data(), iconWidth, iconHeight, 32,
-                                                       iconWidth * 4, SDL_PIXELFORMAT_ARGB8888)) {
-                SDL_SetWindowIcon(window, icon);
-                SDL_FreeSurface(icon);
-            }
         }
         createdW = windowedW = w;
         createdH = windowedH = h;
@@ -296,6 +287,20 @@ class SdlBackend : public Backend {
             SDL_Quit();
             return false;
         }
+        // After the renderer, which may make the window anew for its drawing.
+        SDL_SetWindowMinimumSize(window, minWindowWidth, minWindowHeight);
+        // The application icon in the title bar and the task switcher; SDL copies the pixels.
+        int iconWidth = 0, iconHeight = 0;
+        std::vector<uint32_t> iconPixels;
+        if (kitWindowIcon(iconWidth, iconHeight, iconPixels)) {
+            if (SDL_Surface *icon =
+                    SDL_CreateRGBSurfaceWithFormatFrom(iconPixels.data(), iconWidth, iconHeight, 32,
+                                                       iconWidth * 4, SDL_PIXELFORMAT_ARGB8888)) {
+                SDL_SetWindowIcon(window, icon);
+                SDL_FreeSurface(icon);
+            }
+        }
+        SDL_ShowWindow(window);
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                     width, height);
         if (!texture) {
@@ -328,6 +333,10 @@ class SdlBackend : public Backend {
             (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)))
             return;
         SDL_GetWindowSize(window, &windowedW, &windowedH);
+        // A window made smaller than the least it asks for (a window manager may allow it)
+        // comes back at that least.
+        windowedW = std::max(windowedW, minWindowWidth);
+        windowedH = std::max(windowedH, minWindowHeight);
         SDL_GetWindowPosition(window, &windowedX, &windowedY);
         // The position read is the picture's; a window is placed by its frame, title bar
         // and all, so the frame's corner is kept, or each run would move down by a title bar.
