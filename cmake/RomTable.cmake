@@ -29,7 +29,10 @@ function(quenora_rom_table out_asm out_cpp out_deps)
   file(GLOB _seen CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/resources/*.png ${PROJECT_SOURCE_DIR}/sound/*.mp3
     ${PROJECT_SOURCE_DIR}/levels/*)
-  set(asm "/* generated from the asset folders; do not edit */\n.section .rodata\n")
+  set(asm "/* generated from the asset folders; do not edit */\n")
+  if(NOT EMSCRIPTEN)
+    string(APPEND asm ".section .rodata\n")
+  endif()
   set(decl "")
   set(rows "")
   set(fill "")
@@ -45,15 +48,28 @@ function(quenora_rom_table out_asm out_cpp out_deps)
     endif()
     get_filename_component(base ${f} NAME)
     string(REPLACE "." "_" sym ${base})
-    string(APPEND asm ".global ${sym}\n.balign 32\n${sym}:\n.incbin \"${path}\"\n${sym}_end:\n"
-      ".global ${sym}_size\n.balign 4\n${sym}_size:\n.int ${sym}_end - ${sym}\n")
+    if(EMSCRIPTEN)
+      # WebAssembly objects want a section and a stated size for every data symbol; the size
+      # is the file's, so a changed file makes CMake write this again (CMAKE_CONFIGURE_DEPENDS).
+      file(SIZE ${path} bytes)
+      string(APPEND asm ".section .rodata.${sym},\"\",@\n.globl ${sym}\n.p2align 5\n${sym}:\n"
+        ".incbin \"${path}\"\n.size ${sym}, ${bytes}\n"
+        ".section .rodata.${sym}_size,\"\",@\n.globl ${sym}_size\n.p2align 2\n${sym}_size:\n"
+        ".int32 ${bytes}\n.size ${sym}_size, 4\n")
+      set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+    else()
+      string(APPEND asm ".global ${sym}\n.balign 32\n${sym}:\n.incbin \"${path}\"\n${sym}_end:\n"
+        ".global ${sym}_size\n.balign 4\n${sym}_size:\n.int ${sym}_end - ${sym}\n")
+    endif()
     string(APPEND decl "extern const unsigned char ${sym}[];\nextern const int ${sym}_size;\n")
     string(APPEND rows "    {\"${f}\", nullptr, 0},\n")
     string(APPEND fill "    rom_files[${n}].start = ${sym};\n    rom_files[${n}].size = ${sym}_size;\n")
     list(APPEND deps ${path})
     math(EXPR n "${n} + 1")
   endforeach()
-  string(APPEND asm ".section .note.GNU-stack,\"\",@progbits\n")
+  if(NOT EMSCRIPTEN)
+    string(APPEND asm ".section .note.GNU-stack,\"\",@progbits\n")
+  endif()
   set(cpp "// generated from the asset folders; do not edit\n#include \"res/rom.h\"\n\nextern \"C\" {\n${decl}}\n\n"
     "rom_entry_t rom_files[${n} + 1] = {\n${rows}    {\"\", nullptr, 0},\n};\n\n"
     "const int rom_file_count = ${n};\n\nvoid rom_fill_table(void) {\n${fill}}\n")

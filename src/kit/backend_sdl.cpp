@@ -9,6 +9,7 @@
 #include "logtap.h"
 #include "overlay.h"
 #include "settings.h"
+#include "web.h"
 #include "windowicon.h"
 
 #include <SDL.h>
@@ -46,11 +47,13 @@ class SdlBackend : public Backend {
   public:
     bool open(const HostOptions &opts, int width, int height, int fps,
               std::string &error) override {
+#ifndef __EMSCRIPTEN__
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
             !std::getenv("SDL_VIDEODRIVER")) {
             error = noDisplay;
             return false;
         }
+#endif
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
             error = std::string("no display found (") + SDL_GetError() +
                     "): run with --headless, or under xvfb-run for a virtual display";
@@ -59,7 +62,7 @@ class SdlBackend : public Backend {
         // Without a display SDL falls back to drivers that show nothing; say so instead.
         const char *driver = SDL_GetCurrentVideoDriver();
         std::string name = driver ? driver : "";
-        if (!std::getenv("SDL_VIDEODRIVER") &&
+        if (!std::getenv("SDL_VIDEODRIVER") && name != "emscripten" &&
             (name == "offscreen" || name == "dummy" || name == "evdev" || name.empty())) {
             error = noDisplay;
             SDL_Quit();
@@ -71,6 +74,7 @@ class SdlBackend : public Backend {
         loadSettings(opts);
         if (!openWindow(opts, width, height, error))
             return false;
+        this->fps = fps;
         framePeriod = SDL_GetPerformanceFrequency() / (Uint64)fps;
         nextFrame = SDL_GetPerformanceCounter() + framePeriod;
         return true;
@@ -113,11 +117,36 @@ class SdlBackend : public Backend {
 
     void present(const HostPicture &pic) override {
         pumpEvents();
+#ifdef __EMSCRIPTEN__
+        // The canvas follows the page's window at whole multiples of the picture.
+        int whole = kitWebWholeMultiple(pic.width, pic.height), w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        if (w != pic.width * whole || h != pic.height * whole)
+            SDL_SetWindowSize(window, pic.width * whole, pic.height * whole);
+#endif
         shown = &pic;
         takeLogLines();
         render();
     }
 
+#ifdef __EMSCRIPTEN__
+    // In a browser the page draws on its animation frames: wait for them until the frame's
+    // time has come, whatever the display's rate, and never run two frames without letting
+    // the browser draw. A hidden page gets no animation frames and so stands still.
+    void waitVsync() override {
+        const double period = 1000.0 / fps, slack = period / 4;
+        double now = kitWebNow();
+        if (now > webNextFrame + 100)
+            webNextFrame = now; // far behind (the page was hidden): start afresh
+        if (now < webNextFrame - slack || ++framesUnyielded >= 2) {
+            do
+                kitWebNextAnimationFrame();
+            while (kitWebNow() < webNextFrame - slack);
+            framesUnyielded = 0;
+        }
+        webNextFrame += period;
+    }
+#else
     void waitVsync() override {
         holdWhileInBackground();
         // Paced on the clock, not on the monitor, so the game keeps its own frame rate. Sleep
@@ -140,6 +169,7 @@ class SdlBackend : public Backend {
         }
         nextFrame += framePeriod;
     }
+#endif
 
     void poll(uint16_t &pad, uint32_t &wpad) override {
         pumpEvents();
@@ -158,7 +188,9 @@ class SdlBackend : public Backend {
         }
     }
 
-    bool quitRequested() const override { return closeRequested; }
+    bool quitRequested() const override {
+        return closeRequested;
+    }
 
     void rumble(bool on) override {
         if (controller)
@@ -207,6 +239,9 @@ class SdlBackend : public Backend {
         volume = opts.volume >= 0 ? opts.volume : settings.volume;
         muted = opts.mute >= 0 ? opts.mute == 1 : settings.mute;
         focusPause = opts.focusPause && settings.focusPause;
+#ifdef __EMSCRIPTEN__
+        focusPause = false; // a hidden page gets no animation frames and stands still anyway
+#endif
         setGain();
     }
 
@@ -428,7 +463,9 @@ class SdlBackend : public Backend {
         return SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
     }
 
-    bool targetsWork() const { return SDL_RenderTargetSupported(renderer) == SDL_TRUE; }
+    bool targetsWork() const {
+        return SDL_RenderTargetSupported(renderer) == SDL_TRUE;
+    }
 
     void screenshot() {
         if (!shown)
@@ -642,8 +679,11 @@ class SdlBackend : public Backend {
     SDL_AudioDeviceID audioDevice = 0;
     void (*audioPull)(int16_t *, int) = nullptr;
     std::atomic<int> gain{65536}; // 16.16 fixed point
+    int fps = 60;
     Uint64 framePeriod = 1;
     Uint64 nextFrame = 0;
+    double webNextFrame = 0; // the browser's clock, in milliseconds
+    int framesUnyielded = 0;
 
     std::string settingsPath;
     SettingsFile settingsFile;

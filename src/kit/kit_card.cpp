@@ -5,6 +5,7 @@
 #include "host.h"
 #include "hostfile.h"
 #include "kit_internal.h"
+#include "web.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -150,6 +151,7 @@ bool replaceWhole(const std::string &dir, const std::string &path, const std::ve
         fsync(dfd);
         close(dfd);
     }
+    kitWebCardStored(); // in a browser, into its storage
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "host.h"
 #include "hostfile.h"
 #include "kit_internal.h"
+#include "web.h"
 
 #include <png.h>
 
@@ -73,6 +74,10 @@ int HOST_Start(int argc, char **argv, WindowBackendMaker windowBackend) {
                   << "' as the card folder (--card-dir): " << std::strerror(errno) << "\n";
         return 2;
     }
+#ifdef __EMSCRIPTEN__
+    // In a browser the card's folder is kept in its storage: load it before the game looks.
+    kitWebMountCard(k.opts.cardDir.empty() ? hostfile::dataDir() : k.opts.cardDir);
+#endif
     k.tvMode = (u32)k.opts.tv;
     k.recordCalls = !k.opts.kitLog.empty();
     openOutputs(k);

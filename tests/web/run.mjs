@@ -1,0 +1,165 @@
+// The web build in a real browser: Debian's chromium, headless, driven by playwright-core.
+// Serves the built page from BUILD_DIR and the desktop's golden pictures from GOLDEN_DIR, plays
+// it with the keyboard, and prints one line per test ("ok" or "not ok"), then the page's
+// weight and its time to the title screen. Exits 1 when a test failed.
+//
+//   node run.mjs BUILD_DIR GOLDEN_DIR [CHROMIUM]
+import { chromium } from 'playwright-core';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+const [buildDir, goldenDir, browserPath = '/usr/bin/chromium'] = process.argv.slice(2);
+if (!buildDir || !goldenDir) {
+  console.error('usage: node run.mjs BUILD_DIR GOLDEN_DIR [CHROMIUM]');
+  process.exit(2);
+}
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.png': 'image/png' };
+// Static files, as a web host would serve them; /golden/ are the desktop's pictures.
+const server = http.createServer((req, res) => {
+  const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+  const [root, name] = url.startsWith('/golden/') ? [goldenDir, url.slice(8)] : [buildDir, url.slice(1)];
+  const file = path.join(root, path.normalize(name || 'quenora.html'));
+  if (!file.startsWith(path.resolve(root)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    res.writeHead(404).end();
+    return;
+  }
+  res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                       'Cache-Control': 'no-store' });
+  fs.createReadStream(file).pipe(res);
+});
+await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+const browser = await chromium.launch({
+  executablePath: browserPath,
+  args: ['--no-sandbox', '--enable-unsafe-swiftshader'],
+});
+const context = await browser.newContext({ viewport: { width: 1024, height: 800 } });
+const page = await context.newPage();
+const problems = [];
+page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
+page.on('pageerror', (e) => problems.push(String(e)));
+
+let failed = 0;
+async function test(name, body) {
+  try {
+    await body();
+    console.log(`ok - ${name}`);
+  } catch (e) {
+    failed++;
+    console.log(`not ok - ${name}: ${e.message.split('\n')[0]}`);
+  }
+}
+function check(ok, what) { if (!ok) throw new Error(what); }
+
+const frames = () => page.evaluate(() => (Module._quenora_web_frames ? Module._quenora_web_frames() : 0));
+async function waitFrames(n, timeout = 20000) {
+  const start = await frames();
+  await page.waitForFunction((until) => Module._quenora_web_frames && Module._quenora_web_frames() >= until,
+                             start + n, { timeout, polling: 20 });
+}
+// The picture on screen, as the game drew it: width, height and 0xRRGGBB values.
+const picture = () => page.evaluate(() => {
+  const at = Module._quenora_web_picture() >> 2;
+  const w = Module._quenora_web_picture_width(), h = Module._quenora_web_picture_height();
+  return { w, h, px: Array.from(HEAPU32.subarray(at, at + w * h), (v) => v & 0xffffff) };
+});
+const differing = (a, b) => a.px.reduce((n, v, i) => n + (v !== b.px[i] ? 1 : 0), 0);
+async function press(key, frames = 3) {
+  await page.keyboard.press(key);
+  await waitFrames(frames);
+}
+
+const started = Date.now();
+await page.goto(`${origin}/quenora.html`);
+let titleMs = 0;
+
+await test('the page loads and shows the title without console errors', async () => {
+  await page.waitForFunction(() => Module._quenora_web_frames && Module._quenora_web_frames() >= 1,
+                             null, { timeout: 30000, polling: 10 });
+  titleMs = Date.now() - started;
+  await waitFrames(30);
+  check(problems.length === 0, `console: ${problems.join(' | ')}`);
+});
+
+await test('the title equals the desktop golden title frame', async () => {
+  const shown = await picture();
+  const golden = await page.evaluate(async () => {
+    const bitmap = await createImageBitmap(await (await fetch('/golden/title.png')).blob());
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+    c.drawImage(bitmap, 0, 0);
+    const d = c.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const px = [];
+    for (let i = 0; i < d.length; i += 4) px.push((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+    return { w: bitmap.width, h: bitmap.height, px };
+  });
+  check(shown.w === golden.w && shown.h === golden.h, `size ${shown.w}x${shown.h}`);
+  const n = differing(shown, golden);
+  check(n === 0, `${n} pixels differ`);
+});
+
+await test('a key press starts the sound', async () => {
+  await page.keyboard.press('Shift');
+  await page.waitForFunction(() => Module.soundStarted(), null, { timeout: 5000 });
+  const t0 = await page.evaluate(() => Module.SDL2.audioContext.currentTime);
+  await page.waitForTimeout(300);
+  const t1 = await page.evaluate(() => Module.SDL2.audioContext.currentTime);
+  check(t1 > t0, 'the sound clock stands still');
+});
+
+let playing;
+await test('Enter starts level 0, and the arrow keys steer the ball', async () => {
+  const title = await picture();
+  await press('Enter', 90); // the level's banner
+  playing = await picture();
+  check(differing(playing, title) > 1000, 'Enter did not leave the title');
+  await page.keyboard.down('ArrowLeft');
+  await waitFrames(40);
+  await page.keyboard.up('ArrowLeft');
+  const left = await picture();
+  await page.keyboard.down('ArrowRight');
+  await waitFrames(80);
+  await page.keyboard.up('ArrowRight');
+  const right = await picture();
+  check(differing(left, playing) > 0 && differing(right, left) > 0, 'the ball did not move');
+});
+
+await test('a saved game survives a reload', async () => {
+  // The in-game menu: to its top, down to "Save Game", then the first slot.
+  await press('Escape');
+  for (let i = 0; i < 6; i++) await press('ArrowUp');
+  for (let i = 0; i < 6; i++) await press('ArrowDown');
+  await press('Enter');
+  await press('ArrowDown');
+  await press('Enter', 10);
+  await page.waitForFunction(() => Module.quenoraStored >= 1, null, { timeout: 10000 });
+  await page.reload();
+  await page.waitForFunction(() => Module._quenora_web_frames && Module._quenora_web_frames() >= 5,
+                             null, { timeout: 30000 });
+  const saved = await page.evaluate(() => {
+    try { return Array.from(FS.readFile(Module.quenoraCardDir + '/quenora.sav').subarray(0, 40)); }
+    catch (e) { return null; }
+  });
+  check(saved !== null, 'no save file after the reload');
+  // Five big-endian levels, then five lives: a slot with lives is a saved game.
+  const lives = [0, 1, 2, 3, 4].map((s) => saved[20 + 4 * s + 3]);
+  check(lives.some((l) => l > 0), `no slot holds a game (lives ${lives.join(',')})`);
+});
+
+// The page's weight as a web host sends it compressed, and its time to the title.
+let bytes = 0, raw = 0;
+for (const f of fs.readdirSync(buildDir).filter((f) => /^quenora\.(html|js|wasm)$/.test(f))) {
+  const data = fs.readFileSync(path.join(buildDir, f));
+  raw += data.length;
+  bytes += zlib.gzipSync(data, { level: 9 }).length;
+}
+console.log(`page: ${(raw / 1e6).toFixed(2)} MB, ${(bytes / 1e6).toFixed(2)} MB compressed (gzip -9); ` +
+            `title shown ${titleMs} ms after the page was asked for`);
+
+await browser.close();
+server.close();
+process.exit(failed ? 1 : 0);
