@@ -4,13 +4,17 @@
 #            Warnings are errors in all three.
 # make soak  the long soak of random play (tools/soak): SOAK_RUNS runs of SOAK_FRAMES frames
 #            from seed SOAK_SEED, shared by JOBS processes
+# make web   builds the game for the browser into build-web/ (quenora.html, .js, .wasm), with
+#            the libraries built for WebAssembly from Debian's source packages
+# make test-web  plays the web build in Debian's chromium (tests/web)
 # make fuzz  runs each fuzz target for FUZZ_TIME seconds (default 60), or those of FUZZ_TARGETS
 #            (see tests/fuzz/README.md)
 # make install  builds, then installs the game, its desktop entry, icons and manual page under
 #            PREFIX (default /usr/local), inside DESTDIR when set (for packaging)
-.PHONY: run test build deps bench soak clean fuzz san-fuzz-on install
+.PHONY: run test build deps bench soak clean fuzz san-fuzz-on web test-web install
 
 BUILD ?= build
+WEB_BUILD ?= build-web
 SAN_BUILD ?= build-san
 TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
@@ -63,6 +67,19 @@ fuzz: deps san-fuzz-on
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
+# Emscripten needs the Debian node modules.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+
+web:
+	@sh scripts/web-deps.sh $(WEB_BUILD)
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DQUENORA_WEB_DEPS=$(abspath $(WEB_BUILD))/deps
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+test-web: web
+	@sh scripts/web-test-deps.sh $(WEB_BUILD)/browser-test
+	node $(WEB_BUILD)/browser-test/run.mjs $(WEB_BUILD) tests/golden
+
 bench: build
 	./$(BUILD)/bench/quenora_bench
 
@@ -71,4 +88,4 @@ soak: build
 	  --seed $(SOAK_SEED) --jobs $(JOBS) --fail-dir $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WEB_BUILD)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <sstream>
 
@@ -44,7 +45,8 @@ std::string trim(const std::string &s) {
 // The most an input script may hold: a recording of days of play fits many times over.
 constexpr size_t maxScriptBytes = 64u << 20;
 constexpr size_t maxLineBytes = 1024;
-constexpr long maxFrames = 1L << 40;
+// (Where a long has 32 bits, as in WebAssembly, the most a long holds.)
+constexpr long maxFrames = (long)std::min<long long>(1LL << 40, LONG_MAX);
 
 } // namespace
 

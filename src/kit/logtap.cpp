@@ -2,6 +2,10 @@
 // passes the bytes on to the original file descriptor and cuts them into lines for the window.
 #include "logtap.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -167,7 +171,7 @@ struct TapState {
     StdioBuf *errBuf = nullptr;
 };
 
-TapState &tapState() {
+[[maybe_unused]] TapState &tapState() {
     static TapState *state = new TapState; // iostreams may flush through it at exit
     return *state;
 }
@@ -197,6 +201,41 @@ FILE *kitLogTapOpen(int fd, int bufferMode) {
     return openTap(fd, bufferMode, stream);
 }
 
+#ifdef __EMSCRIPTEN__
+// In a browser the C library's streams cannot be swapped; what is printed reaches the page's
+// print functions line by line, and the page keeps the lines for the kit to take.
+// clang-format off
+EM_JS(void, webTapStart, (), { Module.quenoraLines = []; });
+EM_JS(char *, webTapTake, (), {
+    const lines = Module.quenoraLines || [];
+    if (!lines.length) return 0;
+    const text = lines.join('\n');
+    Module.quenoraLines = [];
+    const size = lengthBytesUTF8(text) + 1;
+    const at = _malloc(size);
+    stringToUTF8(text, at, size);
+    return at;
+});
+// clang-format on
+
+void kitLogTapStart() {
+    webTapStart();
+}
+
+void kitLogTapStop() {}
+
+std::vector<std::string> kitLogTapTake() {
+    std::vector<std::string> lines;
+    char *text = webTapTake();
+    if (!text)
+        return lines;
+    LineSplitter split;
+    split.feed(text, std::strlen(text), lines);
+    split.flush(lines);
+    std::free(text);
+    return lines;
+}
+#else
 void kitLogTapStart() {
     TapState &state = tapState();
     if (state.on)
@@ -259,3 +298,4 @@ std::vector<std::string> kitLogTapTake() {
     queue.lines.clear();
     return lines;
 }
+#endif

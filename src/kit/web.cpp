@@ -11,7 +11,7 @@
 // clang-format off
 EM_ASYNC_JS(void, webMount, (const char *dir), {
     const path = UTF8ToString(dir);
-    let at = '';
+    let at = "";
     for (const part of path.split('/').filter(p => p)) {
         at += '/' + part;
         try { FS.mkdir(at); } catch (e) { /* there already */ }
@@ -49,7 +49,11 @@ EM_ASYNC_JS(void, webNextFrame, (), {
 });
 // clang-format on
 
+// In web/library.js: brings in the browser helpers SDL calls.
+extern "C" void quenora_web_library();
+
 void kitWebMountCard(const std::string &dir) {
+    quenora_web_library();
     webMount(dir.c_str());
 }
 
