@@ -10,15 +10,17 @@
 # and link with      -L OUT/deps/lib -lSDL2 -lpng16 -lz -lmad -lpixman-1 -lsoxr
 #                    '-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$autoResumeAudioContext,$dynCall'
 # (SDL's WebAudio code calls those two from JavaScript; emscripten only adds them by itself for
-# its own SDL2 port.)
+# its own SDL2 port.) The same -I and -l flags come from
+#   PKG_CONFIG_LIBDIR=OUT/deps/lib/pkgconfig pkg-config --cflags --libs --static \
+#     sdl2 libpng16 zlib mad pixman-1 soxr
+# The first run needs root, to add deb-src entries for bookworm and the packages below; without
+# root it prints the commands to run.
 set -eu
 
-die() {
-  echo "web-deps: error: $*" >&2
-  # A failing build lets the one running beside it end rather than leave it behind.
-  [ -n "${lane:-}" ] && wait "$lane" 2>/dev/null
-  exit 1
-}
+die() { echo "web-deps: error: $*" >&2; exit 1; }
+
+# Builds from another make (make web) get none of its flags or jobserver.
+unset MAKEFLAGS MFLAGS MAKELEVEL
 
 OUT=${1:-build-web}
 JOBS=${JOBS:-2}
@@ -122,7 +124,20 @@ fetch() {
     mkdir -p "$dir"
     tar -xf "$orig" -C "$dir" --strip-components=1
   fi
+  apply_series "$dir"
   touch "$dir/.unpacked"
+}
+
+# apply_series DIR: applies debian/patches/series when dpkg-source has not (format 1.0 packages
+# leave that to their debian/rules; "3.0 (quilt)" ones are unpacked with them, and a .pc/).
+apply_series() {
+  [ -f "$1/debian/patches/series" ] && [ ! -d "$1/.pc" ] || return 0
+  while read -r patch_file patch_opts; do
+    case "$patch_file" in '' | '#'*) continue ;; esac
+    # $patch_opts: the series' own options (-p0...), split on purpose
+    patch -d "$1" -s --no-backup-if-mismatch -p1 $patch_opts <"$1/debian/patches/$patch_file" ||
+      die "$pkg: Debian's patch $patch_file does not apply"
+  done <"$1/debian/patches/series"
 }
 
 for p in $SRC_PKGS; do fetch "$p"; done
@@ -243,9 +258,7 @@ build_soxr() {
   patch -p1 --forward <<'EOF'
 --- a/src/fft4g32.c
 +++ b/src/fft4g32.c
-@@ -9,11 +9,12 @@
- 
- #if WITH_CR32
+@@ -11,7 +11,8 @@
  #include "rdft_t.h"
 -static void * null(void) {return 0;}
 -static void forward (int length, void * setup, double * H) {lsx_safe_rdft_f(length,  1, H); (void)setup;}
@@ -258,22 +271,14 @@ build_soxr() {
 +static void nothing(void * setup) {(void)setup;}
 +static void nothing4(int length, void * setup, void * H, void * scratch) {(void)length; (void)setup; (void)H; (void)scratch;}
  static int flags(void) {return 0;}
- 
- fn_t _soxr_rdft32_cb[] = {
-@@ -27,7 +28,7 @@
-   (fn_t)_soxr_ordered_convolve_f,
-   (fn_t)_soxr_ordered_partial_convolve_f,
+@@ -29,3 +30,3 @@
    (fn_t)multiplier,
 -  (fn_t)nothing,
 +  (fn_t)nothing4,
    (fn_t)malloc,
-   (fn_t)calloc,
-   (fn_t)free,
 --- a/src/fft4g64.c
 +++ b/src/fft4g64.c
-@@ -7,10 +7,11 @@
- #include "soxr-config.h"
- 
+@@ -9,6 +9,7 @@
  #if WITH_CR64
 -static void * null(void) {return 0;}
 -static void nothing(void) {}
@@ -285,17 +290,11 @@ build_soxr() {
 +static void forward (int length, void * setup, void * H, void * scratch) {lsx_safe_rdft(length,  1, H); (void)setup; (void)scratch;}
 +static void backward(int length, void * setup, void * H, void * scratch) {lsx_safe_rdft(length, -1, H); (void)setup; (void)scratch;}
  static int multiplier(void) {return 2;}
- static int flags(void) {return 0;}
- 
-@@ -26,7 +27,7 @@
-   (fn_t)_soxr_ordered_convolve,
-   (fn_t)_soxr_ordered_partial_convolve,
+@@ -28,3 +29,3 @@
    (fn_t)multiplier,
 -  (fn_t)nothing,
 +  (fn_t)nothing4,
    (fn_t)malloc,
-   (fn_t)calloc,
-   (fn_t)free,
 EOF
   rm -rf "$WORK/soxr"
   emcmake cmake -S . -B "$WORK/soxr" -G Ninja $SOXR_OPTS -Wno-dev \
@@ -308,7 +307,7 @@ EOF
 # SDL ships for emscripten (include/SDL_config_emscripten.h: WebAudio, canvas video with the
 # OpenGL ES 2 and software renderers, joysticks and game controllers, timers without threads),
 # the way emscripten's own SDL2 port builds it. SDL's CMake build works too, but its ~450
-# configure checks cost about six minutes here (emcc starts slowly); this takes one and a half.
+# configure checks took six to seven minutes here; this takes under one.
 SDL_DIRS=". atomic audio audio/disk audio/dummy audio/emscripten cpuinfo dynapi events file
  filesystem/emscripten haptic haptic/dummy hidapi joystick joystick/emscripten libm loadso/dlopen
  locale locale/emscripten misc misc/emscripten power power/emscripten render render/opengles2
@@ -360,25 +359,12 @@ Cflags: -I\${includedir}/SDL2
 EOF
 }
 
-# libmad's and pixman's configure scripts run one short process after another for a minute or
-# more each; with two jobs or more they build beside the others, each side with half the jobs.
-lane=""
-if [ "$JOBS" -ge 2 ]; then
-  JOBS=$((JOBS / 2))
-  (step mad "$MAD_OPTS"; step pixman "$PIXMAN_OPTS CFLAGS=$CFLAGS_WEB") &
-  lane=$!
-else
-  step mad "$MAD_OPTS"
-  step pixman "$PIXMAN_OPTS CFLAGS=$CFLAGS_WEB"
-fi
 step zlib "$ZLIB_OPTS"
 step png "$PNG_OPTS"
+step mad "$MAD_OPTS"
+step pixman "$PIXMAN_OPTS CFLAGS=$CFLAGS_WEB"
 step soxr "$SOXR_OPTS typed-callbacks"
 step sdl2 "$SDL_DIRS $SDL_CFLAGS"
-if [ -n "$lane" ]; then
-  wait "$lane" || exit 1 # its error is told already
-  lane=""
-fi
 
 # Only include/ and lib/ are of use: no programs, manuals, or libtool archives.
 rm -rf "$PREFIX/bin" "$PREFIX/share"

@@ -682,8 +682,10 @@ class SdlBackend : public Backend {
     int fps = 60;
     Uint64 framePeriod = 1;
     Uint64 nextFrame = 0;
+#ifdef __EMSCRIPTEN__
     double webNextFrame = 0; // the browser's clock, in milliseconds
     int framesUnyielded = 0;
+#endif
 
     std::string settingsPath;
     SettingsFile settingsFile;
