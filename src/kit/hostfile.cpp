@@ -77,15 +77,20 @@ bool makeDirs(const std::string &dir) {
     return true;
 }
 
-std::string dataDir() {
-    // A relative XDG_DATA_HOME is invalid and is ignored.
-    const char *xdg = std::getenv("XDG_DATA_HOME");
+std::string xdgHome(const char *variable, const char *underHome) {
+    // A relative path in the variable is invalid and is ignored.
+    const char *xdg = std::getenv(variable);
     if (xdg && *xdg == '/')
-        return std::string(xdg) + "/quenora";
+        return xdg;
     const char *home = std::getenv("HOME");
     if (home && *home)
-        return std::string(home) + "/.local/share/quenora";
-    return "quenora-card";
+        return std::string(home) + "/" + underHome;
+    return "";
+}
+
+std::string dataDir() {
+    std::string data = xdgHome("XDG_DATA_HOME", ".local/share");
+    return data.empty() ? "quenora-card" : data + "/quenora";
 }
 
 std::string printable(const std::string &text) {

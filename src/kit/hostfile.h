@@ -24,6 +24,10 @@ std::string printable(const std::string &text);
 // that is not a folder is in the way).
 bool makeDirs(const std::string &dir);
 
+// A base folder of the XDG rules: the path in VARIABLE (XDG_DATA_HOME, XDG_CONFIG_HOME) when it
+// is absolute, else $HOME/UNDER_HOME; empty without either.
+std::string xdgHome(const char *variable, const char *underHome);
+
 // The game's data folder, after the XDG rules: $XDG_DATA_HOME/quenora when that is an absolute
 // path, else ~/.local/share/quenora.
 std::string dataDir();

@@ -398,13 +398,8 @@ bool SettingsFile::save(const std::string &path, const Settings &s,
 }
 
 std::string defaultSettingsPath() {
-    const char *config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/')
-        return std::string(config) + "/quenora/settings.conf";
-    const char *home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return std::string(home) + "/.config/quenora/settings.conf";
-    return "";
+    std::string config = hostfile::xdgHome("XDG_CONFIG_HOME", ".config");
+    return config.empty() ? "" : config + "/quenora/settings.conf";
 }
 
 std::string defaultScreenshotDir() {
@@ -413,11 +408,9 @@ std::string defaultScreenshotDir() {
         return std::string(pictures) + "/quenora";
     // The desktop names its pictures folder in user-dirs.dirs, as XDG_PICTURES_DIR="$HOME/..."
     // or as an absolute path.
-    const char *config = std::getenv("XDG_CONFIG_HOME");
     const char *home = std::getenv("HOME");
-    std::string dirs = config && config[0] == '/' ? std::string(config) + "/user-dirs.dirs"
-                       : home && home[0] == '/'   ? std::string(home) + "/.config/user-dirs.dirs"
-                                                  : "";
+    std::string config = hostfile::xdgHome("XDG_CONFIG_HOME", ".config");
+    std::string dirs = config.empty() ? "" : config + "/user-dirs.dirs";
     std::string text, why;
     if (!dirs.empty() && hostfile::readRegular(dirs, 1u << 16, text, why)) {
         std::stringstream in(text);
