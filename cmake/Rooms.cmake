@@ -19,7 +19,7 @@ foreach(room base wii res audio game)
   quenora_expose(${QUENORA_ROOMS}/${room}/${room} ${PROJECT_SOURCE_DIR}/src/${room})
 endforeach()
 quenora_expose(${QUENORA_ROOMS}/kitcalls/kit/ogc.h ${PROJECT_SOURCE_DIR}/src/kit/ogc.h)
-quenora_expose(${QUENORA_ROOMS}/hostservices/kit/host.h ${PROJECT_SOURCE_DIR}/src/kit/host.h)
+quenora_expose(${QUENORA_ROOMS}/hostservices/host/host.h ${PROJECT_SOURCE_DIR}/src/host/host.h)
 
 # quenora_room(NAME USES root... [EXTRA source...]): an object library of src/NAME/*.cpp.
 function(quenora_room name)

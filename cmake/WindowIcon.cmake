@@ -1,5 +1,5 @@
 # Writes the 64 px application icon as a C++ array into a header for the kit's window icon
-# (src/kit/windowicon.cpp). Configure runs again when the icon changes.
+# (src/desktop/windowicon.cpp). Configure runs again when the icon changes.
 function(quenora_window_icon out_header)
   set(icon ${PROJECT_SOURCE_DIR}/dist/icons/quenora-64.png)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${icon})

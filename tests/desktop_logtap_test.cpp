@@ -1,7 +1,7 @@
 // The log tap: byte streams cut into lines, and stdout and stderr seen line by line, from
 // printf and iostreams and from any thread, while their bytes still reach the terminal as they
 // were.
-#include "kit/logtap.h"
+#include "desktop/logtap.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The log overlay of the desktop window: where it draws, how long a line stays, how many
 // show, repeats and long lines, its font, and a golden picture of the band.
-#include "kit/overlay.h"
+#include "desktop/overlay.h"
 #include "support/golden.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The desktop's settings file and input layer: what a player writes into the file, what the
 // game writes back, and how key and button events become the controller's buttons.
-#include "kit/keyinput.h"
+#include "desktop/keyinput.h"
+#include "desktop/settings.h"
 #include "kit/ogc.h"
-#include "kit/settings.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>

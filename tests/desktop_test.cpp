@@ -1,7 +1,7 @@
 // What the desktop sees of the game besides its window: the window icon built into the program
 // and the manual page, whose options must be those --help prints.
-#include "kit/options.h"
-#include "kit/windowicon.h"
+#include "desktop/windowicon.h"
+#include "host/options.h"
 #include "support/gamerun.h"
 #include "support/golden.h"
 #include "support/tempdir.h"

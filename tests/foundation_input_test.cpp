@@ -1,6 +1,6 @@
 // Controller input: the button word of a port, and input scripts.
-#include "kit/host.h"
-#include "kit/inputscript.h"
+#include "host/host.h"
+#include "host/inputscript.h"
 #include "kit/ogc.h"
 #include "support/tempdir.h"
 #include "wii/gamecubepad.h"

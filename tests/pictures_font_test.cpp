@@ -1,5 +1,5 @@
 // Bitmap fonts: advance widths measured from the marker colours, recolouring, drawing text.
-#include "kit/host.h"
+#include "host/host.h"
 #include "pictures_support.h"
 #include "res/font.h"
 #include "res/rom.h"

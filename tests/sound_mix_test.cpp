@@ -2,7 +2,7 @@
 // over of blocks with the DMA when frames come late.
 #include "sound_support.h"
 
-#include "kit/host.h"
+#include "host/host.h"
 #include "kit/ogc.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // sound device pulls the samples on its own thread; without one (headless, or no device) the
 // frame clock plays 1/60 (PAL: 1/50) of a second per displayed frame. Everything the DMA
 // plays can go to a WAV file (--audio-out).
-#include "host.h"
-#include "hostfile.h"
+#include "host/host.h"
+#include "host/hostfile.h"
 #include "kit_internal.h"
 
 #include <cstdio>

@@ -2,10 +2,10 @@
 // card's sector size as their unit. Slot B is the player's card folder; slot A holds no card
 // unless a test inserts one. Every write replaces the file whole (write aside, sync, rename),
 // so a run killed in the middle of a save leaves the old or the new file, never a torn one.
-#include "host.h"
-#include "hostfile.h"
+#include "browser/web.h"
+#include "host/host.h"
+#include "host/hostfile.h"
 #include "kit_internal.h"
-#include "web.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // State shared by the kit's host implementation files; nothing outside src/kit/ sees it.
 #pragma once
 
-#include "inputscript.h"
+#include "host/inputscript.h"
+#include "host/options.h"
 #include "ogc.h"
-#include "options.h"
 
 #include <algorithm>
 #include <cstdint>

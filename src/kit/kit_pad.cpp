@@ -2,7 +2,7 @@
 // script when one is given; a button source set in this process replaces both. Buttons are
 // sampled once per displayed frame, so every reading while a frame is built sees the same
 // buttons.
-#include "host.h"
+#include "host/host.h"
 #include "kit_internal.h"
 
 #include <utility>

@@ -1,6 +1,6 @@
 // System services on the host: start, the two ways out, threads.
-#include "host.h"
-#include "hostfile.h"
+#include "host/host.h"
+#include "host/hostfile.h"
 #include "kit_internal.h"
 
 #include <cerrno>

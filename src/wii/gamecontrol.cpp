@@ -2,7 +2,7 @@
 
 #include "gamecubegraphic.h"
 #include "gamecubepad.h"
-#include "kit/host.h"
+#include "host/host.h"
 #include "kit/ogc.h"
 
 #include <cstdio>

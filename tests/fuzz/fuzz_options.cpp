@@ -3,7 +3,7 @@
 // come with its message (the usage or version for 0, an error for 2, none for -1), and an
 // option that takes a value never takes the option after it: "--input --headless" is a
 // forgotten file name, not a file called "--headless".
-#include "kit/options.h"
+#include "host/options.h"
 
 #include <cstddef>
 #include <cstdint>

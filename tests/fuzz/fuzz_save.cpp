@@ -6,7 +6,7 @@
 #include "game/board.h"
 #include "game/level.h"
 #include "game/menu.h"
-#include "kit/host.h"
+#include "host/host.h"
 #include "kit/ogc.h"
 #include "wii/gamecubepad.h"
 

@@ -3,7 +3,7 @@
 // of its lines frame by frame, and the lines written from its segments must load as the same
 // segments (that is how --record writes them).
 #include "fuzz_support.h"
-#include "kit/inputscript.h"
+#include "host/inputscript.h"
 
 #include <cstddef>
 #include <cstdint>

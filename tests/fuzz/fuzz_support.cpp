@@ -2,7 +2,7 @@
 
 #include "audio/audio.h"
 #include "game/board.h"
-#include "kit/host.h"
+#include "host/host.h"
 #include "kit/ogc.h"
 #include "wii/gamecubegraphic.h"
 

@@ -5,7 +5,7 @@
 //   fuzz_seeds SOURCE_DIR OUT_DIR
 #include "game/blockcode.h"
 #include "game/level.h"
-#include "kit/inputscript.h"
+#include "host/inputscript.h"
 #include "pictures_support.h"
 #include "rules_support.h"
 #include "sound_support.h"

@@ -1,6 +1,6 @@
 #include "support/hostdir.h"
 
-#include "kit/host.h"
+#include "host/host.h"
 #include "res/rom.h"
 
 namespace support {

@@ -5,7 +5,7 @@
 #include "game/board.h"
 #include "game/level.h"
 #include "game/playrules.h"
-#include "kit/host.h"
+#include "host/host.h"
 #include "wii/gamecubegraphic.h"
 #include "wii/gamecubepad.h"
 

@@ -4,8 +4,8 @@
 //
 // The OPTIONS section is the command line's own table (kit/options.h), the one --help prints, so
 // the two cannot drift apart.
-#include "kit/options.h"
-#include "kit/settings.h"
+#include "desktop/settings.h"
+#include "host/options.h"
 #include "version.h"
 
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include "rng.h"
 
 #include "game/board.h"
-#include "kit/inputscript.h"
+#include "host/inputscript.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,7 +1,7 @@
 #include "web.h"
 
 #ifdef __EMSCRIPTEN__
-#include "host.h"
+#include "host/host.h"
 
 #include <emscripten.h>
 

@@ -1,7 +1,7 @@
 #include "settings.h"
 
-#include "hostfile.h"
-#include "ogc.h"
+#include "host/hostfile.h"
+#include "kit/ogc.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "options.h"
 
 #include "hostfile.h"
-#include "ogc.h"
+#include "kit/ogc.h"
 #include "version.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // The host run: command line, frame counting, trace, input record, screenshots and the end of
 // the process.
+#include "browser/web.h"
 #include "host.h"
 #include "hostfile.h"
-#include "kit_internal.h"
-#include "web.h"
+#include "kit/kit_internal.h"
 
 #include <png.h>
 

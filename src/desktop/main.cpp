@@ -1,7 +1,7 @@
 // The host's start-up code: reads the command line, chooses the backend and hands over to
 // the console start-up, as the kit's start-up code does on the console.
-#include "host.h"
-#include "kit_internal.h"
+#include "host/host.h"
+#include "kit/kit_internal.h"
 
 extern "C" void __crtmain(void);
 

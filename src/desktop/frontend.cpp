@@ -3,13 +3,13 @@
 // bindings of the settings file, and a steady 60 (PAL: 50) frames a second whatever the
 // monitor's refresh. The window's own keys toggle fullscreen, cycle the scaling, take
 // screenshots and set the volume; the settings the player changes are written back at the end.
-#include "hostfile.h"
+#include "browser/web.h"
+#include "host/hostfile.h"
 #include "keyinput.h"
-#include "kit_internal.h"
+#include "kit/kit_internal.h"
 #include "logtap.h"
 #include "overlay.h"
 #include "settings.h"
-#include "web.h"
 #include "windowicon.h"
 
 #include <SDL.h>

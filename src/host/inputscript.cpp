@@ -1,6 +1,6 @@
 #include "inputscript.h"
 #include "hostfile.h"
-#include "ogc.h"
+#include "kit/ogc.h"
 
 #include <algorithm>
 #include <cerrno>

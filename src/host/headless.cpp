@@ -1,7 +1,7 @@
 // Headless backend: no window, no sound device (the frame clock plays the audio DMA), no
 // waiting. The picture is kept by the kit's
 // frame buffers (screenshots are taken from there) and the buttons come from the input script.
-#include "kit_internal.h"
+#include "kit/kit_internal.h"
 
 namespace {
 class HeadlessBackend : public Backend {
