@@ -3,7 +3,7 @@
 // (decoding and resampling) and four effects playing.
 #include "audio/audio.h"
 #include "audio/mp3loader.h"
-#include "host/host.h"
+#include "host/testing.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // compositing the same quads, the floor any renderer on pixman can reach.
 #include "game/ball.h"
 #include "game/level.h"
-#include "host/host.h"
+#include "host/testing.h"
 #include "res/font.h"
 #include "wii/gamecubegraphic.h"
 

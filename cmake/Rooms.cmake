@@ -1,8 +1,9 @@
 # The rooms of src/ as targets of their own (see the table in CMakeLists.txt).
 #
 # rooms/<root>/ holds symbolic links to what a root exposes: rooms/res/res -> src/res, and so
-# on; rooms/kitcalls/kit/ogc.h and rooms/hostservices/kit/host.h expose one header each. A
-# room's target searches only its own folder and the roots it USES.
+# on; rooms/kitcalls/kit/ogc.h and rooms/hostservices/host/services.h expose one header each,
+# rooms/kitport/kit/ the kit's calls and its port. A room's target searches only its own folder
+# and the roots it USES.
 
 set(QUENORA_ROOMS ${CMAKE_BINARY_DIR}/rooms)
 
@@ -15,16 +16,23 @@ function(quenora_expose link target)
   file(CREATE_LINK ${target} ${link} SYMBOLIC)
 endfunction()
 
-foreach(room base wii res audio game)
+foreach(room base kit host desktop browser wii res audio game)
   quenora_expose(${QUENORA_ROOMS}/${room}/${room} ${PROJECT_SOURCE_DIR}/src/${room})
 endforeach()
 quenora_expose(${QUENORA_ROOMS}/kitcalls/kit/ogc.h ${PROJECT_SOURCE_DIR}/src/kit/ogc.h)
-quenora_expose(${QUENORA_ROOMS}/hostservices/host/host.h ${PROJECT_SOURCE_DIR}/src/host/host.h)
+quenora_expose(${QUENORA_ROOMS}/kitport/kit/ogc.h ${PROJECT_SOURCE_DIR}/src/kit/ogc.h)
+quenora_expose(${QUENORA_ROOMS}/kitport/kit/port.h ${PROJECT_SOURCE_DIR}/src/kit/port.h)
+quenora_expose(${QUENORA_ROOMS}/hostservices/host/services.h
+  ${PROJECT_SOURCE_DIR}/src/host/services.h)
 
-# quenora_room(NAME USES root... [EXTRA source...]): an object library of src/NAME/*.cpp.
+# quenora_room(NAME USES root... [EXTRA source...] [EXCLUDE file...]): an object library of
+# src/NAME/*.cpp, less the files named in EXCLUDE.
 function(quenora_room name)
-  cmake_parse_arguments(ROOM "" "" "USES;EXTRA" ${ARGN})
+  cmake_parse_arguments(ROOM "" "" "USES;EXTRA;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
+  foreach(file IN LISTS ROOM_EXCLUDE)
+    list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/src/${name}/${file})
+  endforeach()
   add_library(quenora_${name} OBJECT ${sources} ${ROOM_EXTRA})
   set(dirs ${QUENORA_ROOMS}/${name})
   foreach(root IN LISTS ROOM_USES)

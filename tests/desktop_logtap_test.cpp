@@ -69,17 +69,17 @@ std::string readAll(int fd) {
 }
 
 TEST(LogTap, StreamWritesThroughAndHandsOverItsLines) {
-    kitLogTapTake();
+    logTapTake();
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
-    FILE *stream = kitLogTapOpen(pipeFds[1]);
+    FILE *stream = logTapOpen(pipeFds[1]);
     ASSERT_NE(stream, nullptr);
     std::fprintf(stream, "first %d\n", 1);
     std::fputs("second\r\nthird", stream);
     std::fflush(stream);
-    EXPECT_EQ(kitLogTapTake(), (Lines{"first 1", "second"}));
+    EXPECT_EQ(logTapTake(), (Lines{"first 1", "second"}));
     EXPECT_EQ(std::fclose(stream), 0);
-    EXPECT_EQ(kitLogTapTake(), Lines{"third"}); // the unfinished line, when the stream ends
+    EXPECT_EQ(logTapTake(), Lines{"third"}); // the unfinished line, when the stream ends
     close(pipeFds[1]);
     EXPECT_EQ(readAll(pipeFds[0]), "first 1\nsecond\r\nthird");
     close(pipeFds[0]);
@@ -88,7 +88,7 @@ TEST(LogTap, StreamWritesThroughAndHandsOverItsLines) {
 TEST(LogTap, TerminalThatWouldBlockGetsEveryByte) {
     // A full non-blocking pipe makes writes come back short or refused until the reader
     // catches up; the megabyte must come out whole and in order.
-    kitLogTapTake();
+    logTapTake();
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     ASSERT_EQ(fcntl(pipeFds[1], F_SETFL, fcntl(pipeFds[1], F_GETFL) | O_NONBLOCK), 0);
@@ -100,7 +100,7 @@ TEST(LogTap, TerminalThatWouldBlockGetsEveryByte) {
     }
     std::string received;
     std::thread reader([&] { received = readAll(pipeFds[0]); });
-    FILE *stream = kitLogTapOpen(pipeFds[1]);
+    FILE *stream = logTapOpen(pipeFds[1]);
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(std::fwrite(sent.data(), 1, sent.size(), stream), sent.size());
     EXPECT_EQ(std::fclose(stream), 0);
@@ -109,21 +109,21 @@ TEST(LogTap, TerminalThatWouldBlockGetsEveryByte) {
     close(pipeFds[0]);
     EXPECT_TRUE(received == sent) << received.size() << " of " << sent.size() << " bytes";
     // Nobody took the lines meanwhile: the newest are kept.
-    EXPECT_EQ(kitLogTapTake(), Lines(sentLines.end() - kLogQueueMax, sentLines.end()));
+    EXPECT_EQ(logTapTake(), Lines(sentLines.end() - kLogQueueMax, sentLines.end()));
 }
 
 TEST(LogTap, TerminalThatRefusesLosesNoLine) {
-    kitLogTapTake();
+    logTapTake();
     int readOnly = open("/dev/null", O_RDONLY); // every write to it fails
     ASSERT_GE(readOnly, 0);
-    FILE *stream = kitLogTapOpen(readOnly);
+    FILE *stream = logTapOpen(readOnly);
     ASSERT_NE(stream, nullptr);
     errno = ENOENT;
     EXPECT_GT(std::fprintf(stream, "kept\n"), 0);
     EXPECT_EQ(errno, ENOENT); // a message printed about a failure keeps its errno
     EXPECT_EQ(std::fflush(stream), 0);
     EXPECT_EQ(std::ferror(stream), 0);
-    EXPECT_EQ(kitLogTapTake(), Lines{"kept"});
+    EXPECT_EQ(logTapTake(), Lines{"kept"});
     EXPECT_EQ(std::fclose(stream), 0);
     close(readOnly);
 }
@@ -141,7 +141,7 @@ class Terminal {
         point(2, dir.file("err"));
     }
     ~Terminal() {
-        kitLogTapStop();
+        logTapStop();
         std::fflush(stdout);
         dup2(savedOut_, 1);
         dup2(savedErr_, 2);
@@ -166,9 +166,9 @@ TEST(LogTap, SeesStdoutStderrAndIostreamsOfEveryThread) {
     bool restored = false;
     {
         Terminal terminal(dir);
-        kitLogTapTake();
-        kitLogTapStart();
-        kitLogTapStart(); // the second start changes nothing
+        logTapTake();
+        logTapStart();
+        logTapStart(); // the second start changes nothing
         std::printf("printf %d\n", 1);
         std::fprintf(stderr, "stderr in ");
         std::fprintf(stderr, "two writes\n");
@@ -178,13 +178,13 @@ TEST(LogTap, SeesStdoutStderrAndIostreamsOfEveryThread) {
         std::clog << "clog\n";
         std::thread([] { std::printf("from a thread\n"); }).join();
         std::printf("unfinished");
-        kitLogTapStop();
+        logTapStop();
         restored =
             stdout == originalOut && stderr == originalErr && std::cout.rdbuf() == originalCout;
         std::printf(" after\n"); // no longer seen
     }
     EXPECT_TRUE(restored);
-    EXPECT_EQ(kitLogTapTake(),
+    EXPECT_EQ(logTapTake(),
               (Lines{"printf 1", "stderr in two writes", "cout 2", "cout without a flush", "cerr",
                      "clog", "from a thread", "unfinished"}));
     EXPECT_EQ(dir.read("out"),
@@ -201,7 +201,7 @@ TEST(LogTap, LinesPrintedAsTheProgramEndsReachTheTerminal) {
         {
             dup2(2, 1); // the death test reads descriptor 2
             std::atexit([] { std::printf("; a handler at exit\n"); });
-            kitLogTapStart();
+            logTapStart();
             std::printf("a line\n");
             std::printf("printf left in the buffer, ");
             std::cout << "cout too";

@@ -1,6 +1,6 @@
 // Controller input: the button word of a port, and input scripts.
-#include "host/host.h"
 #include "host/inputscript.h"
+#include "host/testing.h"
 #include "kit/ogc.h"
 #include "support/tempdir.h"
 #include "wii/gamecubepad.h"

@@ -1,7 +1,7 @@
 // The list widget and the save file on the memory card.
 #include "game/board.h"
 #include "game/menu.h"
-#include "host/host.h"
+#include "host/testing.h"
 #include "kit/ogc.h"
 #include "support/tempdir.h"
 

@@ -1,5 +1,5 @@
 // Bitmap fonts: advance widths measured from the marker colours, recolouring, drawing text.
-#include "host/host.h"
+#include "host/testing.h"
 #include "pictures_support.h"
 #include "res/font.h"
 #include "res/rom.h"

@@ -4,7 +4,7 @@
 #include "game/ball.h"
 #include "game/board.h"
 #include "game/level.h"
-#include "host/host.h"
+#include "host/testing.h"
 #include "res/font.h"
 #include "support/gamerun.h"
 #include "support/golden.h"

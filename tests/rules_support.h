@@ -5,7 +5,7 @@
 #include "audio/audio.h"
 #include "game/board.h"
 #include "game/playrules.h"
-#include "host/host.h"
+#include "host/testing.h"
 #include "support/gamerun.h"
 #include "support/tempdir.h"
 #include "support/trace.h"

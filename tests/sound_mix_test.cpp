@@ -2,7 +2,7 @@
 // over of blocks with the DMA when frames come late.
 #include "sound_support.h"
 
-#include "host/host.h"
+#include "host/testing.h"
 #include "kit/ogc.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // interrupt on a device thread beside the mixer. Also built and run under ThreadSanitizer.
 #include "sound_support.h"
 
-#include "host/host.h"
+#include "host/testing.h"
 #include "kit/ogc.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,6 @@
 // passes the bytes on to the original file descriptor and cuts them into lines for the window.
 #include "logtap.h"
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -17,39 +13,9 @@
 #include <streambuf>
 #include <unistd.h>
 
-void LineSplitter::feed(const char *data, size_t size, std::vector<std::string> &lines) {
-    const char *end = data + size;
-    while (data < end) {
-        const char *newline = static_cast<const char *>(std::memchr(data, '\n', end - data));
-        const char *stop = newline ? newline : end;
-        size_t room = maxLine_ - held_.size();
-        size_t take = std::min((size_t)(stop - data), room);
-        held_.append(data, take);
-        if (take < (size_t)(stop - data))
-            cut_ = true;
-        if (!newline)
-            return;
-        finish(lines);
-        data = newline + 1;
-    }
-}
-
-void LineSplitter::flush(std::vector<std::string> &lines) {
-    if (!held_.empty() || cut_)
-        finish(lines);
-}
-
-void LineSplitter::finish(std::vector<std::string> &lines) {
-    if (!held_.empty() && held_.back() == '\r')
-        held_.pop_back();
-    lines.push_back(std::move(held_));
-    held_.clear();
-    cut_ = false;
-}
-
 namespace {
 
-// Lines waiting for kitLogTapTake. Never destroyed: at exit the tapped streams are flushed
+// Lines waiting for logTapTake. Never destroyed: at exit the tapped streams are flushed
 // after the static destructors have run.
 struct TapQueue {
     std::mutex mutex;
@@ -196,47 +162,12 @@ FILE *openTap(int fd, int bufferMode, TapStream *&stream) {
 
 } // namespace
 
-FILE *kitLogTapOpen(int fd, int bufferMode) {
+FILE *logTapOpen(int fd, int bufferMode) {
     TapStream *stream;
     return openTap(fd, bufferMode, stream);
 }
 
-#ifdef __EMSCRIPTEN__
-// In a browser the C library's streams cannot be swapped; what is printed reaches the page's
-// print functions line by line, and the page keeps the lines for the kit to take.
-// clang-format off
-EM_JS(void, webTapStart, (), { Module.quenoraLines = []; });
-EM_JS(char *, webTapTake, (), {
-    const lines = Module.quenoraLines || [];
-    if (!lines.length) return 0;
-    const text = lines.join('\n');
-    Module.quenoraLines = [];
-    const size = lengthBytesUTF8(text) + 1;
-    const at = _malloc(size);
-    stringToUTF8(text, at, size);
-    return at;
-});
-// clang-format on
-
-void kitLogTapStart() {
-    webTapStart();
-}
-
-void kitLogTapStop() {}
-
-std::vector<std::string> kitLogTapTake() {
-    std::vector<std::string> lines;
-    char *text = webTapTake();
-    if (!text)
-        return lines;
-    LineSplitter split;
-    split.feed(text, std::strlen(text), lines);
-    split.flush(lines);
-    std::free(text);
-    return lines;
-}
-#else
-void kitLogTapStart() {
+void logTapStart() {
     TapState &state = tapState();
     if (state.on)
         return;
@@ -271,7 +202,7 @@ void kitLogTapStart() {
     state.originalClog = std::clog.rdbuf(state.errBuf);
 }
 
-void kitLogTapStop() {
+void logTapStop() {
     TapState &state = tapState();
     if (!state.on)
         return;
@@ -290,7 +221,7 @@ void kitLogTapStop() {
     state = TapState();
 }
 
-std::vector<std::string> kitLogTapTake() {
+std::vector<std::string> logTapTake() {
     TapQueue &queue = tapQueue();
     std::lock_guard<std::mutex> lock(queue.mutex);
     std::vector<std::string> lines(std::make_move_iterator(queue.lines.begin()),
@@ -298,4 +229,3 @@ std::vector<std::string> kitLogTapTake() {
     queue.lines.clear();
     return lines;
 }
-#endif

@@ -11,7 +11,7 @@
 
 // The longest line handed over: the rest of a longer line is dropped.
 constexpr size_t kLogLineMax = 256;
-// Lines kept for kitLogTapTake; when nobody takes them the oldest go.
+// Lines kept for logTapTake; when nobody takes them the oldest go.
 constexpr size_t kLogQueueMax = 64;
 
 // Cuts a byte stream into lines: '\n' ends a line and a '\r' just before it is dropped; a line
@@ -35,14 +35,14 @@ class LineSplitter {
 // Puts tapped streams in place of stdout (line buffered) and stderr (unbuffered), and points
 // std::cout, std::cerr and std::clog at them. Call it while no other thread prints; a second
 // call does nothing. fileno() of the tapped streams is -1.
-void kitLogTapStart();
+void logTapStart();
 // Flushes the tapped streams and puts the original ones back; an unfinished line is handed
-// over. Lines not yet taken stay for kitLogTapTake. Call it while no other thread prints.
-void kitLogTapStop();
+// over. Lines not yet taken stay for logTapTake. Call it while no other thread prints.
+void logTapStop();
 // The lines written since the last call, oldest first; a line without its newline is held
 // until the newline comes or the tap stops.
-std::vector<std::string> kitLogTapTake();
+std::vector<std::string> logTapTake();
 // A stream that writes through to FD (which it leaves open) and hands its lines over like
 // stdout under the tap, buffered as BUFFERMODE tells setvbuf; fclose ends it. Null when it
 // cannot be made.
-FILE *kitLogTapOpen(int fd, int bufferMode = _IOLBF);
+FILE *logTapOpen(int fd, int bufferMode = _IOLBF);

@@ -1,13 +1,31 @@
-// Headless backend: no window, no sound device (the frame clock plays the audio DMA), no
-// waiting. The picture is kept by the kit's
-// frame buffers (screenshots are taken from there) and the buttons come from the input script.
-#include "kit/kit_internal.h"
+// Headless runs: no window and no sound device, as fast as the machine goes. The buttons come
+// from the input script (or a test), as they do for every front end; what is particular to a
+// headless run is here:
+// - a picture is composed only when something looks at it: a screenshot of that frame,
+//   --pictures, or a test that may read the picture on screen at any time;
+// - the frame clock plays the sound only when something hears it: the --audio-out file, a test,
+//   or the kit call log (the audio interrupt's handler makes kit calls);
+// - the end of the input script ends the run (unless --frames says when).
+// The command line's own rules for a headless run are checked with the options (options.cpp).
+//
+// A headless run whose sound nothing hears does not play the audio DMA at all, so the audio
+// interrupt is never raised and the mixer, finding no free block after its first two, mixes
+// nothing: that saves the MP3 decoding and resampling of the music, some 50 us a frame. Nothing
+// the run writes can tell: the game never reads the mixer's state, so the trace, the input
+// record, the screenshots and the exit are the same. What differs stays inside the process: the
+// music stays at its start, the effects started stay in the mixer's list (a small node each)
+// since only mixing them to their end removes them, and a broken music file of the player's is
+// not decoded, so the decoder's complaints about it are not printed.
+#include "headless.h"
 
 namespace {
-class HeadlessBackend : public Backend {
+
+class HeadlessFrontEnd : public FrontEnd {
   public:
+    HeadlessFrontEnd(const HostOptions &opts, bool forTest) : opts_(opts), forTest_(forTest) {}
+
     bool open(const HostOptions &, int, int, int, std::string &) override { return true; }
-    void present(const HostPicture &) override {}
+    void present(const KitPicture &) override {}
     void waitVsync() override {}
     bool openAudio(int, void (*)(int16_t *, int), std::string &error) override {
         error.clear();
@@ -20,9 +38,25 @@ class HeadlessBackend : public Backend {
     }
     void rumble(bool) override {}
     void close() override {}
+
+    bool composesFrame(long frame) const override {
+        bool wanted = forTest_ || opts_.pictures;
+        for (const auto &s : opts_.screenshots)
+            wanted = wanted || s.first == frame;
+        return wanted;
+    }
+    bool soundHeard() const override {
+        return forTest_ || !opts_.audioOut.empty() || !opts_.kitLog.empty();
+    }
+    bool scriptEndsRun() const override { return true; }
+
+  private:
+    const HostOptions &opts_;
+    bool forTest_;
 };
+
 } // namespace
 
-std::unique_ptr<Backend> makeHeadlessBackend() {
-    return std::make_unique<HeadlessBackend>();
+std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(const HostOptions &opts, bool forTest) {
+    return std::make_unique<HeadlessFrontEnd>(opts, forTest);
 }

@@ -1,6 +1,6 @@
 // Files of the host system that outside input names: the host folder, the card folder, input
-// scripts. Only regular files are opened (a FIFO would hang the run, a device read without
-// end), and what is read whole is capped.
+// scripts, the settings file. Only regular files are opened (a FIFO would hang the run, a device
+// read without end), what is read whole is capped, and what is written replaces a file whole.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +23,11 @@ std::string printable(const std::string &text);
 // Makes the folder DIR and those on its way; false with errno set (ENOTDIR when something
 // that is not a folder is in the way).
 bool makeDirs(const std::string &dir);
+
+// Replaces the file PATH whole with the SIZE bytes at DATA: written aside (PATH.tmp), synced,
+// renamed over the old one, and the folder synced, so that a run killed halfway leaves the old
+// file or the new one, never a torn one. False with errno set; the old file then stays.
+bool replaceFile(const std::string &path, const void *data, size_t size);
 
 // A base folder of the XDG rules: the path in VARIABLE (XDG_DATA_HOME, XDG_CONFIG_HOME) when it
 // is absolute, else $HOME/UNDER_HOME; empty without either.

@@ -1,43 +1,117 @@
-// The host run: command line, frame counting, trace, input record, screenshots and the end of
-// the process.
-#include "browser/web.h"
-#include "host.h"
-#include "hostfile.h"
-#include "kit/kit_internal.h"
+// The host run: the kit's host. It holds the command line, the front end, the input script and
+// its record, the frame trace, screenshots, the sound file, the memory cards and the end of the
+// process, and answers the kit's questions (KitPort).
+#include "run.h"
 
-#include <png.h>
+#include "cardstore.h"
+#include "headless.h"
+#include "hostfile.h"
+#include "inputscript.h"
+#include "pngfile.h"
+#include "services.h"
+#include "testing.h"
+#include "wavfile.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <mutex>
+#include <unistd.h>
 
-KitRun &kit() {
-    static KitRun run;
-    return run;
+namespace {
+
+class HostRun : public KitPort {
+  public:
+    HostOptions opts;
+    std::unique_ptr<FrontEnd> frontEnd;
+    bool frontEndOpen = false;
+    bool testMode = false;
+    bool scripted = false;
+    InputScript script;
+    InputRecorder recorder;
+    FILE *trace = nullptr;
+    WavFile soundFile; // --audio-out
+    long framesShown = 0;
+    // Buttons of the frame being built, as the input record keeps them.
+    bool inputSampled = false;
+    uint16_t recordedPad = 0;
+    uint32_t recordedWpad = 0;
+    bool windowClosed = false;              // the player closed the window (or the script says so)
+    int framesSinceClose = 0;               // frames shown since the window was closed
+    std::function<unsigned()> buttonSource; // HOST_SetButtonSource
+    std::mutex callsLock;                   // the audio interrupt records calls on its own thread
+    std::vector<std::string> calls;
+    void (*leave)(void) = nullptr; // HOST_SetLeave
+    bool cardsChosen = false;
+    std::unique_ptr<FolderCardStore> cards[2];
+
+    // KitPort
+    u32 tvMode() const override { return (u32)opts.tv; }
+    void openVideo(int width, int height) override;
+    void present(const KitPicture *shown) override;
+    void frameShown(KitPicture *shown, bool gameRead) override;
+    bool composeNextFrame() const override {
+        return frontEnd ? frontEnd->composesFrame(framesShown + 1) : true;
+    }
+    void buttons(uint16_t &pad, uint32_t &wpad) override;
+    void rumble(bool on) override {
+        if (frontEndOpen)
+            frontEnd->rumble(on);
+    }
+    bool openSoundDevice(int rate, void (*pull)(int16_t *, int), std::string &error) override {
+        error.clear();
+        return frontEnd && frontEnd->openAudio(rate, pull, error);
+    }
+    bool soundHeard() const override { return frontEnd && frontEnd->soundHeard(); }
+    void soundPlayed(const int16_t *samples, size_t count) override {
+        soundFile.add(samples, count);
+    }
+    KitCardStore *card(s32 slot) override;
+    std::string hostFolder() const override { return opts.hostDir; }
+    FILE *openFile(const char *path, const char *mode) override;
+    [[noreturn]] void exit(int status) override { HOST_Exit(status); }
+    void recordCall(const char *name) override {
+        std::lock_guard<std::mutex> guard(callsLock);
+        calls.emplace_back(name);
+    }
+
+    void setCard(int slot, const std::string &dir, unsigned sectorSize);
+    void openOutputs();
+};
+
+HostRun &run() {
+    static HostRun r;
+    return r;
 }
 
-static void openOutputs(KitRun &k) {
-    if (!k.opts.trace.empty()) {
-        k.trace = std::fopen(k.opts.trace.c_str(), "w");
-        if (!k.trace) {
-            std::cerr << "quenora: cannot write trace file '" << hostfile::printable(k.opts.trace)
+// The card folder: --card-dir, else the data folder.
+std::string cardFolder(const HostOptions &opts) {
+    return opts.cardDir.empty() ? hostfile::dataDir() : opts.cardDir;
+}
+
+void HostRun::openOutputs() {
+    if (!opts.trace.empty()) {
+        trace = std::fopen(opts.trace.c_str(), "w");
+        if (!trace) {
+            std::cerr << "quenora: cannot write trace file '" << hostfile::printable(opts.trace)
                       << "'\n";
             std::exit(2);
         }
     }
     // The input record and the kit call log are written at the end of the run: find out
     // now, not after a long session, that they cannot be.
-    if (!k.opts.audioOut.empty()) {
+    if (!opts.audioOut.empty()) {
         std::string error;
-        if (!kitAudioOpenOutput(k.opts.audioOut, error)) {
+        if (!soundFile.open(opts.audioOut, kitAudioRate(), error)) {
             std::cerr << "quenora: " << error << "\n";
             std::exit(2);
         }
     }
-    for (const std::string *path : {&k.opts.record, &k.opts.kitLog}) {
+    for (const std::string *path : {&opts.record, &opts.kitLog}) {
         if (path->empty())
             continue;
         FILE *f = std::fopen(path->c_str(), "w");
@@ -49,101 +123,129 @@ static void openOutputs(KitRun &k) {
     }
 }
 
-int HOST_Start(int argc, char **argv, WindowBackendMaker windowBackend) {
-    KitRun &k = kit();
-    std::string out, err;
-    int rc = parseHostOptions(argc, argv, k.opts, out, err);
-    if (rc == 0) {
-        std::cout << out;
-        return 0;
-    }
-    if (rc == 2) {
-        std::cerr << err << "\n";
-        return 2;
-    }
-    if (!k.opts.input.empty()) {
-        if (!k.script.load(k.opts.input, err)) {
-            std::cerr << "quenora: " << err << "\n";
-            return 2;
-        }
-        k.scripted = true;
-    }
-    // A card folder that cannot be used would only show when the player saves: say it now.
-    if (!k.opts.cardDir.empty() && !hostfile::makeDirs(k.opts.cardDir)) {
-        std::cerr << "quenora: cannot use '" << hostfile::printable(k.opts.cardDir)
-                  << "' as the card folder (--card-dir): " << std::strerror(errno) << "\n";
-        return 2;
-    }
-#ifdef __EMSCRIPTEN__
-    // In a browser the card's folder is kept in its storage: load it before the game looks.
-    kitWebMountCard(k.opts.cardDir.empty() ? hostfile::dataDir() : k.opts.cardDir);
-#endif
-    k.tvMode = (u32)k.opts.tv;
-    k.recordCalls = !k.opts.kitLog.empty();
-    openOutputs(k);
-    k.backend = k.opts.headless ? makeHeadlessBackend() : windowBackend();
-    kitChoosePictures();
-    return -1;
-}
-
-void HOST_StartHeadlessForTest(int tv_mode) {
-    KitRun &k = kit();
-    k.opts = HostOptions();
-    k.opts.headless = true;
-    k.opts.tv = tv_mode;
-    k.tvMode = (u32)tv_mode;
-    k.testMode = true;
-    k.scripted = false;
-    k.framesShown = 0;
-    k.inputSampled = false;
-    k.windowClosed = false;
-    k.framesSinceClose = 0;
-    if (!k.backend)
-        k.backend = makeHeadlessBackend();
-    kitChoosePictures();
-}
-
-int HOST_FramesShown(void) {
-    return (int)kit().framesShown;
-}
-
-bool HOST_TraceWanted(void) {
-    return kit().trace != nullptr;
-}
-
-void HOST_TraceLine(const std::string &json) {
-    FILE *f = kit().trace;
-    if (!f)
+void HostRun::openVideo(int width, int height) {
+    if (frontEndOpen || !frontEnd)
         return;
-    std::fputs(json.c_str(), f);
-    std::fputc('\n', f);
+    std::string error;
+    if (!frontEnd->open(opts, width, height, kitFramesPerSecond(tvMode()), error)) {
+        std::cerr << "quenora: " << error << "\n";
+        HOST_Exit(1);
+    }
+    frontEndOpen = true;
 }
 
-void kitRecordCall(const char *name) {
-    static std::mutex lock;
-    std::lock_guard<std::mutex> guard(lock);
-    kit().calls.emplace_back(name);
+void HostRun::present(const KitPicture *shown) {
+    if (!frontEndOpen)
+        return;
+    if (shown)
+        frontEnd->present(*shown);
+    frontEnd->waitVsync();
 }
 
-void HOST_RecordCalls(bool on) {
-    kit().recordCalls = on;
-}
-const std::vector<std::string> &HOST_RecordedCalls(void) {
-    return kit().calls;
-}
-void HOST_ClearRecordedCalls(void) {
-    kit().calls.clear();
+void HostRun::buttons(uint16_t &pad, uint32_t &wpad) {
+    inputSampled = true;
+    pad = 0;
+    wpad = 0;
+    if (frontEndOpen)
+        frontEnd->poll(pad, wpad);
+    if (buttonSource) {
+        pad = (uint16_t)buttonSource();
+        wpad = 0;
+    } else if (scripted) {
+        uint16_t spad;
+        uint32_t swpad;
+        script.buttonsAt(framesShown + 1, spad, swpad);
+        pad |= spad;
+        wpad |= swpad;
+    }
+    // Closing the window is the home button from then on; the record keeps the closing.
+    if ((wpad & kWindowClosed) || (frontEndOpen && frontEnd->quitRequested()))
+        windowClosed = true;
+    wpad = (wpad & ~kWindowClosed) | (windowClosed ? WPAD_BUTTON_HOME : 0);
+    recordedPad = pad;
+    recordedWpad = wpad | (windowClosed ? kWindowClosed : 0);
 }
 
-int HOST_StartLevel(void) {
-    return kit().opts.level;
+void HostRun::frameShown(KitPicture *shown, bool gameRead) {
+    framesShown++;
+    if (!opts.record.empty())
+        recorder.add(recordedPad, recordedWpad);
+    inputSampled = false;
+    if (shown) {
+        for (const auto &s : opts.screenshots) {
+            if (s.first != framesShown)
+                continue;
+            shown->settle();
+            std::string error;
+            if (!writePng(s.second, shown->pixels.data(), shown->width, shown->height, error))
+                std::cerr << "quenora: " << error << "\n";
+        }
+    }
+    // The window was closed. The game leaves at its reading of the controllers, where it sees
+    // the home button; in a frame where it read none (a level's banner), the console layer
+    // leaves the same way at once instead of keeping the player waiting.
+    if (windowClosed && (!gameRead || ++framesSinceClose > 1)) {
+        if (leave)
+            leave();
+        HOST_Exit(0);
+    }
+    bool scriptEnded = frontEnd && frontEnd->scriptEndsRun() && scripted && opts.frames < 0 &&
+                       framesShown >= script.totalFrames();
+    if ((opts.frames > 0 && framesShown >= opts.frames) || scriptEnded)
+        HOST_Exit(0);
 }
 
-void HOST_SetHostDir(const std::string &dir) {
-    kit().opts.hostDir = dir;
+void HostRun::setCard(int slot, const std::string &dir, unsigned sectorSize) {
+    cards[slot].reset();
+    if (dir.empty())
+        return;
+    cards[slot] = std::make_unique<FolderCardStore>(dir, sectorSize, [this] {
+        if (frontEnd)
+            frontEnd->cardStored();
+    });
 }
 
-static std::string tvName(u32 tv) {
+KitCardStore *HostRun::card(s32 slot) {
+    if (slot != CARD_SLOTA && slot != CARD_SLOTB)
+        return nullptr;
+    // Slot B holds the player's card folder, slot A no card unless a test inserts one.
+    if (!cardsChosen) {
+        cardsChosen = true;
+        setCard(CARD_SLOTB, cardFolder(opts), 8192);
+    }
+    return cards[slot].get();
+}
+
+// The standard open of a host system also opens folders, FIFOs and devices; the console's
+// devices open files only. A folder would read as an empty file, a FIFO hang the game and a
+// device read without end, so only regular files open.
+FILE *HostRun::openFile(const char *path, const char *mode) {
+    int flags;
+    bool plus = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+    case 'r':
+        flags = plus ? O_RDWR : O_RDONLY;
+        break;
+    case 'w':
+        flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        break;
+    case 'a':
+        flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        break;
+    default:
+        errno = EINVAL;
+        return nullptr;
+    }
+    int fd = hostfile::openRegular(path, flags);
+    if (fd < 0)
+        return nullptr;
+    FILE *f = fdopen(fd, mode);
+    if (!f)
+        close(fd);
+    return f;
+}
+
+std::string tvName(u32 tv) {
     switch (tv) {
     case VI_PAL:
         return "pal";
@@ -154,143 +256,176 @@ static std::string tvName(u32 tv) {
     }
 }
 
-void HOST_Exit(int status) {
-    KitRun &k = kit();
-    if (k.trace) {
-        std::fclose(k.trace);
-        k.trace = nullptr;
-    }
-    if (!k.opts.record.empty()) {
-        // The buttons of a frame that was read but never shown (it left the program) belong
-        // to the record too, so that its replay leaves the same way.
-        if (k.inputSampled)
-            k.recorder.add(k.pad, k.recordedWpad);
-        std::string header = "# quenora input 1 tv=" + tvName(k.tvMode) +
-                             " level=" + std::to_string(k.opts.level) + "\n";
-        std::ofstream f(k.opts.record, std::ios::binary);
-        f << k.recorder.text(header);
-        if (!f)
-            std::cerr << "quenora: cannot write input record '"
-                      << hostfile::printable(k.opts.record) << "'\n";
-    }
-    if (!k.opts.kitLog.empty()) {
-        std::ofstream f(k.opts.kitLog, std::ios::binary);
-        for (const auto &c : k.calls)
-            f << c << "\n";
-    }
-    kitAudioClose();
-    if (k.backend && k.backendOpen) {
-        k.backend->close();
-        k.backendOpen = false;
-    }
-    std::cout.flush();
-    std::fflush(stdout);
-    if (k.testMode)
-        throw HostExit{status};
-    std::exit(status);
+} // namespace
+
+KitPort &kitPort() {
+    return run();
 }
 
-void kitOpenBackend(int width, int height) {
-    KitRun &k = kit();
-    if (k.backendOpen || !k.backend)
+int HOST_Start(int argc, char **argv, FrontEndMaker window) {
+    HostRun &r = run();
+    std::string out, err;
+    int rc = parseHostOptions(argc, argv, r.opts, out, err);
+    if (rc == 0) {
+        std::cout << out;
+        return 0;
+    }
+    if (rc == 2) {
+        std::cerr << err << "\n";
+        return 2;
+    }
+    if (!r.opts.input.empty()) {
+        if (!r.script.load(r.opts.input, err)) {
+            std::cerr << "quenora: " << err << "\n";
+            return 2;
+        }
+        r.scripted = true;
+    }
+    // A card folder that cannot be used would only show when the player saves: say it now.
+    if (!r.opts.cardDir.empty() && !hostfile::makeDirs(r.opts.cardDir)) {
+        std::cerr << "quenora: cannot use '" << hostfile::printable(r.opts.cardDir)
+                  << "' as the card folder (--card-dir): " << std::strerror(errno) << "\n";
+        return 2;
+    }
+    kitRecordCalls(!r.opts.kitLog.empty());
+    r.openOutputs();
+    r.frontEnd = r.opts.headless ? makeHeadlessFrontEnd(r.opts, false) : window();
+    // A front end that keeps the card's folder elsewhere (a browser's storage) loads it now,
+    // before the game looks.
+    r.frontEnd->useCardFolder(cardFolder(r.opts));
+    kitStart();
+    return -1;
+}
+
+void HOST_StartHeadlessForTest(int tv_mode) {
+    HostRun &r = run();
+    r.opts = HostOptions();
+    r.opts.headless = true;
+    r.opts.tv = tv_mode;
+    r.testMode = true;
+    r.scripted = false;
+    r.framesShown = 0;
+    r.inputSampled = false;
+    r.windowClosed = false;
+    r.framesSinceClose = 0;
+    r.frontEnd = makeHeadlessFrontEnd(r.opts, true);
+    r.frontEndOpen = false;
+    kitStart();
+}
+
+int HOST_FramesShown(void) {
+    return (int)run().framesShown;
+}
+
+bool HOST_TraceWanted(void) {
+    return run().trace != nullptr;
+}
+
+void HOST_TraceLine(const std::string &json) {
+    FILE *f = run().trace;
+    if (!f)
         return;
-    std::string error;
-    if (!k.backend->open(k.opts, width, height, kitFramesPerSecond(), error)) {
-        std::cerr << "quenora: " << error << "\n";
-        HOST_Exit(1);
-    }
-    k.backendOpen = true;
+    std::fputs(json.c_str(), f);
+    std::fputc('\n', f);
 }
 
-// Samples the buttons of the frame being built, once per frame (kit_pad.cpp).
-void kitSampleInput();
-
-void kitChoosePictures() {
-    KitRun &k = kit();
-    // A window shows every frame, and a test may read the picture on screen at any time.
-    bool wanted = !k.opts.headless || k.testMode || k.opts.pictures;
-    for (const auto &s : k.opts.screenshots)
-        wanted = wanted || s.first == k.framesShown + 1;
-    kitComposing = wanted;
+void HOST_SetLeave(void (*leave)(void)) {
+    run().leave = leave;
 }
 
-void kitFrameShown(HostPicture *shown) {
-    KitRun &k = kit();
-    // A frame in which the game read no controller still has buttons held: the record keeps
-    // them, and the window's events are handled every frame.
-    const bool gameRead = k.inputSampled;
-    kitSampleInput();
-    k.framesShown++;
-    kitAudioFrame();
-    if (!k.opts.record.empty())
-        k.recorder.add(k.pad, k.recordedWpad);
-    k.inputSampled = false;
-    if (shown) {
-        for (const auto &s : k.opts.screenshots) {
-            if (s.first != k.framesShown)
-                continue;
-            kitSettle(*shown);
-            std::string error;
-            if (!kitWritePng(s.second, *shown, error))
-                std::cerr << "quenora: " << error << "\n";
-        }
-    }
-    kitChoosePictures();
-    // The window was closed. The game leaves at its reading of the controllers, where it sees
-    // the home button; in a frame where it read none (a level's banner), the kit leaves the
-    // same way at once instead of keeping the player waiting.
-    if (k.windowClosed && (!gameRead || ++k.framesSinceClose > 1))
-        kitQuitLikeHome();
-    bool scriptEnded = k.opts.headless && k.scripted && k.opts.frames < 0 &&
-                       k.framesShown >= k.script.totalFrames();
-    if ((k.opts.frames > 0 && k.framesShown >= k.opts.frames) || scriptEnded)
-        HOST_Exit(0);
+int HOST_StartLevel(void) {
+    return run().opts.level;
 }
 
-bool kitWritePng(const std::string &path, const HostPicture &pic, std::string &error) {
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        error = "cannot write screenshot '" + hostfile::printable(path) + "'";
-        return false;
-    }
-    std::vector<png_byte> row((size_t)pic.width * 3);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        error = "cannot write screenshot '" + hostfile::printable(path) + "'";
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, pic.width, pic.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < pic.height; y++) {
-        const uint32_t *src = &pic.pixels[(size_t)y * pic.width];
-        for (int x = 0; x < pic.width; x++) {
-            row[x * 3 + 0] = (png_byte)(src[x] >> 16);
-            row[x * 3 + 1] = (png_byte)(src[x] >> 8);
-            row[x * 3 + 2] = (png_byte)src[x];
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(f) != 0) {
-        error = "cannot write screenshot '" + hostfile::printable(path) + "'";
-        return false;
-    }
-    return true;
+void HOST_RecordCalls(bool on) {
+    kitRecordCalls(on);
+}
+
+const std::vector<std::string> &HOST_RecordedCalls(void) {
+    return run().calls;
+}
+
+void HOST_ClearRecordedCalls(void) {
+    run().calls.clear();
+}
+
+void HOST_SetHostDir(const std::string &dir) {
+    run().opts.hostDir = dir;
+}
+
+void HOST_SetCard(int slot, const std::string &dir, unsigned sectorSize) {
+    HostRun &r = run();
+    r.card(slot == CARD_SLOTA ? CARD_SLOTA : CARD_SLOTB); // the default cards first
+    r.setCard(slot == CARD_SLOTA ? CARD_SLOTA : CARD_SLOTB, dir, sectorSize);
+    kitCardChanged(slot == CARD_SLOTA ? CARD_SLOTA : CARD_SLOTB);
+}
+
+void HOST_SetTestButtons(unsigned pad, unsigned wpad) {
+    HostRun &r = run();
+    kitSetButtons((uint16_t)pad, wpad);
+    r.inputSampled = true;
+    r.recordedPad = (uint16_t)pad;
+    r.recordedWpad = wpad;
+}
+
+void HOST_SetButtonSource(std::function<unsigned()> source) {
+    run().buttonSource = std::move(source);
+}
+
+void HOST_PlayAudio(int count, std::vector<int16_t> *played) {
+    std::vector<int16_t> frames((size_t)count * 2);
+    kitPlayAudio(frames.data(), count);
+    if (played)
+        played->insert(played->end(), frames.begin(), frames.end());
 }
 
 bool HOST_ShownPicture(int &width, int &height, std::vector<uint32_t> &pixels) {
-    HostPicture *shown = kitFrameBuffer(kit().shownBuffer);
+    KitPicture *shown = kitShownPicture();
     if (!shown)
         return false;
-    kitSettle(*shown);
+    shown->settle();
     width = shown->width;
     height = shown->height;
     pixels = shown->pixels;
     return true;
+}
+
+void HOST_Exit(int status) {
+    HostRun &r = run();
+    if (r.trace) {
+        std::fclose(r.trace);
+        r.trace = nullptr;
+    }
+    if (!r.opts.record.empty()) {
+        // The buttons of a frame that was read but never shown (it left the program) belong
+        // to the record too, so that its replay leaves the same way.
+        if (r.inputSampled)
+            r.recorder.add(r.recordedPad, r.recordedWpad);
+        std::string header = "# quenora input 1 tv=" + tvName(r.tvMode()) +
+                             " level=" + std::to_string(r.opts.level) + "\n";
+        std::ofstream f(r.opts.record, std::ios::binary);
+        f << r.recorder.text(header);
+        if (!f)
+            std::cerr << "quenora: cannot write input record '"
+                      << hostfile::printable(r.opts.record) << "'\n";
+    }
+    if (!r.opts.kitLog.empty()) {
+        std::ofstream f(r.opts.kitLog, std::ios::binary);
+        for (const auto &c : r.calls)
+            f << c << "\n";
+    }
+    if (r.frontEnd)
+        r.frontEnd->closeAudio();
+    std::string error;
+    if (!r.soundFile.finish(kitAudioRate(), error))
+        std::cerr << "quenora: " << error << "\n";
+    if (r.frontEnd && r.frontEndOpen) {
+        r.frontEnd->close();
+        r.frontEndOpen = false;
+    }
+    std::cout.flush();
+    std::fflush(stdout);
+    if (r.testMode)
+        throw HostExit{status};
+    std::exit(status);
 }

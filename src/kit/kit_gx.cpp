@@ -25,7 +25,7 @@
 namespace {
 
 struct GxState {
-    HostPicture efb; // the drawing picture
+    KitPicture efb; // the drawing picture
     uint32_t clearColor = 0xFF000000u;
     float viewport[6] = {0, 0, 640, 480, 0, 1};
     Mtx44 proj = {};
@@ -145,7 +145,7 @@ void drawQuad() {
     limitSpan(tex->boxY0, tex->boxY1, g.texture->h, y0, y1, iy0, iy1);
     if (ix1 <= ix0 || iy1 <= iy0)
         return;
-    kitSettle(g.efb);
+    g.efb.settle();
     double sx = g.texture->w / (double)(x1 - x0);
     double sy = g.texture->h / (double)(y1 - y0);
     pixman_transform_t t;
@@ -163,7 +163,7 @@ void drawQuad() {
 
 void GX_Init(void *, u32) {
     KIT_CALL("GX_Init");
-    KitRun &k = kit();
+    KitState &k = kit();
     if (k.mode)
         ensureEfb(k.mode->fbWidth, k.mode->efbHeight);
 }
@@ -219,12 +219,12 @@ void GX_Flush(void) {
 
 void GX_CopyDisp(void *dest, u8 clear) {
     GxState &g = gx();
-    KitRun &k = kit();
-    HostPicture *fb = kitFrameBuffer(dest);
+    KitState &k = kit();
+    KitPicture *fb = kitFrameBuffer(dest);
     if (fb)
         k.pictureCopied = true;
     if (fb && kitComposing) {
-        kitSettle(g.efb);
+        g.efb.settle();
         if (clear && fb->width == g.efb.width && fb->height == g.efb.height && g.target) {
             // Same size and cleared afterwards: the pictures trade places instead of copying,
             // and the drawing picture takes over the frame buffer's old pixels to clear.
@@ -235,7 +235,7 @@ void GX_CopyDisp(void *dest, u8 clear) {
                                                 g.efb.pixels.data(), g.efb.width * 4);
         } else {
             // The display copy scales the drawing picture's lines onto the frame buffer's.
-            kitSettle(*fb);
+            fb->settle();
             for (int y = 0; y < fb->height && g.efb.height > 0; y++) {
                 int sy = std::min(g.efb.height - 1, y * g.efb.height / fb->height);
                 int w = std::min(fb->width, g.efb.width);
@@ -246,7 +246,7 @@ void GX_CopyDisp(void *dest, u8 clear) {
     }
     // Done when the drawing picture is next drawn on or copied.
     if (clear)
-        kitOweFill(g.efb, g.clearColor);
+        g.efb.oweFill(g.clearColor);
 }
 
 void GX_LoadProjectionMtx(Mtx44 mt, u8) {

@@ -1,37 +1,20 @@
-// Controllers on the host: port 0 is the keyboard and any game controller, plus the input
-// script when one is given; a button source set in this process replaces both. Buttons are
-// sampled once per displayed frame, so every reading while a frame is built sees the same
-// buttons.
-#include "host/host.h"
+// Controllers: the host answers for port 0 once per displayed frame, so every reading while a
+// frame is built sees the same buttons.
 #include "kit_internal.h"
 
-#include <utility>
-
 void kitSampleInput() {
-    KitRun &k = kit();
+    KitState &k = kit();
     if (k.inputSampled)
         return;
     k.inputSampled = true;
-    uint16_t pad = 0;
-    uint32_t wpad = 0;
-    if (k.backend && k.backendOpen)
-        k.backend->poll(pad, wpad);
-    if (k.buttonSource) {
-        pad = (uint16_t)k.buttonSource();
-        wpad = 0;
-    } else if (k.scripted) {
-        uint16_t spad;
-        uint32_t swpad;
-        k.script.buttonsAt(k.framesShown + 1, spad, swpad);
-        pad |= spad;
-        wpad |= swpad;
-    }
-    // Closing the window is the home button from then on; the record keeps the closing.
-    if ((wpad & kWindowClosed) || (k.backend && k.backendOpen && k.backend->quitRequested()))
-        k.windowClosed = true;
+    port().buttons(k.pad, k.wpad);
+}
+
+void kitSetButtons(uint16_t pad, uint32_t wpad) {
+    KitState &k = kit();
+    k.inputSampled = true;
     k.pad = pad;
-    k.wpad = (wpad & ~kWindowClosed) | (k.windowClosed ? WPAD_BUTTON_HOME : 0);
-    k.recordedWpad = k.wpad | (k.windowClosed ? kWindowClosed : 0);
+    k.wpad = wpad;
 }
 
 u32 PAD_Init(void) {
@@ -73,25 +56,12 @@ u32 WPAD_ButtonsHeld(int chan) {
 
 s32 WPAD_Rumble(s32 chan, int status) {
     KIT_CALL(status ? "WPAD_Rumble(on)" : "WPAD_Rumble(off)");
-    KitRun &k = kit();
-    if (chan == 0 && k.backend && k.backendOpen)
-        k.backend->rumble(status != 0);
+    if (chan == 0)
+        port().rumble(status != 0);
     return 0;
 }
 
 s32 WPAD_Shutdown(void) {
     KIT_CALL("WPAD_Shutdown");
     return 0;
-}
-
-void HOST_SetTestButtons(unsigned pad, unsigned wpad) {
-    KitRun &k = kit();
-    k.inputSampled = true;
-    k.pad = (uint16_t)pad;
-    k.wpad = wpad;
-    k.recordedWpad = wpad;
-}
-
-void HOST_SetButtonSource(std::function<unsigned()> source) {
-    kit().buttonSource = std::move(source);
 }

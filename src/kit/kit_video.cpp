@@ -19,12 +19,12 @@ GXRModeObj TVNtsc480IntDf = {0, 640, 480, 480, 40, 0, 640, 480, 0, 0, 0, KIT_SAM
 GXRModeObj TVPal528IntDf = {4, 640, 528, 528, 40, 23, 640, 528, 0, 0, 0, KIT_SAMPLES, KIT_VFILTER};
 GXRModeObj TVMpal480IntDf = {8, 640, 480, 480, 40, 0, 640, 480, 0, 0, 0, KIT_SAMPLES, KIT_VFILTER};
 
-static std::map<void *, HostPicture> &frameBuffers() {
-    static std::map<void *, HostPicture> fbs;
+static std::map<void *, KitPicture> &frameBuffers() {
+    static std::map<void *, KitPicture> fbs;
     return fbs;
 }
 
-HostPicture *kitFrameBuffer(void *fb) {
+KitPicture *kitFrameBuffer(void *fb) {
     auto it = frameBuffers().find(fb);
     return it == frameBuffers().end() ? nullptr : &it->second;
 }
@@ -35,20 +35,20 @@ void VIDEO_Init(void) {
 
 u32 VIDEO_GetCurrentTvMode(void) {
     KIT_CALL("VIDEO_GetCurrentTvMode");
-    return kit().tvMode;
+    return port().tvMode();
 }
 
 void VIDEO_Configure(GXRModeObj *rmode) {
     KIT_CALL("VIDEO_Configure");
     kit().mode = rmode;
-    kitOpenBackend(rmode->fbWidth, rmode->xfbHeight);
+    port().openVideo(rmode->fbWidth, rmode->xfbHeight);
 }
 
 void *SYS_AllocateFramebuffer(GXRModeObj *rmode) {
     KIT_CALL("SYS_AllocateFramebuffer");
     // The handle is a small heap block; the picture itself is kept by the kit.
     void *handle = new char[1];
-    HostPicture &p = frameBuffers()[handle];
+    KitPicture &p = frameBuffers()[handle];
     p.width = rmode->fbWidth;
     p.height = rmode->xfbHeight;
     p.pixels.assign((size_t)p.width * p.height, 0xFF000000u);
@@ -57,8 +57,8 @@ void *SYS_AllocateFramebuffer(GXRModeObj *rmode) {
 
 void VIDEO_ClearFrameBuffer(GXRModeObj *, void *fb, u32) {
     KIT_CALL("VIDEO_ClearFrameBuffer");
-    if (HostPicture *p = kitFrameBuffer(fb))
-        kitOweFill(*p, 0xFF000000u);
+    if (KitPicture *p = kitFrameBuffer(fb))
+        p->oweFill(0xFF000000u);
 }
 
 void VIDEO_SetNextFramebuffer(void *fb) {
@@ -75,23 +75,28 @@ void VIDEO_Flush(void) {
 
 void VIDEO_WaitVSync(void) {
     KIT_CALL("VIDEO_WaitVSync");
-    KitRun &k = kit();
-    HostPicture *shown = kitFrameBuffer(k.shownBuffer);
-    if (k.backend && k.backendOpen) {
-        if (shown) {
-            // A window composes every frame; a headless frame nobody looks at may keep
-            // owing its clear (the headless backend keeps nothing).
-            if (kitComposing)
-                kitSettle(*shown);
-            k.backend->present(*shown);
-        }
-        k.backend->waitVsync();
-    }
+    KitState &k = kit();
+    KitPicture *shown = kitFrameBuffer(k.shownBuffer);
+    // A frame nobody looks at may keep owing its clear.
+    if (shown && kitComposing)
+        shown->settle();
+    port().present(shown);
     // Only a vertical sync that follows a new picture ends a displayed frame.
     if (k.pictureCopied) {
         k.pictureCopied = false;
-        kitFrameShown(shown);
+        // A frame in which the game read no controller still has buttons held: the host
+        // records them, and a window handles its events every frame.
+        const bool gameRead = k.inputSampled;
+        kitSampleInput();
+        kitAudioFrame();
+        k.inputSampled = false;
+        port().frameShown(shown, gameRead);
+        kitComposing = port().composeNextFrame();
     }
+}
+
+KitPicture *kitShownPicture() {
+    return kitFrameBuffer(kit().shownBuffer);
 }
 
 void CON_Init(void *, int, int, int, int, int) {

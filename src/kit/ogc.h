@@ -250,6 +250,9 @@ s32 __IOS_ShutdownSubsystems(void);
 s32 IOS_Open(const char *filepath, u32 mode);
 s32 IOS_Ioctl(s32 fd, s32 ioctl, void *buffer_in, s32 len_in, void *buffer_io, s32 len_io);
 s32 IOS_Close(s32 fd);
+// The system-state device, and its request to reboot the console at once.
+#define STM_IMMEDIATE_DEVICE "/dev/stm/immediate"
+#define IOCTL_STM_HOTRESET 0x2001
 u32 kit_cpu_isr_disable(void);
 #define _CPU_ISR_Disable(level) ((level) = kit_cpu_isr_disable())
 

@@ -2,7 +2,7 @@
 
 #include "gamecubegraphic.h"
 #include "gamecubepad.h"
-#include "host/host.h"
+#include "host/services.h"
 #include "kit/ogc.h"
 
 #include <cstdio>
@@ -32,6 +32,8 @@ int game_frameNumber(void) {
 void __crtmain(void) {
     // On the host the C++ runtime has already run the static constructors.
     SYS_PreMain();
+    // A closed window leaves the way the home button does.
+    HOST_SetLeave(game_exit);
     main_game(0, nullptr);
 }
 
@@ -60,8 +62,8 @@ void game_shutdown(void) {
 
 void game_exit(void) {
     game_shutdown();
-    s32 fd = IOS_Open("/dev/stm/immediate", 0);
-    IOS_Ioctl(fd, 0x2001, nullptr, 0, nullptr, 0);
+    s32 fd = IOS_Open(STM_IMMEDIATE_DEVICE, 0);
+    IOS_Ioctl(fd, IOCTL_STM_HOTRESET, nullptr, 0, nullptr, 0);
     IOS_Close(fd);
 }
 

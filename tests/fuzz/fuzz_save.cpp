@@ -6,7 +6,7 @@
 #include "game/board.h"
 #include "game/level.h"
 #include "game/menu.h"
-#include "host/host.h"
+#include "host/testing.h"
 #include "kit/ogc.h"
 #include "wii/gamecubepad.h"
 

@@ -2,7 +2,7 @@
 
 #include "audio/audio.h"
 #include "game/board.h"
-#include "host/host.h"
+#include "host/testing.h"
 #include "kit/ogc.h"
 #include "wii/gamecubegraphic.h"
 

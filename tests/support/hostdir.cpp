@@ -1,6 +1,6 @@
 #include "support/hostdir.h"
 
-#include "host/host.h"
+#include "host/testing.h"
 #include "res/rom.h"
 
 namespace support {

@@ -5,7 +5,7 @@
 #include "game/board.h"
 #include "game/level.h"
 #include "game/playrules.h"
-#include "host/host.h"
+#include "host/testing.h"
 #include "wii/gamecubegraphic.h"
 #include "wii/gamecubepad.h"
 

@@ -7,7 +7,7 @@
 #include "game/main.h"
 #include "game/menu.h"
 #include "game/playrules.h"
-#include "host/host.h"
+#include "host/testing.h"
 #include "res/font.h"
 #include "wii/gamecontrol.h"
 

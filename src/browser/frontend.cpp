@@ -1,0 +1,105 @@
+// The browser's front end: the desktop's, drawn on the page's canvas at whole multiples of the
+// picture, paced by the browser's animation frames, with the memory card's folder kept in the
+// browser's storage (IndexedDB).
+#include "frontend.h"
+
+#include "desktop/frontend.h"
+
+#include <emscripten.h>
+
+namespace {
+
+// clang-format off
+EM_ASYNC_JS(void, webMount, (const char *dir), {
+    const path = UTF8ToString(dir);
+    let at = "";
+    for (const part of path.split('/').filter(p => p)) {
+        at += '/' + part;
+        try { FS.mkdir(at); } catch (e) { /* there already */ }
+    }
+    FS.mount(IDBFS, {}, path);
+    Module.quenoraCardDir = path;
+    await new Promise(done => FS.syncfs(true, error => {
+        if (error) console.warn('quenora: the saved games could not be loaded: ' + error);
+        done();
+    }));
+});
+
+EM_JS(void, webStore, (), {
+    // One store at a time; a write during a store is stored after it.
+    if (Module.quenoraStoring) { Module.quenoraStoreAgain = true; return; }
+    Module.quenoraStoring = true;
+    const store = () => FS.syncfs(false, error => {
+        if (error) console.warn('quenora: the saved games could not be stored: ' + error);
+        if (Module.quenoraStoreAgain) { Module.quenoraStoreAgain = false; store(); return; }
+        Module.quenoraStoring = false;
+        Module.quenoraStored = (Module.quenoraStored || 0) + 1;
+    });
+    store();
+});
+
+// The largest whole multiple of a WIDTH x HEIGHT picture that fits the page's window in device
+// pixels, at least 1: the canvas is drawn at that size, and the page scales it the rest of the
+// way.
+EM_JS(int, webWholeMultiple, (int width, int height), {
+    const ratio = window.devicePixelRatio || 1;
+    const k = Math.floor(Math.min(window.innerWidth * ratio / width,
+                                  window.innerHeight * ratio / height));
+    return Math.max(1, Math.min(k, 8));
+});
+
+EM_ASYNC_JS(void, webNextFrame, (), {
+    await new Promise(requestAnimationFrame);
+});
+// clang-format on
+
+// In web/library.js: brings in the browser helpers SDL calls.
+extern "C" void quenora_web_library();
+
+class BrowserFrontEnd : public SdlFrontEnd {
+  public:
+    void useCardFolder(const std::string &dir) override {
+        quenora_web_library();
+        webMount(dir.c_str());
+    }
+    void cardStored() override { webStore(); }
+
+    // The page draws on its animation frames: wait for them until the frame's time has come,
+    // whatever the display's rate, and never run two frames without letting the browser draw.
+    // A hidden page gets no animation frames and so stands still, which is its pause.
+    void waitVsync() override {
+        const double period = 1000.0 / fps_, slack = period / 4;
+        double now = emscripten_get_now();
+        if (now > nextFrame_ + 100)
+            nextFrame_ = now; // far behind (the page was hidden): start afresh
+        if (now < nextFrame_ - slack || ++framesUnyielded_ >= 2) {
+            do
+                webNextFrame();
+            while (emscripten_get_now() < nextFrame_ - slack);
+            framesUnyielded_ = 0;
+        }
+        nextFrame_ += period;
+    }
+
+  protected:
+    // The page is the display.
+    bool displayExpected() const override { return true; }
+
+    // The canvas follows the page's window at whole multiples of the picture.
+    void fitWindow(int width, int height) override {
+        int whole = webWholeMultiple(width, height), w = 0, h = 0;
+        window_.size(w, h);
+        if (w != width * whole || h != height * whole)
+            window_.resize(width * whole, height * whole);
+    }
+
+  private:
+    double nextFrame_ = 0; // the browser's clock, in milliseconds
+    int framesUnyielded_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<FrontEnd> makeBrowserFrontEnd() {
+    return std::make_unique<BrowserFrontEnd>();
+}

@@ -1,0 +1,63 @@
+#include "sounddevice.h"
+
+namespace {
+
+// Sample frames the sound device asks for at a time: 21 ms at 48 kHz, which keeps the delay
+// from an event to its sound short.
+const int audioDeviceFrames = 1024;
+
+} // namespace
+
+bool SoundDevice::open(int rate, void (*pull)(int16_t *, int), std::string &error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = std::string("no sound device (") + SDL_GetError() + "): the game plays silently";
+        return false;
+    }
+    pull_ = pull;
+    SDL_AudioSpec want{};
+    want.freq = rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = audioDeviceFrames;
+    want.callback = callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts for a device that wants another format.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+        error = std::string("no sound device (") + SDL_GetError() + "): the game plays silently";
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+void SoundDevice::close() {
+    if (device_ == 0)
+        return;
+    SDL_CloseAudioDevice(device_); // waits for the callback to return
+    device_ = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SoundDevice::pause(bool paused) {
+    if (device_)
+        SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
+void SoundDevice::setVolume(int volume, bool muted) {
+    gain_.store(muted ? 0 : volume * volume * 65536 / 10000, std::memory_order_relaxed);
+}
+
+// The device's own thread asks for sound here: the kit's DMA fills it, at the volume set.
+void SoundDevice::callback(void *self, Uint8 *stream, int len) {
+    SoundDevice *d = (SoundDevice *)self;
+    int16_t *samples = (int16_t *)stream;
+    d->pull_(samples, len / 4);
+    int gain = d->gain_.load(std::memory_order_relaxed);
+    if (gain == 65536)
+        return;
+    for (int i = 0; i < len / 2; i++)
+        samples[i] = (int16_t)((samples[i] * gain) >> 16);
+}

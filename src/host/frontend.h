@@ -1,0 +1,53 @@
+// A front end: what differs between the desktop window, the browser page and the headless run.
+// The run (run.cpp) asks it for the picture's output, the sound device and the buttons.
+#pragma once
+
+#include "kit/port.h"
+#include "options.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class FrontEnd {
+  public:
+    virtual ~FrontEnd() = default;
+    // Opens the output for pictures of the given size; false with a message when impossible.
+    virtual bool open(const HostOptions &opts, int width, int height, int fps,
+                      std::string &error) = 0;
+    // Shows a finished picture.
+    virtual void present(const KitPicture &picture) = 0;
+    // Waits for the next display refresh.
+    virtual void waitVsync() = 0;
+    // Starts a sound device that plays stereo 16-bit sample frames at RATE, taking them from
+    // PULL on its own thread. False when there is none: the kit then plays the DMA on the
+    // frame clock; ERROR says why, or is empty when silence is intended.
+    virtual bool openAudio(int rate, void (*pull)(int16_t *frames, int count),
+                           std::string &error) = 0;
+    virtual void closeAudio() = 0;
+    // Live controller state of port 0, sampled once per frame.
+    virtual void poll(uint16_t &pad, uint32_t &wpad) = 0;
+    virtual void rumble(bool on) = 0;
+    // The player asked to leave (closed the window).
+    virtual bool quitRequested() const { return false; }
+    virtual void close() = 0;
+
+    // Whether the picture of frame FRAME is composed. A window shows every frame.
+    virtual bool composesFrame(long frame) const {
+        (void)frame;
+        return true;
+    }
+    // Whether anything hears the sound the frame clock plays when no sound device does. A
+    // window's run without a device keeps playing it, as it always has.
+    virtual bool soundHeard() const { return true; }
+    // Whether the end of the input script ends the run.
+    virtual bool scriptEndsRun() const { return false; }
+
+    // The memory card's folder is DIR: a front end that keeps it elsewhere loads it now, before
+    // the game looks, and stores it after every write (cardStored).
+    virtual void useCardFolder(const std::string &dir) { (void)dir; }
+    virtual void cardStored() {}
+};
+
+// Makes the front end of a run with a window: the desktop's or the browser's.
+using FrontEndMaker = std::unique_ptr<FrontEnd> (*)();

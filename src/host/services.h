@@ -1,0 +1,20 @@
+// What the host run offers the console layer (src/wii), which passes it on to the game: the
+// level to start on, the frame trace, the number of the frame being built, and the way out
+// when the player closes the window. Nothing else of the host is visible there.
+#pragma once
+
+#include <string>
+
+// The level to start on (--level N), or 0.
+int HOST_StartLevel(void);
+
+// Displayed frames so far (the flip of frame k makes this k).
+int HOST_FramesShown(void);
+
+// True when a frame trace was asked for; HOST_TraceLine writes one line of it.
+bool HOST_TraceWanted(void);
+void HOST_TraceLine(const std::string &json);
+
+// How the console leaves as the home button makes it: the host calls LEAVE when the window is
+// closed in a frame where the game reads no controller, rather than keep the player waiting.
+void HOST_SetLeave(void (*leave)(void));
