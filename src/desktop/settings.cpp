@@ -377,24 +377,13 @@ bool SettingsFile::save(const std::string &path, const Settings &s,
         return false;
     }
     // Written aside and renamed over, so that a failed write never leaves half a file.
-    std::string tmp = path + ".tmp", data = text(s, changed);
-    FILE *f = std::fopen(tmp.c_str(), "w");
-    bool ok = f && std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    int err = errno;
-    if (f && std::fclose(f) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        std::remove(tmp.c_str());
+    std::string data = text(s, changed);
+    if (!hostfile::replaceFile(path, data.data(), data.size())) {
         error = "cannot write the settings file '" + hostfile::printable(path) +
-                "': " + std::strerror(err);
+                "': " + std::strerror(errno);
+        return false;
     }
-    return ok;
+    return true;
 }
 
 std::string defaultSettingsPath() {
