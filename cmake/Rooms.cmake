@@ -42,12 +42,13 @@ function(quenora_room name)
   add_dependencies(quenora_${name} quenora_check_includes)
 endfunction()
 
-# Includes that climb out of their folder would slip past the rooms: refuse them at build time.
+# Includes that climb out of their folder would slip past the rooms, and a browser check outside
+# the browser room would bring the browser back into the others: refuse both at build time.
 file(GLOB_RECURSE QUENORA_ROOM_FILES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/rooms/includes-checked
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/src
     -DSTAMP=${CMAKE_BINARY_DIR}/rooms/includes-checked -P ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake
   DEPENDS ${QUENORA_ROOM_FILES} ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake
-  COMMENT "Checking that no include climbs out of its room")
+  COMMENT "Checking that no include climbs out of its room and only the browser room asks for the browser build")
 add_custom_target(quenora_check_includes DEPENDS ${CMAKE_BINARY_DIR}/rooms/includes-checked)
