@@ -2,11 +2,10 @@
 
 #include "hostfile.h"
 #include "kit/ogc.h"
+#include "text.h"
 #include "version.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 
 // Every option once: --help, the man page and the README's list are made from this table.
 // clang-format off
@@ -67,18 +66,6 @@ std::string hostUsage() {
         s += head + help + "\n";
     }
     return s;
-}
-
-static bool toLong(const std::string &s, long lo, long hi, long &v) {
-    if (s.empty())
-        return false;
-    errno = 0;
-    char *end = nullptr;
-    long n = std::strtol(s.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || n < lo || n > hi)
-        return false;
-    v = n;
-    return true;
 }
 
 // The options that name a file to read or write, and where each is kept.
@@ -155,7 +142,7 @@ int parseHostOptions(int argc, char **argv, HostOptions &o, std::string &out, st
         } else if (a == "--frames") {
             if (!need(v))
                 return 2;
-            if (!toLong(v, 1, 1000000000L, n))
+            if (!text::parseInt(v, 1, 1000000000L, n))
                 return bad(v, "expected a number of frames from 1");
             o.frames = n;
         } else if (std::string HostOptions::*file = fileOption(a)) {
@@ -169,7 +156,7 @@ int parseHostOptions(int argc, char **argv, HostOptions &o, std::string &out, st
                 return 2;
             size_t c = v.find(':');
             if (c == std::string::npos || c + 1 >= v.size() ||
-                !toLong(v.substr(0, c), 1, 1000000000L, n))
+                !text::parseInt(v.substr(0, c), 1, 1000000000L, n))
                 return bad(v, "expected FRAME:FILE with a frame number from 1");
             o.screenshots.emplace_back(n, v.substr(c + 1));
         } else if (a == "--tv") {
@@ -186,7 +173,7 @@ int parseHostOptions(int argc, char **argv, HostOptions &o, std::string &out, st
         } else if (a == "--level") {
             if (!need(v))
                 return 2;
-            if (!toLong(v, 0, 1000000, n))
+            if (!text::parseInt(v, 0, 1000000, n))
                 return bad(v, "expected a level number from 0 to 1000000");
             o.level = (int)n;
         } else if (a == "--host-dir") {
@@ -216,13 +203,13 @@ int parseHostOptions(int argc, char **argv, HostOptions &o, std::string &out, st
         } else if (a == "--volume") {
             if (!need(v))
                 return 2;
-            if (!toLong(v, 0, 100, n))
+            if (!text::parseInt(v, 0, 100, n))
                 return bad(v, "expected a whole number from 0 to 100");
             o.volume = (int)n;
         } else if (a == "--scale") {
             if (!need(v))
                 return 2;
-            if (!toLong(v, 1, 8, n))
+            if (!text::parseInt(v, 1, 8, n))
                 return bad(v, "expected a whole number from 1 to 8");
             o.scale = (int)n;
         } else {
