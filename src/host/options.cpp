@@ -97,15 +97,19 @@ constexpr HostOptionInfo hostOptionTable[] = {
     {"--scale",          nullptr, "N",             into<&O::scale>,       number(1, 8, "a whole number from 1 to 8"),
                           "window size as a multiple of 640 pixels wide, for this run"},
     {"--fullscreen",     nullptr, nullptr,         into<&O::fullscreen>,  flag(1),
-                          "start in fullscreen, for this run (F11 or Alt+Enter toggles)"},
+                          "start in fullscreen, for this run\n"
+                          "(a key toggles it: see CONTROLS)"},
     {"--windowed",       nullptr, nullptr,         into<&O::fullscreen>,  flag(0),
                           "start in a window, for this run"},
     {"--scaling",        nullptr, "MODE",          into<&O::scaling>,     choice(kScalings, "sharp, integer or smooth"),
-                          "sharp, integer or smooth, for this run (F10 cycles)"},
+                          "sharp, integer or smooth, for this run\n"
+                          "(a key cycles them: see CONTROLS)"},
     {"--volume",         nullptr, "N",             into<&O::volume>,      number(0, 100, "a whole number from 0 to 100"),
-                          "sound volume from 0 to 100, for this run (F8 and F9)"},
+                          "sound volume from 0 to 100, for this run\n"
+                          "(keys turn it down and up: see CONTROLS)"},
     {"--mute",           nullptr, nullptr,         into<&O::mute>,        flag(1),
-                          "start with the sound muted, for this run (F7 toggles)"},
+                          "start with the sound muted, for this run\n"
+                          "(a key toggles it: see CONTROLS)"},
     {"--no-focus-pause", nullptr, nullptr,         into<&O::focusPause>,  flag(false),
                           "keep playing while the window is in the background"},
     {"--audio-out",      nullptr, "FILE",          into<&O::audioOut>,    fileName(),
