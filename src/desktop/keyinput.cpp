@@ -1,15 +1,12 @@
 #include "keyinput.h"
 
+#include "host/text.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace {
 
-std::string lower(std::string s) {
-    for (char &c : s)
-        c = (char)std::tolower((unsigned char)c);
-    return s;
-}
+using text::lower;
 
 bool isWindowAction(Action a) {
     return actionInfo(a).pad == 0 && actionInfo(a).wpad == 0;

@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "host/hostfile.h"
+#include "host/text.h"
 #include "kit/ogc.h"
 
 #include <algorithm>
@@ -13,6 +14,10 @@
 #include <unistd.h>
 
 namespace {
+
+using text::lower;
+using text::parseInt;
+using text::trim;
 
 // clang-format off
 const ActionInfo actionTable[actionCount] = {
@@ -49,19 +54,6 @@ const struct { const char *name; const char *shown; } controllerButtons[] = {
 
 const char *scalingNames[] = {"sharp", "integer", "smooth"};
 
-std::string trim(const std::string &s) {
-    size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos)
-        return "";
-    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
-}
-
-std::string lower(std::string s) {
-    for (char &c : s)
-        c = (char)std::tolower((unsigned char)c);
-    return s;
-}
-
 std::vector<std::string> splitList(const std::string &v) {
     std::vector<std::string> out;
     if (lower(trim(v)) == "none")
@@ -81,18 +73,6 @@ std::string joinList(const std::vector<std::string> &v) {
     for (const std::string &item : v)
         s += (s.empty() ? "" : ", ") + item;
     return s;
-}
-
-bool toInt(const std::string &s, int lo, int hi, int &v) {
-    if (s.empty())
-        return false;
-    errno = 0;
-    char *end = nullptr;
-    long n = std::strtol(s.c_str(), &end, 10);
-    if (errno != 0 || *trim(end).c_str() != '\0' || n < lo || n > hi)
-        return false;
-    v = (int)n;
-    return true;
 }
 
 bool toBool(const std::string &s, bool &v) {
@@ -253,7 +233,7 @@ void SettingsFile::parse(const std::string &text, const std::string &name,
             problem("bad value '" + hostfile::printable(v) + "' for " + key + ": expected " +
                     expected);
         };
-        int n = 0;
+        long n = 0;
         if (key == "scaling") {
             if (!scalingFromName(v, s.scaling))
                 bad("sharp, integer or smooth");
@@ -267,31 +247,31 @@ void SettingsFile::parse(const std::string &text, const std::string &name,
             if (!toBool(v, s.focusPause))
                 bad("yes or no");
         } else if (key == "volume") {
-            if (toInt(v, 0, 100, n))
-                s.volume = n;
+            if (parseInt(v, 0, 100, n))
+                s.volume = (int)n;
             else
                 bad("a whole number from 0 to 100");
         } else if (key == "window") {
             size_t x = lower(v).find('x');
-            int w = 0, h = 0;
+            long w = 0, h = 0;
             if (lower(v) == "auto")
                 s.windowWidth = s.windowHeight = 0;
-            else if (x != std::string::npos && toInt(trim(v.substr(0, x)), 320, 16384, w) &&
-                     toInt(trim(v.substr(x + 1)), 240, 16384, h)) {
-                s.windowWidth = w;
-                s.windowHeight = h;
+            else if (x != std::string::npos && parseInt(trim(v.substr(0, x)), 320, 16384, w) &&
+                     parseInt(trim(v.substr(x + 1)), 240, 16384, h)) {
+                s.windowWidth = (int)w;
+                s.windowHeight = (int)h;
             } else
                 bad("WIDTHxHEIGHT from 320x240, or auto");
         } else if (key == "window-position") {
             size_t c = v.find(',');
-            int x = 0, y = 0;
+            long x = 0, y = 0;
             if (lower(v) == "centered" || lower(v) == "centred")
                 s.windowPlaced = false;
-            else if (c != std::string::npos && toInt(trim(v.substr(0, c)), -65536, 65536, x) &&
-                     toInt(trim(v.substr(c + 1)), -65536, 65536, y)) {
+            else if (c != std::string::npos && parseInt(trim(v.substr(0, c)), -65536, 65536, x) &&
+                     parseInt(trim(v.substr(c + 1)), -65536, 65536, y)) {
                 s.windowPlaced = true;
-                s.windowX = x;
-                s.windowY = y;
+                s.windowX = (int)x;
+                s.windowY = (int)y;
             } else
                 bad("X,Y or centered");
         } else {

@@ -1,14 +1,16 @@
 #include "inputscript.h"
 #include "hostfile.h"
 #include "kit/ogc.h"
+#include "text.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <sstream>
 
 namespace {
+
+using text::parseInt;
+using text::trim;
 
 struct ButtonName {
     const char *name;
@@ -33,14 +35,6 @@ constexpr ButtonName buttonTable[] = {
     {"WPLUS",  0, WPAD_BUTTON_PLUS},                   {"CLOSE",  0, kWindowClosed},
 };
 // clang-format on
-
-std::string trim(const std::string &s) {
-    size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos)
-        return "";
-    size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
-}
 
 // The most an input script may hold: a recording of days of play fits many times over.
 constexpr size_t maxScriptBytes = 64u << 20;
@@ -79,10 +73,8 @@ bool InputScript::parse(const std::string &text, std::string &error) {
             return fail("expected 'COUNT BUTTONS', got '" + printable(line) + "'");
         if (!extra.empty())
             return fail("unexpected '" + printable(extra) + "' after the buttons");
-        errno = 0;
-        char *end = nullptr;
-        long count = std::strtol(countText.c_str(), &end, 10);
-        if (errno != 0 || *end != '\0' || count < 1 || count > 100000000L)
+        long count = 0;
+        if (!parseInt(countText, 1, 100000000L, count))
             return fail("bad frame count '" + printable(countText) + "' (a whole number from 1)");
         InputSegment seg{count, 0, 0};
         if (buttons != "-") {

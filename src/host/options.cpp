@@ -2,44 +2,144 @@
 
 #include "hostfile.h"
 #include "kit/ogc.h"
+#include "text.h"
 #include "version.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
+#include <type_traits>
 
-// Every option once: --help, the man page and the README's list are made from this table.
+namespace {
+
+// The last frame --frames and --screenshot accept.
+constexpr long kLastFrame = 1000000000L;
+
 // clang-format off
-const HostOptionInfo hostOptionTable[] = {
-    {"--headless",   nullptr, nullptr,        "no window and no sound device; runs as fast as it can"},
-    {"--frames",     nullptr, "N",            "stop after N displayed frames"},
-    {"--input",      nullptr, "FILE",         "play controller port 0 from an input script"},
-    {"--record",     nullptr, "FILE",         "write the controller input of this run as an input script"},
-    {"--trace",      nullptr, "FILE",         "write one JSON line of game state per displayed frame"},
-    {"--screenshot", nullptr, "N:FILE",       "write the picture shown at frame N as PNG (repeatable)"},
-    {"--tv",         nullptr, "ntsc|pal|mpal", "TV mode the console reports (default ntsc)"},
-    {"--level",      nullptr, "N",            "start at level N (above 33: a level file under --host-dir)"},
-    {"--host-dir",   nullptr, "DIR",          "folder for files not built in (default: current folder)"},
-    {"--card-dir",   nullptr, "DIR",          "folder of the memory card in slot B\n"
-                                              "(default: $XDG_DATA_HOME/quenora or ~/.local/share/quenora)"},
-    {"--settings",   nullptr, "FILE",         "settings file (default: $XDG_CONFIG_HOME/quenora/settings.conf\n"
-                                              "or ~/.config/quenora/settings.conf)"},
-    {"--scale",      nullptr, "N",            "window size as a multiple of 640 pixels wide, for this run"},
-    {"--fullscreen", nullptr, nullptr,        "start in fullscreen, for this run (F11 or Alt+Enter toggles)"},
-    {"--windowed",   nullptr, nullptr,        "start in a window, for this run"},
-    {"--scaling",    nullptr, "MODE",         "sharp, integer or smooth, for this run (F10 cycles)"},
-    {"--volume",     nullptr, "N",            "sound volume from 0 to 100, for this run (F8 and F9)"},
-    {"--mute",       nullptr, nullptr,        "start with the sound muted, for this run (F7 toggles)"},
-    {"--no-focus-pause", nullptr, nullptr,    "keep playing while the window is in the background"},
-    {"--audio-out",  nullptr, "FILE",         "headless: write the sound the game played as a 48 kHz WAV file"},
-    {"--pictures",   nullptr, nullptr,        "compose every frame's picture even when nothing looks at it\n"
-                                              "(for measuring)"},
-    {"--kit-log",    nullptr, "FILE",         "write the kit calls of the run, one a line (for tests)"},
-    {"--help",       "-h",    nullptr,        "print this and exit"},
-    {"--version",    "-V",    nullptr,        "print the version and exit"},
+constexpr OptionChoice kTvModes[] = {{"ntsc", VI_NTSC}, {"pal", VI_PAL}, {"mpal", VI_MPAL}};
+// The desktop's scaling modes, by the names its settings file uses (kept as text for it).
+constexpr OptionChoice kScalings[] = {{"sharp", 0}, {"integer", 0}, {"smooth", 0}};
+// clang-format on
+
+// The kinds of value, as the table's rows spell them.
+constexpr OptionRead usage() {
+    return {OptionKind::Usage, 0, 0, 0, nullptr, 0, nullptr};
+}
+constexpr OptionRead version() {
+    return {OptionKind::Version, 0, 0, 0, nullptr, 0, nullptr};
+}
+constexpr OptionRead flag(long fixed) {
+    return {OptionKind::Switch, fixed, 0, 0, nullptr, 0, nullptr};
+}
+constexpr OptionRead fileName() {
+    return {OptionKind::FileName, 0, 0, 0, nullptr, 0, "a file name"};
+}
+constexpr OptionRead folder() {
+    return {OptionKind::Folder, 0, 0, 0, nullptr, 0, "a folder"};
+}
+constexpr OptionRead number(long lo, long hi, const char *expected) {
+    return {OptionKind::Number, 0, lo, hi, nullptr, 0, expected};
+}
+template <size_t N>
+constexpr OptionRead choice(const OptionChoice (&choices)[N], const char *expected) {
+    return {OptionKind::Choice, 0, 0, 0, choices, N, expected};
+}
+constexpr OptionRead frameFile(long lo, long hi, const char *expected) {
+    return {OptionKind::FrameFile, 0, lo, hi, nullptr, 0, expected};
+}
+
+// Stores a value in the field M of HostOptions: the text in a string, the frame and file at the
+// end of a list of them, else the number.
+template <auto M> void into(HostOptions &o, const OptionValue &v) {
+    auto &field = o.*M;
+    using Field = std::remove_reference_t<decltype(field)>;
+    if constexpr (std::is_same_v<Field, std::string>)
+        field = v.text;
+    else if constexpr (std::is_same_v<Field, std::vector<std::pair<long, std::string>>>)
+        field.emplace_back(v.number, v.text);
+    else
+        field = static_cast<Field>(v.number);
+}
+
+// The rows name the fields of HostOptions as O::field.
+using O = HostOptions;
+
+} // namespace
+
+// Every option once: how the command line reads it, where it goes, and its lines in --help and
+// the man page.
+// clang-format off
+constexpr HostOptionInfo hostOptionTable[] = {
+    // name               short    value            where it goes          how the value is read
+    //                    help
+    {"--headless",       nullptr, nullptr,         into<&O::headless>,    flag(true),
+                          "no window and no sound device; runs as fast as it can"},
+    {"--frames",         nullptr, "N",             into<&O::frames>,      number(1, kLastFrame, "a number of frames from 1"),
+                          "stop after N displayed frames"},
+    {"--input",          nullptr, "FILE",          into<&O::input>,       fileName(),
+                          "play controller port 0 from an input script"},
+    {"--record",         nullptr, "FILE",          into<&O::record>,      fileName(),
+                          "write the controller input of this run as an input script"},
+    {"--trace",          nullptr, "FILE",          into<&O::trace>,       fileName(),
+                          "write one JSON line of game state per displayed frame"},
+    {"--screenshot",     nullptr, "N:FILE",        into<&O::screenshots>, frameFile(1, kLastFrame, "FRAME:FILE with a frame number from 1"),
+                          "write the picture shown at frame N as PNG (repeatable)"},
+    {"--tv",             nullptr, "ntsc|pal|mpal", into<&O::tv>,          choice(kTvModes, "ntsc, pal or mpal"),
+                          "TV mode the console reports (default ntsc)"},
+    {"--level",          nullptr, "N",             into<&O::level>,       number(0, 1000000, "a level number from 0 to 1000000"),
+                          "start at level N (above 33: a level file under --host-dir)"},
+    {"--host-dir",       nullptr, "DIR",           into<&O::hostDir>,     folder(),
+                          "folder for files not built in (default: current folder)"},
+    {"--card-dir",       nullptr, "DIR",           into<&O::cardDir>,     folder(),
+                          "folder of the memory card in slot B\n"
+                          "(default: $XDG_DATA_HOME/quenora or ~/.local/share/quenora)"},
+    {"--settings",       nullptr, "FILE",          into<&O::settings>,    fileName(),
+                          "settings file (default: $XDG_CONFIG_HOME/quenora/settings.conf\n"
+                          "or ~/.config/quenora/settings.conf)"},
+    {"--scale",          nullptr, "N",             into<&O::scale>,       number(1, 8, "a whole number from 1 to 8"),
+                          "window size as a multiple of 640 pixels wide, for this run"},
+    {"--fullscreen",     nullptr, nullptr,         into<&O::fullscreen>,  flag(1),
+                          "start in fullscreen, for this run\n"
+                          "(a key toggles it: see CONTROLS)"},
+    {"--windowed",       nullptr, nullptr,         into<&O::fullscreen>,  flag(0),
+                          "start in a window, for this run"},
+    {"--scaling",        nullptr, "MODE",          into<&O::scaling>,     choice(kScalings, "sharp, integer or smooth"),
+                          "sharp, integer or smooth, for this run\n"
+                          "(a key cycles them: see CONTROLS)"},
+    {"--volume",         nullptr, "N",             into<&O::volume>,      number(0, 100, "a whole number from 0 to 100"),
+                          "sound volume from 0 to 100, for this run\n"
+                          "(keys turn it down and up: see CONTROLS)"},
+    {"--mute",           nullptr, nullptr,         into<&O::mute>,        flag(1),
+                          "start with the sound muted, for this run\n"
+                          "(a key toggles it: see CONTROLS)"},
+    {"--no-focus-pause", nullptr, nullptr,         into<&O::focusPause>,  flag(false),
+                          "keep playing while the window is in the background"},
+    {"--audio-out",      nullptr, "FILE",          into<&O::audioOut>,    fileName(),
+                          "headless: write the sound the game played as a 48 kHz WAV file"},
+    {"--pictures",       nullptr, nullptr,         into<&O::pictures>,    flag(true),
+                          "compose every frame's picture even when nothing looks at it\n"
+                          "(for measuring)"},
+    {"--kit-log",        nullptr, "FILE",          into<&O::kitLog>,      fileName(),
+                          "write the kit calls of the run, one a line (for tests)"},
+    {"--help",           "-h",    nullptr,         nullptr,               usage(),
+                          "print this and exit"},
+    {"--version",        "-V",    nullptr,         nullptr,               version(),
+                          "print the version and exit"},
 };
 // clang-format on
 const size_t hostOptionCount = sizeof hostOptionTable / sizeof hostOptionTable[0];
+
+// Each row agrees with itself: a value shown in --help exactly where one is read, and a place to
+// store it for all but --help and --version.
+static constexpr bool rowsAgree() {
+    for (const HostOptionInfo &o : hostOptionTable) {
+        const OptionKind k = o.read.kind;
+        const bool stops = k == OptionKind::Usage || k == OptionKind::Version;
+        if ((o.arg != nullptr) != (!stops && k != OptionKind::Switch) ||
+            (o.store != nullptr) == stops)
+            return false;
+    }
+    return true;
+}
+static_assert(rowsAgree(), "an option's value, kind and store disagree");
 
 static const HostOptionInfo *findOption(const std::string &name) {
     for (const HostOptionInfo &o : hostOptionTable)
@@ -69,174 +169,96 @@ std::string hostUsage() {
     return s;
 }
 
-static bool toLong(const std::string &s, long lo, long hi, long &v) {
-    if (s.empty())
+// Reads WORD as the value of an option of kind R into V; false when the option refuses it.
+static bool readValue(const OptionRead &r, const std::string &word, OptionValue &v) {
+    switch (r.kind) {
+    case OptionKind::Usage:
+    case OptionKind::Version:
+    case OptionKind::Switch:
+        v.number = r.fixed;
+        return true;
+    case OptionKind::FileName:
+    case OptionKind::Folder:
+        v.text = word;
+        return !word.empty();
+    case OptionKind::Number:
+        return text::parseInt(word, r.lo, r.hi, v.number);
+    case OptionKind::Choice:
+        for (size_t i = 0; i < r.choiceCount; i++)
+            if (word == r.choices[i].word) {
+                v.number = r.choices[i].value;
+                v.text = word;
+                return true;
+            }
         return false;
-    errno = 0;
-    char *end = nullptr;
-    long n = std::strtol(s.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || n < lo || n > hi)
-        return false;
-    v = n;
-    return true;
-}
-
-// The options that name a file to read or write, and where each is kept.
-static std::string HostOptions::*fileOption(const std::string &name) {
-    static const struct {
-        const char *name;
-        std::string HostOptions::*member;
-    } files[] = {
-        {"--input", &HostOptions::input},        {"--record", &HostOptions::record},
-        {"--trace", &HostOptions::trace},        {"--kit-log", &HostOptions::kitLog},
-        {"--audio-out", &HostOptions::audioOut},
-    };
-    for (const auto &f : files)
-        if (name == f.name)
-            return f.member;
-    return nullptr;
+    case OptionKind::FrameFile: {
+        size_t colon = word.find(':');
+        if (colon == std::string::npos || colon + 1 >= word.size())
+            return false;
+        v.text = word.substr(colon + 1);
+        return text::parseInt(word.substr(0, colon), r.lo, r.hi, v.number);
+    }
+    }
+    return false;
 }
 
 int parseHostOptions(int argc, char **argv, HostOptions &o, std::string &out, std::string &err) {
     for (int i = 1; i < argc; i++) {
-        std::string a = argv[i];
-        std::string val;
+        // "--name=value" gives the value in the same word.
+        std::string a = argv[i], word;
         bool hasInline = false;
-        if (a.rfind("--", 0) == 0) {
-            size_t eq = a.find('=');
-            if (eq != std::string::npos) {
-                val = a.substr(eq + 1);
-                a = a.substr(0, eq);
-                hasInline = true;
-            }
+        size_t eq = a.find('=');
+        if (a.rfind("--", 0) == 0 && eq != std::string::npos) {
+            word = a.substr(eq + 1);
+            a.erase(eq);
+            hasInline = true;
         }
-        auto need = [&](std::string &v) -> bool {
-            if (hasInline) {
-                v = val;
-                return true;
-            }
+        const HostOptionInfo *opt = findOption(a);
+        if (!opt) {
+            err = "quenora: unknown option '" + hostfile::printable(argv[i]) + "' (see --help)";
+            return 2;
+        }
+        // A switch written with a value ("--headless=0") would be taken as set: refuse it.
+        if (hasInline && !opt->arg) {
+            err = "quenora: option " + a + " takes no value (see --help)";
+            return 2;
+        }
+        if (opt->read.kind == OptionKind::Usage) {
+            out = hostUsage();
+            return 0;
+        }
+        if (opt->read.kind == OptionKind::Version) {
+            out = "quenora " QUENORA_VERSION "\n";
+            return 0;
+        }
+        if (opt->arg && !hasInline) {
             // The next option is not this one's value: "--input --trace t.json" lacks a
             // script. A value that starts with "--" is written "--input=--name".
             if (i + 1 >= argc || std::string(argv[i + 1]).rfind("--", 0) == 0) {
                 err = "quenora: option " + a + " needs a value (see --help)";
-                return false;
+                return 2;
             }
-            v = argv[++i];
-            return true;
-        };
-        auto bad = [&](const std::string &v, const char *what) {
-            err = "quenora: bad value '" + hostfile::printable(v) + "' for " + a + ": " + what;
-            return 2;
-        };
-        // A switch written with a value ("--headless=0") would be taken as set: refuse it.
-        const HostOptionInfo *info = findOption(a);
-        if (hasInline && info && !info->arg) {
-            err = "quenora: option " + a + " takes no value (see --help)";
+            word = argv[++i];
+        }
+        OptionValue v;
+        if (!readValue(opt->read, word, v)) {
+            err = "quenora: bad value '" + hostfile::printable(word) + "' for " + a +
+                  ": expected " + opt->read.expected;
             return 2;
         }
-        std::string v;
-        long n = 0;
-        if (a == "--help" || a == "-h") {
-            out = hostUsage();
-            return 0;
-        } else if (a == "--version" || a == "-V") {
-            out = "quenora " QUENORA_VERSION "\n";
-            return 0;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--fullscreen" || a == "--windowed") {
-            o.fullscreen = a == "--fullscreen" ? 1 : 0;
-        } else if (a == "--mute") {
-            o.mute = 1;
-        } else if (a == "--no-focus-pause") {
-            o.focusPause = false;
-        } else if (a == "--pictures") {
-            o.pictures = true;
-        } else if (a == "--frames") {
-            if (!need(v))
-                return 2;
-            if (!toLong(v, 1, 1000000000L, n))
-                return bad(v, "expected a number of frames from 1");
-            o.frames = n;
-        } else if (std::string HostOptions::*file = fileOption(a)) {
-            if (!need(v))
-                return 2;
-            if (v.empty())
-                return bad(v, "expected a file name");
-            o.*file = v;
-        } else if (a == "--screenshot") {
-            if (!need(v))
-                return 2;
-            size_t c = v.find(':');
-            if (c == std::string::npos || c + 1 >= v.size() ||
-                !toLong(v.substr(0, c), 1, 1000000000L, n))
-                return bad(v, "expected FRAME:FILE with a frame number from 1");
-            o.screenshots.emplace_back(n, v.substr(c + 1));
-        } else if (a == "--tv") {
-            if (!need(v))
-                return 2;
-            if (v == "ntsc")
-                o.tv = VI_NTSC;
-            else if (v == "pal")
-                o.tv = VI_PAL;
-            else if (v == "mpal")
-                o.tv = VI_MPAL;
-            else
-                return bad(v, "expected ntsc, pal or mpal");
-        } else if (a == "--level") {
-            if (!need(v))
-                return 2;
-            if (!toLong(v, 0, 1000000, n))
-                return bad(v, "expected a level number from 0 to 1000000");
-            o.level = (int)n;
-        } else if (a == "--host-dir") {
-            if (!need(v))
-                return 2;
-            if (v.empty())
-                return bad(v, "expected a folder");
-            o.hostDir = v;
-        } else if (a == "--card-dir") {
-            if (!need(v))
-                return 2;
-            if (v.empty())
-                return bad(v, "expected a folder");
-            o.cardDir = v;
-        } else if (a == "--settings") {
-            if (!need(v))
-                return 2;
-            if (v.empty())
-                return bad(v, "expected a file name");
-            o.settings = v;
-        } else if (a == "--scaling") {
-            if (!need(v))
-                return 2;
-            if (v != "sharp" && v != "integer" && v != "smooth")
-                return bad(v, "expected sharp, integer or smooth");
-            o.scaling = v;
-        } else if (a == "--volume") {
-            if (!need(v))
-                return 2;
-            if (!toLong(v, 0, 100, n))
-                return bad(v, "expected a whole number from 0 to 100");
-            o.volume = (int)n;
-        } else if (a == "--scale") {
-            if (!need(v))
-                return 2;
-            if (!toLong(v, 1, 8, n))
-                return bad(v, "expected a whole number from 1 to 8");
-            o.scale = (int)n;
-        } else {
-            err = "quenora: unknown option '" + hostfile::printable(argv[i]) + "' (see --help)";
-            return 2;
-        }
+        opt->store(o, v);
     }
+    return checkHeadlessOptions(o, err) ? -1 : 2;
+}
+
+bool checkHeadlessOptions(const HostOptions &o, std::string &err) {
     if (!o.audioOut.empty() && !o.headless) {
         err = "quenora: --audio-out needs --headless (a window plays the sound on the device)";
-        return 2;
+        return false;
     }
     if (o.headless && o.frames < 0 && o.input.empty()) {
         err = "quenora: a headless run needs --frames N or --input FILE to know when to stop";
-        return 2;
+        return false;
     }
-    return -1;
+    return true;
 }

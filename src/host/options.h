@@ -34,11 +34,53 @@ struct HostOptions {
 // 2 after a bad option (one line printed to err).
 int parseHostOptions(int argc, char **argv, HostOptions &opts, std::string &out, std::string &err);
 
-// One option of the command line: its name, short form, value and help (lines split by \n).
+// The rules a headless run adds once every option is read: --audio-out only with --headless,
+// and --frames or --input to know when to stop. False with a one-line message in err.
+bool checkHeadlessOptions(const HostOptions &opts, std::string &err);
+
+// What an option's value is.
+enum class OptionKind {
+    Usage,     // --help: prints the usage and stops
+    Version,   // --version: prints the version and stops
+    Switch,    // no value: stores its fixed number
+    FileName,  // any text but the empty one
+    Folder,    // any text but the empty one
+    Number,    // a whole number from lo to hi
+    Choice,    // one of the words of its choices
+    FrameFile, // FRAME:FILE, the frame a whole number from lo to hi and the file not empty
+};
+
+// A word a Choice accepts, and the number it stands for.
+struct OptionChoice {
+    const char *word;
+    int value;
+};
+
+// How an option reads its value, and what the message for a bad one says it expected.
+struct OptionRead {
+    OptionKind kind;
+    long fixed;                  // Switch: the number it stores
+    long lo, hi;                 // Number and FrameFile's frame: the range
+    const OptionChoice *choices; // Choice: the words it accepts
+    size_t choiceCount;
+    const char *expected; // "bad value 'X' for --name: expected ..."
+};
+
+// A value as read: the number (a Switch's fixed one, a Number, a Choice's, a FrameFile's frame)
+// and the text (the file, the folder, the word chosen).
+struct OptionValue {
+    long number = 0;
+    std::string text;
+};
+
+// One option of the command line: its name, short form and value, where the value goes in
+// HostOptions and how it is read, and its help (lines split by \n).
 struct HostOptionInfo {
     const char *name;
-    const char *shortName; // or null
-    const char *arg;       // null for a switch
+    const char *shortName;                             // or null
+    const char *arg;                                   // null for a switch
+    void (*store)(HostOptions &, const OptionValue &); // null for --help and --version
+    OptionRead read;
     const char *help;
 };
 extern const HostOptionInfo hostOptionTable[];
