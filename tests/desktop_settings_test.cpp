@@ -16,7 +16,7 @@ namespace {
 
 using support::TempDir;
 
-// The window system's names are checked by the window backend; these stand in for them.
+// The window system's names are checked by the desktop front end; these stand in for them.
 bool knownKey(const std::string &name) {
     std::string l;
     for (char c : name)

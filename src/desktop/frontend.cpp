@@ -123,7 +123,7 @@ void SdlFrontEnd::close() {
 // ---------------------------------------------------------------- settings
 
 void SdlFrontEnd::loadSettings(const HostOptions &opts) {
-    settingsPath_ = opts.settings.empty() ? defaultSettingsPath() : opts.settings;
+    settingsPath_ = opts.settings.empty() ? hostfile::settingsFile() : opts.settings;
     std::vector<std::string> problems;
     if (!settingsPath_.empty())
         settingsFile_.load(settingsPath_, isKeyName, settings_, problems);

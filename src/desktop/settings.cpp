@@ -366,11 +366,6 @@ bool SettingsFile::save(const std::string &path, const Settings &s,
     return true;
 }
 
-std::string defaultSettingsPath() {
-    std::string config = hostfile::xdgHome("XDG_CONFIG_HOME", ".config");
-    return config.empty() ? "" : config + "/quenora/settings.conf";
-}
-
 std::string defaultScreenshotDir() {
     const char *pictures = std::getenv("XDG_PICTURES_DIR");
     if (pictures && pictures[0] == '/')

@@ -100,10 +100,6 @@ std::string settingValue(const Settings &s, const std::string &name);
 // Every setting name, in the order of a new file.
 std::vector<std::string> settingNames();
 
-// The default settings file: $XDG_CONFIG_HOME/quenora/settings.conf when that is an absolute
-// path, else ~/.config/quenora/settings.conf; empty when neither can be found.
-std::string defaultSettingsPath();
-
 // Where screenshots go: $XDG_PICTURES_DIR/quenora, with the pictures folder taken from the
 // environment or from the desktop's user-dirs.dirs; the game's data folder when there is none.
 std::string defaultScreenshotDir();

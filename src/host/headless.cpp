@@ -5,8 +5,8 @@
 //   --pictures, or a test that may read the picture on screen at any time;
 // - the frame clock plays the sound only when something hears it: the --audio-out file, a test,
 //   or the kit call log (the audio interrupt's handler makes kit calls);
-// - the end of the input script ends the run (unless --frames says when).
-// The command line's own rules for a headless run are checked with the options (options.cpp).
+// - the end of the input script ends the run (unless --frames says when);
+// - the command line must say when the run ends, and --audio-out needs a headless run.
 //
 // A headless run whose sound nothing hears does not play the audio DMA at all, so the audio
 // interrupt is never raised and the mixer, finding no free block after its first two, mixes
@@ -59,4 +59,16 @@ class HeadlessFrontEnd : public FrontEnd {
 
 std::unique_ptr<FrontEnd> makeHeadlessFrontEnd(const HostOptions &opts, bool forTest) {
     return std::make_unique<HeadlessFrontEnd>(opts, forTest);
+}
+
+bool checkHeadlessOptions(const HostOptions &o, std::string &err) {
+    if (!o.audioOut.empty() && !o.headless) {
+        err = "quenora: --audio-out needs --headless (a window plays the sound on the device)";
+        return false;
+    }
+    if (o.headless && o.frames < 0 && o.input.empty()) {
+        err = "quenora: a headless run needs --frames N or --input FILE to know when to stop";
+        return false;
+    }
+    return true;
 }

@@ -139,6 +139,11 @@ std::string dataDir() {
     return data.empty() ? "quenora-card" : data + "/quenora";
 }
 
+std::string settingsFile() {
+    std::string config = xdgHome("XDG_CONFIG_HOME", ".config");
+    return config.empty() ? "" : config + "/quenora/settings.conf";
+}
+
 std::string printable(const std::string &text) {
     std::string out;
     for (unsigned char c : text) {

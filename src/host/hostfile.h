@@ -6,6 +6,11 @@
 #include <cstddef>
 #include <string>
 
+// The default folders as --help and the manual page name them, beside the rules that find them.
+#define QUENORA_DATA_DIR_NAMED "$XDG_DATA_HOME/quenora or ~/.local/share/quenora"
+#define QUENORA_SETTINGS_FILE_NAMED                                                                \
+    "$XDG_CONFIG_HOME/quenora/settings.conf\nor ~/.config/quenora/settings.conf"
+
 namespace hostfile {
 
 // open(2) for a regular file only: FLAGS as for open, never blocking on a FIFO. -1 with errno
@@ -36,5 +41,9 @@ std::string xdgHome(const char *variable, const char *underHome);
 // The game's data folder, after the XDG rules: $XDG_DATA_HOME/quenora when that is an absolute
 // path, else ~/.local/share/quenora.
 std::string dataDir();
+
+// The settings file: $XDG_CONFIG_HOME/quenora/settings.conf when that is an absolute path, else
+// ~/.config/quenora/settings.conf; empty when neither can be found.
+std::string settingsFile();
 
 } // namespace hostfile

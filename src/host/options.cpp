@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "headless.h"
 #include "hostfile.h"
 #include "kit/ogc.h"
 #include "text.h"
@@ -90,10 +91,9 @@ constexpr HostOptionInfo hostOptionTable[] = {
                           "folder for files not built in (default: current folder)"},
     {"--card-dir",       nullptr, "DIR",           into<&O::cardDir>,     folder(),
                           "folder of the memory card in slot B\n"
-                          "(default: $XDG_DATA_HOME/quenora or ~/.local/share/quenora)"},
+                          "(default: " QUENORA_DATA_DIR_NAMED ")"},
     {"--settings",       nullptr, "FILE",          into<&O::settings>,    fileName(),
-                          "settings file (default: $XDG_CONFIG_HOME/quenora/settings.conf\n"
-                          "or ~/.config/quenora/settings.conf)"},
+                          "settings file (default: " QUENORA_SETTINGS_FILE_NAMED ")"},
     {"--scale",          nullptr, "N",             into<&O::scale>,       number(1, 8, "a whole number from 1 to 8"),
                           "window size as a multiple of 640 pixels wide, for this run"},
     {"--fullscreen",     nullptr, nullptr,         into<&O::fullscreen>,  flag(1),
@@ -249,16 +249,4 @@ int parseHostOptions(int argc, char **argv, HostOptions &o, std::string &out, st
         opt->store(o, v);
     }
     return checkHeadlessOptions(o, err) ? -1 : 2;
-}
-
-bool checkHeadlessOptions(const HostOptions &o, std::string &err) {
-    if (!o.audioOut.empty() && !o.headless) {
-        err = "quenora: --audio-out needs --headless (a window plays the sound on the device)";
-        return false;
-    }
-    if (o.headless && o.frames < 0 && o.input.empty()) {
-        err = "quenora: a headless run needs --frames N or --input FILE to know when to stop";
-        return false;
-    }
-    return true;
 }

@@ -34,10 +34,6 @@ struct HostOptions {
 // 2 after a bad option (one line printed to err).
 int parseHostOptions(int argc, char **argv, HostOptions &opts, std::string &out, std::string &err);
 
-// The rules a headless run adds once every option is read: --audio-out only with --headless,
-// and --frames or --input to know when to stop. False with a one-line message in err.
-bool checkHeadlessOptions(const HostOptions &opts, std::string &err);
-
 // What an option's value is.
 enum class OptionKind {
     Usage,     // --help: prints the usage and stops

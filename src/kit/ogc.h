@@ -1,7 +1,7 @@
 // The console kit's calls as the game uses them, implemented on the host by src/kit/.
 // Only the calls the game makes are declared, with the arguments and results it relies on.
 // What happens behind them (window, picture composition, scripted pads, card folder) is
-// the host backend's business and invisible to the caller.
+// the host's business (port.h) and invisible to the caller.
 #pragma once
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 //
 //   quenora_manpage FILE
 //
-// The OPTIONS section is the command line's own table (kit/options.h), the one --help prints, so
+// The OPTIONS section is the command line's own table (host/options.h), the one --help prints, so
 // the two cannot drift apart.
 #include "desktop/settings.h"
 #include "host/options.h"
