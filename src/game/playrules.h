@@ -6,6 +6,7 @@ namespace playrules {
 
 // clang-format off
 constexpr int kBallSize           = 8;   // the ball is a square of 8 x 8 level units
+constexpr int kBallLast           = kBallSize - 1; // the last unit across it: probes read its edge
 constexpr int kReboundFrames      = 8;   // frames a sideways rebound carries the ball
 constexpr int kTurnBack           = 2;   // level units the ball steps back as it turns upright
 constexpr int kExplosionFrames    = 36;  // frames of the explosion before a life is lost
