@@ -221,7 +221,7 @@ void Board::paintBlockDestroy(bool draw) {
         destroyedblocks,
         [&](blockdestroy *d) {
             d->state++;
-            if (d->state > 8)
+            if (d->state > kDestroyFrames)
                 return true;
             if (draw && blocks)
                 put_image_textured(d->x * screen_tile_width + d->state + soff_x,

@@ -11,6 +11,7 @@ constexpr int kReboundFrames      = 8;   // frames a sideways rebound carries th
 constexpr int kTurnBack           = 2;   // level units the ball steps back as it turns upright
 constexpr int kExplosionFrames    = 36;  // frames of the explosion before a life is lost
 constexpr int kZipFrames          = 15;  // the ball zips away before the next level loads
+constexpr int kDestroyFrames      = 8;   // frames a destroyed block shrinks before it is gone
 constexpr int kBannerAfterLevel   = 120; // the banner after a finished level ...
 constexpr int kLevelCompleteShown = 60;  // ... shows "Level complete" while above this
 constexpr int kBannerAtStart      = 60;  // the banner when a level is started or restarted
