@@ -5,6 +5,7 @@
 #include "ball.h"
 #include "level.h"
 #include "res/tiles.h"
+#include "saveformat.h"
 
 #include <vector>
 
@@ -44,10 +45,10 @@ class Board {
         BALL_DOWN = 4
     };
 
-    // Five saved games, stored big-endian as 40 bytes at the start of the save file.
+    // The saved games, in the layout of saveformat.h at the start of the save file.
     struct savegame {
-        int32_t levelnr[5];
-        int32_t lives[5]; // 0: free slot
+        int32_t levelnr[saveformat::kSlots];
+        int32_t lives[saveformat::kSlots]; // 0: free slot
     };
 
     Board();

@@ -5,6 +5,7 @@
 #include "kit/ogc.h"
 #include "main.h"
 #include "menu.h"
+#include "saveformat.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,7 +24,7 @@ enum {
 
 const char saveFileName[] = "quenora.sav";
 const s32 cardChannel = CARD_SLOTB;
-const u32 recordSize = sizeof(Board::savegame);
+const u32 recordSize = saveformat::kRecordBytes;
 
 // Plausible ranges of a saved slot; anything else comes from a damaged or edited file.
 const int32_t maxSavedLevel = 1000000;
@@ -92,9 +93,9 @@ bool Board::readSaveFile(savegame **out) {
     }
     savegame *data = new savegame;
     bool damaged = false;
-    for (int i = 0; i < 5; i++) {
-        data->levelnr[i] = readBigEndian(memcardBuffer + 4 * i);
-        data->lives[i] = readBigEndian(memcardBuffer + 20 + 4 * i);
+    for (int i = 0; i < saveformat::kSlots; i++) {
+        data->levelnr[i] = readBigEndian(memcardBuffer + saveformat::levelAt(i));
+        data->lives[i] = readBigEndian(memcardBuffer + saveformat::livesAt(i));
         // A slot that cannot have been saved by the game is shown and kept as free.
         if (data->lives[i] != 0 && (data->lives[i] < 0 || data->lives[i] > maxSavedLives ||
                                     data->levelnr[i] < 0 || data->levelnr[i] > maxSavedLevel)) {
@@ -123,9 +124,9 @@ void Board::saveGame(savegame *data) {
         return;
     }
     std::memset(memcardBuffer, 0, length);
-    for (int i = 0; i < 5; i++) {
-        writeBigEndian(memcardBuffer + 4 * i, data->levelnr[i]);
-        writeBigEndian(memcardBuffer + 20 + 4 * i, data->lives[i]);
+    for (int i = 0; i < saveformat::kSlots; i++) {
+        writeBigEndian(memcardBuffer + saveformat::levelAt(i), data->levelnr[i]);
+        writeBigEndian(memcardBuffer + saveformat::livesAt(i), data->lives[i]);
     }
     card_file file;
     s32 rc = CARD_Create(cardChannel, saveFileName, length, &file);
@@ -216,7 +217,7 @@ void Board::openSlotList(bool forSaving) {
     }
     list = new Menu(font, smallfont);
     list->setPad(padnr);
-    for (int i = 0; i < 5; i++) {
+    for (int i = 0; i < saveformat::kSlots; i++) {
         char text[256];
         if (data->lives[i] != 0)
             std::snprintf(text, sizeof text, "Level %d Lives %d", data->levelnr[i], data->lives[i]);
