@@ -18,8 +18,8 @@ Font *Board::smallfont = nullptr;
 tile_t *Board::blocks = nullptr;
 int Board::soundOn = -1;
 
-int screen_tile_width = 22;
-int screen_tile_height = 22;
+int screen_tile_width = screencell::kWidth;
+int screen_tile_height = screencell::kHeightNtsc;
 
 Board::Board()
     : level(nullptr), ball(new Ball()), mainmenu(nullptr), loadMenu(nullptr), saveMenu(nullptr),
@@ -48,8 +48,9 @@ void Board::initialize() {
     blocks = load_tiles("resources/blocks.png", blockcode::kTiles, 16, 16, 0, 0);
     font = new Font("resources/beastwars.png", 64, 48, rgb_color_t{255, 255, 255, 128}, 0);
     smallfont = new Font("resources/helmet.png", 48, 32, rgb_color_t{255, 255, 255, 128}, 1);
-    screen_tile_height = VIDEO_GetCurrentTvMode() == VI_NTSC ? 22 : 26;
-    screen_tile_width = 22;
+    screen_tile_height =
+        VIDEO_GetCurrentTvMode() == VI_NTSC ? screencell::kHeightNtsc : screencell::kHeightOther;
+    screen_tile_width = screencell::kWidth;
 }
 
 void Board::setScreenOffset(int x, int y) {

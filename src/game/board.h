@@ -32,6 +32,15 @@ struct blockdestroy {
 // Called by the card service when a mounted card is pulled out.
 void card_removed(s32 chn, s32 result);
 
+// The screen units one cell of the field covers: square in NTSC; taller in every other mode,
+// made for PAL's 528 lines (MPAL takes it too, in its 480).
+namespace screencell {
+constexpr int kWidth = 22;
+constexpr int kHeightNtsc = 22;
+constexpr int kHeightOther = 26;
+} // namespace screencell
+
+// The cell of the video mode in use, set by Board::initialize.
 extern int screen_tile_width;
 extern int screen_tile_height;
 
