@@ -31,12 +31,8 @@ Board::Board()
 
 Board::~Board() {
     delete mainmenu;
-    for (Menu *m : {loadMenu, saveMenu}) {
-        if (!m)
-            continue;
-        delete (savegame *)m->getPrivate();
-        delete m;
-    }
+    delete loadMenu;
+    delete saveMenu;
     deleteAllMovingBlocks();
     deleteAllDestroyedBlocks();
     delete ball;

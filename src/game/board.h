@@ -7,6 +7,7 @@
 #include "res/tiles.h"
 #include "saveformat.h"
 
+#include <memory>
 #include <vector>
 
 class Menu;
@@ -54,11 +55,7 @@ class Board {
         BALL_DOWN = 4
     };
 
-    // The saved games, in the layout of saveformat.h at the start of the save file.
-    struct savegame {
-        int32_t levelnr[saveformat::kSlots];
-        int32_t lives[saveformat::kSlots]; // 0: free slot
-    };
+    using savegame = ::savegame; // saveformat.h; callers know it by the board's name
 
     Board();
     ~Board();
@@ -114,6 +111,7 @@ class Board {
     void mainMenuSelect();
     void loadMenuSelect();
     void saveMenuSelect();
+    // The slots of the save file, for the caller to delete; null when none were read.
     savegame *loadGame();
     void saveGame(savegame *data);
 
@@ -151,7 +149,7 @@ class Board {
     void paintPause();
     void paintStatus();
     void openSlotList(bool forSaving);
-    // Reads the save file into *DATA (null when nothing was read); false only when the card
+    // Reads the save file into DATA (empty when nothing was read); false only when the card
     // holds a save file that could not be read, which must then not be written over.
-    bool readSaveFile(savegame **data);
+    bool readSaveFile(std::unique_ptr<savegame> &data);
 };

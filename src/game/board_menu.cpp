@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -63,13 +64,13 @@ void card_removed(s32 chn, s32) {
 }
 
 Board::savegame *Board::loadGame() {
-    savegame *data = nullptr;
-    readSaveFile(&data);
-    return data;
+    std::unique_ptr<savegame> data;
+    readSaveFile(data);
+    return data.release();
 }
 
-bool Board::readSaveFile(savegame **out) {
-    *out = nullptr;
+bool Board::readSaveFile(std::unique_ptr<savegame> &out) {
+    out.reset();
     if (CARD_Mount(cardChannel, SysArea, card_removed) < 0)
         return true;
     u32 sectorSize = 0;
@@ -91,7 +92,7 @@ bool Board::readSaveFile(savegame **out) {
         CARD_Unmount(cardChannel);
         return false;
     }
-    savegame *data = new savegame;
+    auto data = std::make_unique<savegame>();
     bool damaged = false;
     for (int i = 0; i < saveformat::kSlots; i++) {
         data->levelnr[i] = readBigEndian(memcardBuffer + saveformat::levelAt(i));
@@ -108,7 +109,7 @@ bool Board::readSaveFile(savegame **out) {
         std::printf("Save file \"%s\" holds damaged slots; they are shown as free.\n",
                     saveFileName);
     CARD_Unmount(cardChannel);
-    *out = data;
+    out = std::move(data);
     return true;
 }
 
@@ -197,8 +198,8 @@ void Board::mainMenuSelect() {
 }
 
 void Board::openSlotList(bool forSaving) {
-    savegame *data = nullptr;
-    bool readable = readSaveFile(&data);
+    std::unique_ptr<savegame> data;
+    bool readable = readSaveFile(data);
     if (!data) {
         if (!forSaving)
             return;
@@ -208,13 +209,10 @@ void Board::openSlotList(bool forSaving) {
                         saveFileName);
             return;
         }
-        data = new savegame();
+        data = std::make_unique<savegame>();
     }
     Menu *&list = forSaving ? saveMenu : loadMenu;
-    if (list) {
-        delete (savegame *)list->getPrivate();
-        delete list;
-    }
+    delete list; // and the slots it showed
     list = new Menu(font, smallfont);
     list->setPad(padnr);
     for (int i = 0; i < saveformat::kSlots; i++) {
@@ -227,7 +225,7 @@ void Board::openSlotList(bool forSaving) {
     }
     list->setPosition(soff_x + 10, soff_y + 30);
     list->setOldPadData(mainmenu->getOldPadData());
-    list->setPrivate(data);
+    list->setSlots(std::move(data));
     showMenu = forSaving ? 2 : 1;
 }
 
@@ -240,7 +238,7 @@ void Board::loadMenuSelect() {
         old_pad = loadMenu->getOldPadData();
         return;
     }
-    savegame *data = (savegame *)loadMenu->getPrivate();
+    const savegame *data = loadMenu->getSlots();
     if (data->lives[i] == 0)
         return;
     cancelFinish();
@@ -256,7 +254,7 @@ void Board::saveMenuSelect() {
     if (i == -1)
         return;
     if (i >= 0) {
-        savegame *data = (savegame *)saveMenu->getPrivate();
+        savegame *data = saveMenu->getSlots();
         data->levelnr[i] = level->getLevelNr();
         data->lives[i] = lives;
         saveGame(data);

@@ -2,6 +2,11 @@
 // cancelled with START.
 #pragma once
 
+#include "saveformat.h"
+
+#include <memory>
+#include <utility>
+
 class Font;
 
 class Menu {
@@ -16,8 +21,9 @@ class Menu {
         off_x = x;
         off_y = y;
     }
-    void setPrivate(void *p) { priv = p; }
-    void *getPrivate() const { return priv; }
+    // The saved games a slot list shows; the menu owns them.
+    void setSlots(std::unique_ptr<savegame> s) { slots = std::move(s); }
+    savegame *getSlots() const { return slots.get(); }
     void setPad(int nr) { padnr = nr; }
 
     // Read by tests and the host trace.
@@ -34,6 +40,6 @@ class Menu {
     int off_x;
     int off_y;
     char names[16][255];
-    void *priv;
+    std::unique_ptr<savegame> slots;
     int padnr;
 };

@@ -2,6 +2,8 @@
 // big-endian 32-bit words, all the level numbers first. The rest of its sector is zero.
 #pragma once
 
+#include <cstdint>
+
 namespace saveformat {
 
 // clang-format off
@@ -21,3 +23,9 @@ constexpr int livesAt(int slot) {
 }
 
 } // namespace saveformat
+
+// The saved games as the game holds them, read from and written to the file word by word.
+struct savegame {
+    int32_t levelnr[saveformat::kSlots];
+    int32_t lives[saveformat::kSlots]; // 0: free slot
+};
