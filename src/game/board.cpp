@@ -24,8 +24,8 @@ int screen_tile_height = screencell::kHeightNtsc;
 Board::Board()
     : level(nullptr), ball(new Ball()), mainmenu(nullptr), loadMenu(nullptr), saveMenu(nullptr),
       soff_x(0), soff_y(0), old_pad(0), padnr(0), showLevelFinish(playrules::kBannerAtStart),
-      loadNext(0), lives(playrules::kNewGameLives), pause(0), destroyedBlocks(0), showMenu(0),
-      movingblocks(nullptr), destroyedblocks(nullptr) {
+      loadNext(0), lives(playrules::kNewGameLives), pause(0), destroyedBlocks(0),
+      showMenu(shownmenu::kMain), movingblocks(nullptr), destroyedblocks(nullptr) {
     ball->setScreenOffset(0, 0);
 }
 
@@ -95,7 +95,9 @@ void Board::paintBanner() {
 
 void Board::paintPause() {
     char text[256];
-    Menu *open = showMenu == 0 ? mainmenu : showMenu == 1 ? loadMenu : saveMenu;
+    Menu *open = showMenu == shownmenu::kMain   ? mainmenu
+                 : showMenu == shownmenu::kLoad ? loadMenu
+                                                : saveMenu;
     if (open)
         open->paint();
     std::snprintf(text, sizeof text, "Lives: %d", lives);

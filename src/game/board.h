@@ -45,6 +45,13 @@ constexpr int kHeightOther = 26;
 extern int screen_tile_width;
 extern int screen_tile_height;
 
+// Which menu is open while the game is paused (Board::showMenu); the trace prints the number.
+namespace shownmenu {
+constexpr int kMain = 0;
+constexpr int kLoad = 1;
+constexpr int kSave = 2;
+} // namespace shownmenu
+
 class Board {
   public:
     enum ball_direction {
@@ -73,7 +80,7 @@ class Board {
         Level level;
         Ball ball;
         int showLevelFinish = 0, loadNext = 0, lives = 0, pause = 0, destroyedBlocks = 0,
-            showMenu = 0, old_pad = 0;
+            showMenu = shownmenu::kMain, old_pad = 0;
         std::vector<blockmove> moving; // in list order; `next` unused
         std::vector<blockdestroy> destroyed;
     };

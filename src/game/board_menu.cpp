@@ -152,7 +152,7 @@ void Board::cancelFinish() {
 
 void Board::mainMenuSelect() {
     switch (mainmenu->getSelection()) {
-    case -2:
+    case menuselection::kCancelled:
     case itemContinue:
         pause = 0;
         old_pad = mainmenu->getOldPadData();
@@ -226,14 +226,14 @@ void Board::openSlotList(bool forSaving) {
     list->setPosition(soff_x + 10, soff_y + 30);
     list->setOldPadData(mainmenu->getOldPadData());
     list->setSlots(std::move(data));
-    showMenu = forSaving ? 2 : 1;
+    showMenu = forSaving ? shownmenu::kSave : shownmenu::kLoad;
 }
 
 void Board::loadMenuSelect() {
     int i = loadMenu->getSelection();
-    if (i == -1)
+    if (i == menuselection::kNone)
         return;
-    if (i == -2) {
+    if (i == menuselection::kCancelled) {
         pause = 0;
         old_pad = loadMenu->getOldPadData();
         return;
@@ -251,9 +251,9 @@ void Board::loadMenuSelect() {
 
 void Board::saveMenuSelect() {
     int i = saveMenu->getSelection();
-    if (i == -1)
+    if (i == menuselection::kNone)
         return;
-    if (i >= 0) {
+    if (i >= 0) { // a slot chosen; cancelled, it only closes
         savegame *data = saveMenu->getSlots();
         data->levelnr[i] = level->getLevelNr();
         data->lives[i] = lives;

@@ -113,13 +113,13 @@ void Board::checkCollisions() {
         return;
     if (pause) {
         switch (showMenu) {
-        case 0:
+        case shownmenu::kMain:
             mainMenuSelect();
             break;
-        case 1:
+        case shownmenu::kLoad:
             loadMenuSelect();
             break;
-        case 2:
+        case shownmenu::kSave:
             saveMenuSelect();
             break;
         default:
@@ -136,7 +136,7 @@ void Board::moveBall(int w) {
     int pressed = w & ~old_pad;
     old_pad = w;
     if ((pressed & BUTTON_START) && !ball->isExplosion() && !ball->isZip()) {
-        showMenu = 0;
+        showMenu = shownmenu::kMain;
         pause = -1;
         if (mainmenu)
             mainmenu->setOldPadData(w);

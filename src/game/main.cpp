@@ -14,6 +14,9 @@ Font *redfont = nullptr;
 
 namespace {
 
+// The title menu's items, in their order.
+enum { titleOnePlayer, titleCredits, titleExit };
+
 int titleRunning = 0;
 
 // One line of game state per displayed frame, written as the frame is flipped.
@@ -73,14 +76,14 @@ int user_select() {
             old = pad;
         } else {
             switch (menu.getSelection()) {
-            case 0:
+            case titleOnePlayer:
                 result = 1;
                 break;
-            case 1:
+            case titleCredits:
                 credits = 1;
                 old = menu.getOldPadData();
                 break;
-            case 2:
+            case titleExit:
                 game_exit();
                 break;
             default:

@@ -32,8 +32,8 @@ int Menu::getSelection() {
     if (new_pad & BUTTON_A)
         return selectedMenu;
     if (new_pad & BUTTON_START)
-        return -2;
-    return -1;
+        return menuselection::kCancelled;
+    return menuselection::kNone;
 }
 
 void Menu::paint() {

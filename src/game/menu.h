@@ -9,10 +9,17 @@
 
 class Font;
 
+// What Menu::getSelection answers when no item is chosen.
+namespace menuselection {
+constexpr int kNone = -1;      // no choice this frame
+constexpr int kCancelled = -2; // START: the menu is left
+} // namespace menuselection
+
 class Menu {
   public:
     Menu(Font *font, Font *smallfont);
     void addItem(const char *name);
+    // The highlighted item's index when A is pressed, else a menuselection value.
     int getSelection();
     void paint();
     void setOldPadData(int old) { old_pad = old; }
