@@ -6,7 +6,7 @@
 #include "res/rom.h"
 #include "res/tiles.h"
 #include "support/hostdir.h"
-#include "wii/gamecontrol.h"
+#include "wii/console.h"
 #include "wii/gamecubegraphic.h"
 
 #include <gtest/gtest.h>

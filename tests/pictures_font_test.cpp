@@ -4,7 +4,7 @@
 #include "res/font.h"
 #include "res/rom.h"
 #include "support/hostdir.h"
-#include "wii/gamecontrol.h"
+#include "wii/console.h"
 #include "wii/gamecubegraphic.h"
 
 #include <gtest/gtest.h>

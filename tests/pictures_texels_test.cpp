@@ -1,6 +1,6 @@
 // The texel format and its helpers: block layout, colour to texel and back, comparison.
 #include "res/tiles.h"
-#include "wii/gamecontrol.h"
+#include "wii/console.h"
 #include "wii/gamecubegraphic.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "blockcode.h"
 #include "board.h"
 #include "playrules.h"
-#include "wii/gamecontrol.h"
+#include "wii/console.h"
 #include "wii/gamecubegraphic.h"
 #include "wii/gamecubepad.h"
 

@@ -4,7 +4,7 @@
 #include "menu.h"
 #include "res/font.h"
 #include "version.h"
-#include "wii/gamecontrol.h"
+#include "wii/console.h"
 #include "wii/gamecubepad.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "font.h"
 
-#include "wii/gamecontrol.h"
+#include "wii/console.h"
 #include "wii/gamecubegraphic.h"
 
 #include <cstdio>

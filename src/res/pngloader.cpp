@@ -4,7 +4,7 @@
 #include "kit/ogc.h"
 #include "rom.h"
 #include "tiles.h"
-#include "wii/gamecontrol.h"
+#include "wii/console.h"
 #include "wii/gamecubegraphic.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "bmpreader.h"
 #include "imagelimits.h"
 #include "pngloader.h"
-#include "wii/gamecontrol.h"
+#include "wii/console.h"
 #include "wii/gamecubegraphic.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "gamecontrol.h"
+#include "console.h"
 
 #include "gamecubegraphic.h"
 #include "gamecubepad.h"
