@@ -4,9 +4,9 @@
 #include "blockcode.h"
 #include "board.h"
 #include "playrules.h"
-#include "wii/console.h"
 #include "wii/gamecubegraphic.h"
 #include "wii/gamecubepad.h"
+#include "wii/texture.h"
 
 tile_t *Ball::balls = nullptr;
 tile_t *Ball::explosion = nullptr;
