@@ -2,6 +2,7 @@
 // drawn through put_image_textured and shown with gamecubeVsync; beside it a bare pixman loop
 // compositing the same quads, the floor any renderer on pixman can reach.
 #include "game/ball.h"
+#include "game/board.h"
 #include "game/level.h"
 #include "host/testing.h"
 #include "res/font.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-const int boardX = 160, boardY = 30, cell = 22;
+const int boardX = 160, boardY = 30, cell = screencell::kWidth; // NTSC: square cells
 const char *const statusText = "Lives: 15 Destroyed Blocks 120 ABCDEFGHIJ";
 
 struct Scene {

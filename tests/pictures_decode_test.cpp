@@ -6,8 +6,8 @@
 #include "res/rom.h"
 #include "res/tiles.h"
 #include "support/hostdir.h"
-#include "wii/gamecontrol.h"
 #include "wii/gamecubegraphic.h"
+#include "wii/texture.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -4,8 +4,8 @@
 #include "res/font.h"
 #include "res/rom.h"
 #include "support/hostdir.h"
-#include "wii/gamecontrol.h"
 #include "wii/gamecubegraphic.h"
+#include "wii/texture.h"
 
 #include <gtest/gtest.h>
 

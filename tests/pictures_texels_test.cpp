@@ -1,7 +1,7 @@
 // The texel format and its helpers: block layout, colour to texel and back, comparison.
 #include "res/tiles.h"
-#include "wii/gamecontrol.h"
 #include "wii/gamecubegraphic.h"
+#include "wii/texture.h"
 
 #include <gtest/gtest.h>
 

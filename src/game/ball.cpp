@@ -4,9 +4,9 @@
 #include "blockcode.h"
 #include "board.h"
 #include "playrules.h"
-#include "wii/gamecontrol.h"
 #include "wii/gamecubegraphic.h"
 #include "wii/gamecubepad.h"
+#include "wii/texture.h"
 
 tile_t *Ball::balls = nullptr;
 tile_t *Ball::explosion = nullptr;
@@ -39,7 +39,8 @@ Ball::Ball()
       padnr(0) {}
 
 void Ball::initialize() {
-    balls = load_tiles("resources/balls.png", 9, 16, 16, 8, 8);
+    // A ball of each colour in the corner of a 16 x 16 cell, drawn a texel to a level unit.
+    balls = load_tiles("resources/balls.png", blockcode::kColours, 16, 16, kBallSize, kBallSize);
     explosion = load_tiles("resources/explosion.png", explosionTiles, 64, 64, 0, 0);
     if (explosion)
         alphaFromBrightness(explosion, explosionTiles, 2);

@@ -18,25 +18,21 @@ Font *Board::smallfont = nullptr;
 tile_t *Board::blocks = nullptr;
 int Board::soundOn = -1;
 
-int screen_tile_width = 22;
-int screen_tile_height = 22;
+int screen_tile_width = screencell::kWidth;
+int screen_tile_height = screencell::kHeightNtsc;
 
 Board::Board()
     : level(nullptr), ball(new Ball()), mainmenu(nullptr), loadMenu(nullptr), saveMenu(nullptr),
       soff_x(0), soff_y(0), old_pad(0), padnr(0), showLevelFinish(playrules::kBannerAtStart),
-      loadNext(0), lives(playrules::kNewGameLives), pause(0), destroyedBlocks(0), showMenu(0),
-      movingblocks(nullptr), destroyedblocks(nullptr) {
+      loadNext(0), lives(playrules::kNewGameLives), pause(0), destroyedBlocks(0),
+      showMenu(shownmenu::kMain), movingblocks(nullptr), destroyedblocks(nullptr) {
     ball->setScreenOffset(0, 0);
 }
 
 Board::~Board() {
     delete mainmenu;
-    for (Menu *m : {loadMenu, saveMenu}) {
-        if (!m)
-            continue;
-        delete (savegame *)m->getPrivate();
-        delete m;
-    }
+    delete loadMenu;
+    delete saveMenu;
     deleteAllMovingBlocks();
     deleteAllDestroyedBlocks();
     delete ball;
@@ -48,8 +44,9 @@ void Board::initialize() {
     blocks = load_tiles("resources/blocks.png", blockcode::kTiles, 16, 16, 0, 0);
     font = new Font("resources/beastwars.png", 64, 48, rgb_color_t{255, 255, 255, 128}, 0);
     smallfont = new Font("resources/helmet.png", 48, 32, rgb_color_t{255, 255, 255, 128}, 1);
-    screen_tile_height = VIDEO_GetCurrentTvMode() == VI_NTSC ? 22 : 26;
-    screen_tile_width = 22;
+    screen_tile_height =
+        VIDEO_GetCurrentTvMode() == VI_NTSC ? screencell::kHeightNtsc : screencell::kHeightOther;
+    screen_tile_width = screencell::kWidth;
 }
 
 void Board::setScreenOffset(int x, int y) {
@@ -98,7 +95,9 @@ void Board::paintBanner() {
 
 void Board::paintPause() {
     char text[256];
-    Menu *open = showMenu == 0 ? mainmenu : showMenu == 1 ? loadMenu : saveMenu;
+    Menu *open = showMenu == shownmenu::kMain   ? mainmenu
+                 : showMenu == shownmenu::kLoad ? loadMenu
+                                                : saveMenu;
     if (open)
         open->paint();
     std::snprintf(text, sizeof text, "Lives: %d", lives);

@@ -5,7 +5,9 @@
 #include "ball.h"
 #include "level.h"
 #include "res/tiles.h"
+#include "saveformat.h"
 
+#include <memory>
 #include <vector>
 
 class Menu;
@@ -31,8 +33,24 @@ struct blockdestroy {
 // Called by the card service when a mounted card is pulled out.
 void card_removed(s32 chn, s32 result);
 
+// The screen units one cell of the field covers: square in NTSC; taller in every other mode,
+// made for PAL's 528 lines (MPAL takes it too, in its 480).
+namespace screencell {
+constexpr int kWidth = 22;
+constexpr int kHeightNtsc = 22;
+constexpr int kHeightOther = 26;
+} // namespace screencell
+
+// The cell of the video mode in use, set by Board::initialize.
 extern int screen_tile_width;
 extern int screen_tile_height;
+
+// Which menu is open while the game is paused (Board::showMenu); the trace prints the number.
+namespace shownmenu {
+constexpr int kMain = 0;
+constexpr int kLoad = 1;
+constexpr int kSave = 2;
+} // namespace shownmenu
 
 class Board {
   public:
@@ -44,11 +62,7 @@ class Board {
         BALL_DOWN = 4
     };
 
-    // Five saved games, stored big-endian as 40 bytes at the start of the save file.
-    struct savegame {
-        int32_t levelnr[5];
-        int32_t lives[5]; // 0: free slot
-    };
+    using savegame = ::savegame; // saveformat.h; callers know it by the board's name
 
     Board();
     ~Board();
@@ -66,7 +80,7 @@ class Board {
         Level level;
         Ball ball;
         int showLevelFinish = 0, loadNext = 0, lives = 0, pause = 0, destroyedBlocks = 0,
-            showMenu = 0, old_pad = 0;
+            showMenu = shownmenu::kMain, old_pad = 0;
         std::vector<blockmove> moving; // in list order; `next` unused
         std::vector<blockdestroy> destroyed;
     };
@@ -104,6 +118,7 @@ class Board {
     void mainMenuSelect();
     void loadMenuSelect();
     void saveMenuSelect();
+    // The slots of the save file, for the caller to delete; null when none were read.
     savegame *loadGame();
     void saveGame(savegame *data);
 
@@ -141,7 +156,7 @@ class Board {
     void paintPause();
     void paintStatus();
     void openSlotList(bool forSaving);
-    // Reads the save file into *DATA (null when nothing was read); false only when the card
+    // Reads the save file into DATA (empty when nothing was read); false only when the card
     // holds a save file that could not be read, which must then not be written over.
-    bool readSaveFile(savegame **data);
+    bool readSaveFile(std::unique_ptr<savegame> &data);
 };

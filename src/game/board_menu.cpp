@@ -5,9 +5,11 @@
 #include "kit/ogc.h"
 #include "main.h"
 #include "menu.h"
+#include "saveformat.h"
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -23,7 +25,7 @@ enum {
 
 const char saveFileName[] = "quenora.sav";
 const s32 cardChannel = CARD_SLOTB;
-const u32 recordSize = sizeof(Board::savegame);
+const u32 recordSize = saveformat::kRecordBytes;
 
 // Plausible ranges of a saved slot; anything else comes from a damaged or edited file.
 const int32_t maxSavedLevel = 1000000;
@@ -62,13 +64,13 @@ void card_removed(s32 chn, s32) {
 }
 
 Board::savegame *Board::loadGame() {
-    savegame *data = nullptr;
-    readSaveFile(&data);
-    return data;
+    std::unique_ptr<savegame> data;
+    readSaveFile(data);
+    return data.release();
 }
 
-bool Board::readSaveFile(savegame **out) {
-    *out = nullptr;
+bool Board::readSaveFile(std::unique_ptr<savegame> &out) {
+    out.reset();
     if (CARD_Mount(cardChannel, SysArea, card_removed) < 0)
         return true;
     u32 sectorSize = 0;
@@ -90,11 +92,11 @@ bool Board::readSaveFile(savegame **out) {
         CARD_Unmount(cardChannel);
         return false;
     }
-    savegame *data = new savegame;
+    auto data = std::make_unique<savegame>();
     bool damaged = false;
-    for (int i = 0; i < 5; i++) {
-        data->levelnr[i] = readBigEndian(memcardBuffer + 4 * i);
-        data->lives[i] = readBigEndian(memcardBuffer + 20 + 4 * i);
+    for (int i = 0; i < saveformat::kSlots; i++) {
+        data->levelnr[i] = readBigEndian(memcardBuffer + saveformat::levelAt(i));
+        data->lives[i] = readBigEndian(memcardBuffer + saveformat::livesAt(i));
         // A slot that cannot have been saved by the game is shown and kept as free.
         if (data->lives[i] != 0 && (data->lives[i] < 0 || data->lives[i] > maxSavedLives ||
                                     data->levelnr[i] < 0 || data->levelnr[i] > maxSavedLevel)) {
@@ -107,7 +109,7 @@ bool Board::readSaveFile(savegame **out) {
         std::printf("Save file \"%s\" holds damaged slots; they are shown as free.\n",
                     saveFileName);
     CARD_Unmount(cardChannel);
-    *out = data;
+    out = std::move(data);
     return true;
 }
 
@@ -123,9 +125,9 @@ void Board::saveGame(savegame *data) {
         return;
     }
     std::memset(memcardBuffer, 0, length);
-    for (int i = 0; i < 5; i++) {
-        writeBigEndian(memcardBuffer + 4 * i, data->levelnr[i]);
-        writeBigEndian(memcardBuffer + 20 + 4 * i, data->lives[i]);
+    for (int i = 0; i < saveformat::kSlots; i++) {
+        writeBigEndian(memcardBuffer + saveformat::levelAt(i), data->levelnr[i]);
+        writeBigEndian(memcardBuffer + saveformat::livesAt(i), data->lives[i]);
     }
     card_file file;
     s32 rc = CARD_Create(cardChannel, saveFileName, length, &file);
@@ -150,7 +152,7 @@ void Board::cancelFinish() {
 
 void Board::mainMenuSelect() {
     switch (mainmenu->getSelection()) {
-    case -2:
+    case menuselection::kCancelled:
     case itemContinue:
         pause = 0;
         old_pad = mainmenu->getOldPadData();
@@ -196,8 +198,8 @@ void Board::mainMenuSelect() {
 }
 
 void Board::openSlotList(bool forSaving) {
-    savegame *data = nullptr;
-    bool readable = readSaveFile(&data);
+    std::unique_ptr<savegame> data;
+    bool readable = readSaveFile(data);
     if (!data) {
         if (!forSaving)
             return;
@@ -207,16 +209,13 @@ void Board::openSlotList(bool forSaving) {
                         saveFileName);
             return;
         }
-        data = new savegame();
+        data = std::make_unique<savegame>();
     }
     Menu *&list = forSaving ? saveMenu : loadMenu;
-    if (list) {
-        delete (savegame *)list->getPrivate();
-        delete list;
-    }
+    delete list; // and the slots it showed
     list = new Menu(font, smallfont);
     list->setPad(padnr);
-    for (int i = 0; i < 5; i++) {
+    for (int i = 0; i < saveformat::kSlots; i++) {
         char text[256];
         if (data->lives[i] != 0)
             std::snprintf(text, sizeof text, "Level %d Lives %d", data->levelnr[i], data->lives[i]);
@@ -226,20 +225,20 @@ void Board::openSlotList(bool forSaving) {
     }
     list->setPosition(soff_x + 10, soff_y + 30);
     list->setOldPadData(mainmenu->getOldPadData());
-    list->setPrivate(data);
-    showMenu = forSaving ? 2 : 1;
+    list->setSlots(std::move(data));
+    showMenu = forSaving ? shownmenu::kSave : shownmenu::kLoad;
 }
 
 void Board::loadMenuSelect() {
     int i = loadMenu->getSelection();
-    if (i == -1)
+    if (i == menuselection::kNone)
         return;
-    if (i == -2) {
+    if (i == menuselection::kCancelled) {
         pause = 0;
         old_pad = loadMenu->getOldPadData();
         return;
     }
-    savegame *data = (savegame *)loadMenu->getPrivate();
+    const savegame *data = loadMenu->getSlots();
     if (data->lives[i] == 0)
         return;
     cancelFinish();
@@ -252,10 +251,10 @@ void Board::loadMenuSelect() {
 
 void Board::saveMenuSelect() {
     int i = saveMenu->getSelection();
-    if (i == -1)
+    if (i == menuselection::kNone)
         return;
-    if (i >= 0) {
-        savegame *data = (savegame *)saveMenu->getPrivate();
+    if (i >= 0) { // a slot chosen; cancelled, it only closes
+        savegame *data = saveMenu->getSlots();
         data->levelnr[i] = level->getLevelNr();
         data->lives[i] = lives;
         saveGame(data);

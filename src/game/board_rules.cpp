@@ -113,13 +113,13 @@ void Board::checkCollisions() {
         return;
     if (pause) {
         switch (showMenu) {
-        case 0:
+        case shownmenu::kMain:
             mainMenuSelect();
             break;
-        case 1:
+        case shownmenu::kLoad:
             loadMenuSelect();
             break;
-        case 2:
+        case shownmenu::kSave:
             saveMenuSelect();
             break;
         default:
@@ -136,7 +136,7 @@ void Board::moveBall(int w) {
     int pressed = w & ~old_pad;
     old_pad = w;
     if ((pressed & BUTTON_START) && !ball->isExplosion() && !ball->isZip()) {
-        showMenu = 0;
+        showMenu = shownmenu::kMain;
         pause = -1;
         if (mainmenu)
             mainmenu->setOldPadData(w);
@@ -167,13 +167,15 @@ void Board::moveBall(int w) {
 
     if (dx != 0) {
         ball_direction dir = dx > 0 ? BALL_LEFT : BALL_RIGHT;
-        int a = dx > 0 ? x : x + 8;
-        int b = dx > 0 ? x + 1 : x + 7;
-        if (getBlockAt(a, y + 4) != 0) {
-            if (crashBlockAt(a, y + 4, dir))
+        // Column A at half height first, then column B (a unit behind A) at a quarter and three
+        // quarters of the height.
+        int a = dx > 0 ? x : x + kBallSize;
+        int b = dx > 0 ? x + 1 : x + kBallLast;
+        if (getBlockAt(a, y + kBallSize / 2) != 0) {
+            if (crashBlockAt(a, y + kBallSize / 2, dir))
                 ball->redirectX(dx);
         } else {
-            for (int py : {y + 2, y + 6}) {
+            for (int py : {y + kBallSize / 4, y + kBallSize - kBallSize / 4}) {
                 if (getBlockAt(b, py) != 0) {
                     if (crashBlockAt(b, py, dir))
                         ball->redirectX(dx);
@@ -184,8 +186,8 @@ void Board::moveBall(int w) {
     }
 
     ball_direction dir = dy > 0 ? BALL_UP : BALL_DOWN;
-    int r = dy > 0 ? y : y + 8;
-    const int probes[3] = {x + 4, x + 7, x + 1};
+    int r = dy > 0 ? y : y + kBallSize;
+    const int probes[3] = {x + kBallSize / 2, x + kBallLast, x + 1};
     for (int px : probes) {
         if (getBlockAt(px, r) != 0) {
             if (crashBlockAt(px, r, dir))
@@ -219,7 +221,7 @@ void Board::paintBlockDestroy(bool draw) {
         destroyedblocks,
         [&](blockdestroy *d) {
             d->state++;
-            if (d->state > 8)
+            if (d->state > kDestroyFrames)
                 return true;
             if (draw && blocks)
                 put_image_textured(d->x * screen_tile_width + d->state + soff_x,

@@ -4,7 +4,7 @@
 #include "menu.h"
 #include "res/font.h"
 #include "version.h"
-#include "wii/gamecontrol.h"
+#include "wii/console.h"
 #include "wii/gamecubepad.h"
 
 #include <cstdio>
@@ -13,6 +13,9 @@ Board boarda;
 Font *redfont = nullptr;
 
 namespace {
+
+// The title menu's items, in their order.
+enum { titleOnePlayer, titleCredits, titleExit };
 
 int titleRunning = 0;
 
@@ -73,14 +76,14 @@ int user_select() {
             old = pad;
         } else {
             switch (menu.getSelection()) {
-            case 0:
+            case titleOnePlayer:
                 result = 1;
                 break;
-            case 1:
+            case titleCredits:
                 credits = 1;
                 old = menu.getOldPadData();
                 break;
-            case 2:
+            case titleExit:
                 game_exit();
                 break;
             default:

@@ -7,7 +7,7 @@
 
 Menu::Menu(Font *font, Font *smallfont)
     : font(font), smallfont(smallfont), old_pad(0), selectedMenu(0), count(0), off_x(0), off_y(0),
-      priv(nullptr), padnr(0) {}
+      padnr(0) {}
 
 void Menu::addItem(const char *name) {
     if (count > 15)
@@ -32,8 +32,8 @@ int Menu::getSelection() {
     if (new_pad & BUTTON_A)
         return selectedMenu;
     if (new_pad & BUTTON_START)
-        return -2;
-    return -1;
+        return menuselection::kCancelled;
+    return menuselection::kNone;
 }
 
 void Menu::paint() {

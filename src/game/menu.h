@@ -2,12 +2,24 @@
 // cancelled with START.
 #pragma once
 
+#include "saveformat.h"
+
+#include <memory>
+#include <utility>
+
 class Font;
+
+// What Menu::getSelection answers when no item is chosen.
+namespace menuselection {
+constexpr int kNone = -1;      // no choice this frame
+constexpr int kCancelled = -2; // START: the menu is left
+} // namespace menuselection
 
 class Menu {
   public:
     Menu(Font *font, Font *smallfont);
     void addItem(const char *name);
+    // The highlighted item's index when A is pressed, else a menuselection value.
     int getSelection();
     void paint();
     void setOldPadData(int old) { old_pad = old; }
@@ -16,8 +28,9 @@ class Menu {
         off_x = x;
         off_y = y;
     }
-    void setPrivate(void *p) { priv = p; }
-    void *getPrivate() const { return priv; }
+    // The saved games a slot list shows; the menu owns them.
+    void setSlots(std::unique_ptr<savegame> s) { slots = std::move(s); }
+    savegame *getSlots() const { return slots.get(); }
     void setPad(int nr) { padnr = nr; }
 
     // Read by tests and the host trace.
@@ -34,6 +47,6 @@ class Menu {
     int off_x;
     int off_y;
     char names[16][255];
-    void *priv;
+    std::unique_ptr<savegame> slots;
     int padnr;
 };

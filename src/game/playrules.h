@@ -6,10 +6,12 @@ namespace playrules {
 
 // clang-format off
 constexpr int kBallSize           = 8;   // the ball is a square of 8 x 8 level units
+constexpr int kBallLast           = kBallSize - 1; // the last unit across it: probes read its edge
 constexpr int kReboundFrames      = 8;   // frames a sideways rebound carries the ball
 constexpr int kTurnBack           = 2;   // level units the ball steps back as it turns upright
 constexpr int kExplosionFrames    = 36;  // frames of the explosion before a life is lost
 constexpr int kZipFrames          = 15;  // the ball zips away before the next level loads
+constexpr int kDestroyFrames      = 8;   // frames a destroyed block shrinks before it is gone
 constexpr int kBannerAfterLevel   = 120; // the banner after a finished level ...
 constexpr int kLevelCompleteShown = 60;  // ... shows "Level complete" while above this
 constexpr int kBannerAtStart      = 60;  // the banner when a level is started or restarted

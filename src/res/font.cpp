@@ -1,7 +1,7 @@
 #include "font.h"
 
-#include "wii/gamecontrol.h"
 #include "wii/gamecubegraphic.h"
+#include "wii/texture.h"
 
 #include <cstdio>
 

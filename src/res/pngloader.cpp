@@ -4,8 +4,8 @@
 #include "kit/ogc.h"
 #include "rom.h"
 #include "tiles.h"
-#include "wii/gamecontrol.h"
 #include "wii/gamecubegraphic.h"
+#include "wii/texture.h"
 
 #include <cstdio>
 #include <cstdlib>

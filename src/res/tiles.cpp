@@ -3,8 +3,8 @@
 #include "bmpreader.h"
 #include "imagelimits.h"
 #include "pngloader.h"
-#include "wii/gamecontrol.h"
 #include "wii/gamecubegraphic.h"
+#include "wii/texture.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "gamecubepad.h"
 
-#include "gamecontrol.h"
+#include "console.h"
 #include "kit/ogc.h"
 
 namespace {

@@ -18,3 +18,12 @@ typedef struct tile {
     bool initialized; // texture object built (on the first draw)
     GXTexObj tex;
 } tile_t;
+
+extern "C" {
+// The RGB5A3 texel of a colour: 5 bits a channel when opaque, else 4 and a 3-bit alpha.
+uint16_t getNativeColor(rgb_color_t rgb);
+// The colour of a texel, its channels widened back to 8 bits (alpha 255 when opaque).
+rgb_color_t getRGBColor(uint16_t c);
+// Whether a texel's red, green and blue match a colour's to the texel's precision.
+int colorCmp(uint16_t c1, rgb_color_t rgb2);
+}

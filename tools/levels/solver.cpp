@@ -169,7 +169,7 @@ State startOf(int nr) {
     b.lives = playrules::kNewGameLives;
     b.pause = 0;
     b.destroyedBlocks = 0;
-    b.showMenu = 0;
+    b.showMenu = shownmenu::kMain;
     b.old_pad = 0;
     State s;
     b.savePlay(s);

@@ -112,7 +112,8 @@ bool Checks::checkCounters(std::string &what) {
         what = format("banner frames: %d, not 0 to %d", s.showLevelFinish, kBannerAfterLevel);
         return false;
     }
-    if ((s.pause != 0 && s.pause != -1) || s.showMenu < 0 || s.showMenu > 2) {
+    if ((s.pause != 0 && s.pause != -1) || s.showMenu < shownmenu::kMain ||
+        s.showMenu > shownmenu::kSave) {
         what = format("menu: pause %d, menu shown %d", s.pause, s.showMenu);
         return false;
     }

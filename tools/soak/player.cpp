@@ -73,9 +73,9 @@ void Player::plan() {
         planTitle();
     else if (!board_.pause)
         planPlay();
-    else if (board_.showMenu == 1 && board_.loadMenu)
+    else if (board_.showMenu == shownmenu::kLoad && board_.loadMenu)
         planSlotList(*board_.loadMenu);
-    else if (board_.showMenu == 2 && board_.saveMenu)
+    else if (board_.showMenu == shownmenu::kSave && board_.saveMenu)
         planSlotList(*board_.saveMenu);
     else if (board_.mainmenu)
         planMainMenu();

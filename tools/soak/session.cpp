@@ -9,7 +9,7 @@
 #include "game/playrules.h"
 #include "host/testing.h"
 #include "res/font.h"
-#include "wii/gamecontrol.h"
+#include "wii/console.h"
 
 #include <cstdlib>
 #include <filesystem>

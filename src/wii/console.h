@@ -1,7 +1,5 @@
-// Start-up, the per-frame flip and the exit; and the texel colour helpers.
+// Start-up, the per-frame flip and the exit.
 #pragma once
-
-#include "texture.h"
 
 extern "C" {
 void __crtmain(void);
@@ -13,10 +11,6 @@ void game_exit(void);
 // The shutdown both ways out share: graphics flushed, audio stopped, controllers released,
 // system services down, interrupts off.
 void game_shutdown(void);
-
-uint16_t getNativeColor(rgb_color_t rgb);
-rgb_color_t getRGBColor(uint16_t c);
-int colorCmp(uint16_t c1, rgb_color_t rgb2);
 }
 
 // Called by flip_buffers just before the picture is shown (the host run's frame trace).
