@@ -1,6 +1,7 @@
 // MP3 decoding: the dither arithmetic, mp3_read's pieces and ends, damaged frames, mono
 // files, and files streamed through the loader thread.
 #include "sound_support.h"
+#include "support/bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -147,9 +148,10 @@ TEST(Mp3Read, MonoFileGivesEqualChannels) {
     EXPECT_GT(loud, 1000) << "the file is not silent";
 }
 
-// Damaged files: libmad says what it met, one recoverable line each time, and decoding goes
-// on. Garbage before the first frame costs nothing but the line. Garbage between two frames
-// also costs the frames whose bit reservoir lay behind it ("bad main_data_begin pointer").
+// Damaged files: libmad says what it met first, in one line, and decoding goes on; the errors
+// after it are counted in one line when the file ends. Garbage before the first frame costs
+// nothing but the line. Garbage between two frames also costs the frames whose bit reservoir
+// lay behind it ("bad main_data_begin pointer").
 TEST(Mp3Read, DamageGivesRecoverableLinesAndDecodingGoesOn) {
     support::HostDir host;
     const std::string good = support::builtinBytes(sonar.name);
@@ -168,9 +170,116 @@ TEST(Mp3Read, DamageGivesRecoverableLinesAndDecodingGoesOn) {
     host.write("middle.mp3", middle);
     all = snd::decodeAll("middle.mp3", 4992, &log);
     ASSERT_EQ(log.substr(0, lostSync.size()), lostSync);
-    for (size_t at = lostSync.size(); at < log.size(); at = log.find('\n', at) + 1)
-        EXPECT_EQ(log.substr(at, 40), "Error: recoverable frame level error (ba") << log;
+    const std::string more = log.substr(lostSync.size());
+    const std::string tail = " more in \"middle.mp3\")\n";
+    EXPECT_TRUE(more.rfind("Error: recoverable frame level error (", 0) == 0 &&
+                more.size() > tail.size() &&
+                more.compare(more.size() - tail.size(), tail.size(), tail) == 0 &&
+                std::count(more.begin(), more.end(), '\n') == 1)
+        << log;
     EXPECT_GE(all.size(), (size_t)(frames - 3) * 1152 * 2) << "decoding went on to the end";
+}
+
+// What a music file of the player's often carries around its frames: ID3v2 tags in front
+// (cover art: a megabyte of bytes that are no frames, here with the frame sync bytes such
+// data is full of), an APE tag and an ID3v1 tag behind. None of it reaches the decoder: the
+// file plays as the bare frames do, from its first frame and without a line.
+std::string apeTag(bool withHeader) {
+    std::string items = std::string("\x05\0\0\0\0\0\0\0", 8) + "Title" + '\0' + "Sonar";
+    auto part = [&](bool isHeader) {
+        std::string p = "APETAGEX";
+        support::putLE32(p, 2000);
+        support::putLE32(p, (uint32_t)(items.size() + 32)); // the items and the footer
+        support::putLE32(p, 1);
+        support::putLE32(p, (withHeader ? 0x80000000u : 0) | (isHeader ? 0x20000000u : 0));
+        return p + std::string(8, '\0');
+    };
+    return (withHeader ? part(true) : "") + items + part(false);
+}
+
+std::string id3v1() {
+    std::string tag = "TAG" + std::string("Sonar") + std::string(120, ' ');
+    tag[127] = 12; // a genre
+    return tag;
+}
+
+TEST(Mp3Tags, AreSkippedAndTheFramesPlayAsBare) {
+    support::HostDir host;
+    const std::string good = support::builtinBytes(sonar.name);
+    host.write("bare.mp3", good);
+    std::string log;
+    const Samples bare = snd::decodeAll("bare.mp3", 4992, &log);
+    ASSERT_EQ(log, "");
+    ASSERT_FALSE(bare.empty());
+    const struct {
+        const char *name;
+        std::string bytes;
+    } cases[] = {
+        {"cover art", snd::id3v2Tag(snd::coverArt(1 << 20)) + good},
+        {"tag with a footer", snd::id3v2Tag(snd::coverArt(5000), true) + good},
+        {"two tags", snd::id3v2Tag(snd::coverArt(3000)) + snd::id3v2Tag("TIT2") + good},
+        {"ID3v1 behind", good + id3v1()},
+        {"APE behind", good + apeTag(false)},
+        {"APE with a header, then ID3v1", good + apeTag(true) + id3v1()},
+        {"all of them", snd::id3v2Tag(snd::coverArt(70000), true) + good + apeTag(true) + id3v1()},
+    };
+    for (const auto &c : cases) {
+        host.write("tagged.mp3", c.bytes);
+        EXPECT_EQ(snd::decodeAll("tagged.mp3", 4992, &log), bare) << c.name;
+        EXPECT_EQ(log, "") << c.name;
+    }
+}
+
+// A tag that claims more bytes than the file has leaves nothing to decode: the stream ends at
+// once, without a line, rather than decode the tag's bytes.
+TEST(Mp3Tags, ATagLongerThanTheFileLeavesNothing) {
+    support::HostDir host;
+    std::string tag = snd::id3v2Tag(snd::coverArt(100));
+    tag[6] = 0x7F; // 256 MB
+    host.write("short.mp3", tag + support::builtinBytes(sonar.name));
+    std::string log;
+    EXPECT_TRUE(snd::decodeAll("short.mp3", 4992, &log).empty());
+    EXPECT_EQ(log, "");
+}
+
+// A file that is no MP3 at all, or one with much garbage before its music: each call decodes
+// through a bounded share of the garbage and gives silence for what it could not decode (or
+// the noise of the false frames it found), so the mixer is never kept long, and the music after
+// the garbage still plays. The errors are one line, and one count.
+TEST(Mp3Read, GarbageCostsEachCallABoundedShare) {
+    support::HostDir host;
+    const std::string junk = snd::coverArt(2 << 20);
+    host.write("junk.mp3", junk);
+    mp3_stream_t *fd = mp3_open("junk.mp3");
+    ASSERT_NE(fd, nullptr);
+    testing::internal::CaptureStdout();
+    std::vector<unsigned char> buf(4992);
+    int calls = 0, whole = 0;
+    for (int r; (r = mp3_read(fd, buf.data(), (int)buf.size())) > 0; calls++)
+        whole += r == (int)buf.size();
+    mp3_close(fd);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(whole, calls) << "every piece whole";
+    EXPECT_GE(calls, (int)(junk.size() / (kMp3JunkPerRead + MP3_INPUT_SIZE)));
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    EXPECT_NE(log.find(" more in \"junk.mp3\")"), std::string::npos) << log;
+
+    const std::string good = support::builtinBytes(sonar.name);
+    host.write("bare.mp3", good);
+    const Samples bare = snd::decodeAll("bare.mp3");
+    host.write("late.mp3", snd::noise(300000, false) + good);
+    std::string lateLog;
+    const Samples late = snd::decodeAll("late.mp3", 4992, &lateLog);
+    ASSERT_GE(late.size(), bare.size());
+    const size_t lead = late.size() - bare.size();
+    EXPECT_GE(lead, (size_t)4992) << "silence while the garbage is decoded";
+    EXPECT_TRUE(std::all_of(late.begin(), late.begin() + lead, [](int16_t v) { return v == 0; }));
+    size_t firstDiff = 0;
+    while (firstDiff < bare.size() && bare[firstDiff] == late[lead + firstDiff])
+        firstDiff++;
+    EXPECT_TRUE(std::equal(bare.begin(), bare.end(), late.begin() + lead))
+        << "the music after the garbage plays whole; lead " << lead << " of " << late.size()
+        << ", first difference at " << firstDiff << " of " << bare.size() << ", log " << lateLog;
 }
 
 TEST(Mp3Read, MissingFile) {

@@ -262,6 +262,22 @@ TEST(PlayedSound, SwitchMusicStopsThePieceWhereItIs) {
         << "the music goes on from the sample where it stopped";
 }
 
+// A player's own music with its cover art in front plays from its first frame of music, the
+// same as the bare file, without a line; so does one with the tags players' files carry at
+// their end.
+TEST(PlayedSound, PlayersOwnTaggedMusicPlaysAsTheBareFile) {
+    const std::string bare = support::builtinBytes("sound/drift2005.mp3");
+    Played plain = runHeadless("--frames 124", {{"sound/music.mp3", bare}});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    Played tagged = runHeadless("--frames 124",
+                                {{"sound/music.mp3", snd::id3v2Tag(snd::coverArt(1 << 20)) + bare +
+                                                         "TAG" + std::string(125, ' ')}});
+    ASSERT_EQ(tagged.status, 0) << tagged.err;
+    EXPECT_EQ(tagged.out, plain.out);
+    EXPECT_EQ(tagged.out.find("Error: recoverable"), std::string::npos) << tagged.out;
+    EXPECT_TRUE(tagged.bytes == plain.bytes) << "the same sound";
+}
+
 TEST(PlayedSound, TwoRunsGiveTheSameBytes) {
     Played a = runHeadless("--input " + support::shellQuoted(replay));
     Played b = runHeadless("--input " + support::shellQuoted(replay));

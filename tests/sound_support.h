@@ -165,4 +165,37 @@ inline Samples decodeAll(const char *name, int piece = 4992, std::string *log = 
     return out;
 }
 
+// ---------------------------------------------------------------- what music files carry
+
+// An ID3v2 tag holding BODY, with a footer when asked.
+inline std::string id3v2Tag(const std::string &body, bool footer = false) {
+    std::string tag = "ID3";
+    tag += footer ? std::string("\x04\x00\x10", 3) : std::string("\x03\x00\x00", 3);
+    const size_t n = body.size();
+    for (int shift : {21, 14, 7, 0})
+        tag += (char)((n >> shift) & 0x7F);
+    tag += body;
+    if (footer)
+        tag += "3DI" + tag.substr(3, 7);
+    return tag;
+}
+
+// BYTES of noise; with SYNCS, with the frame sync byte every 97 bytes, so that the decoder
+// finds plenty of false frames, else without any.
+inline std::string noise(size_t bytes, bool syncs) {
+    std::string art(bytes, '\0');
+    unsigned long state = 7;
+    for (size_t i = 0; i < bytes; i++) {
+        state = prng(state);
+        unsigned char b = (unsigned char)(state >> 24);
+        art[i] = (char)(syncs && i % 97 == 0 ? 0xFF : b == 0xFF ? 0xFE : b);
+    }
+    return art;
+}
+
+// What cover art is to the decoder: noise full of false frames.
+inline std::string coverArt(size_t bytes) {
+    return noise(bytes, true);
+}
+
 } // namespace snd

@@ -217,6 +217,8 @@ struct sound_converter {
             if (r <= 0)
                 return r;
             rate = mp3_getSamplerate(sound->fd);
+            if (rate == 0)
+                return r; // silence for input that held no frame yet: ask again next time
             if (rate == AUDIO_RATE || !startResampler()) {
                 passthrough = true;
                 return r;

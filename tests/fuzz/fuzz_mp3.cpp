@@ -4,8 +4,8 @@
 // at a time, converted on the way) and plays each through. Files from the host folder are read
 // ahead by the loader thread, so both meet it.
 //
-// Inputs stay below the loader's buffer (make fuzz passes -max_len): a longer file has the
-// loader wait 70 ms between its reads, which would make each execution slow.
+// Inputs stay below the loader's buffer (make fuzz passes -max_len), so that the loader reads
+// each in one go and an execution stays short.
 #include "fuzz_support.h"
 
 #include <cstddef>

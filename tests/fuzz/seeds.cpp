@@ -210,6 +210,27 @@ void soundSeeds() {
     for (const fs::path &p : filesIn("sound", ".mp3"))
         if (fs::file_size(p) <= loaderBuffer)
             seed("mp3", p.filename().string(), support::readFile(p.string()));
+    // What players' files carry: tags around the frames, and an Info frame (the encoder's
+    // silent first frame that tells the frame count) in front of them.
+    const std::string drop = support::readFile(support::sourcePath("sound/balldrop.mp3"));
+    seed("mp3", "tagged.mp3",
+         snd::id3v2Tag(snd::coverArt(2000)) + drop + "TAG" + std::string(125, ' '));
+    seed("mp3", "tagged-footer.mp3", snd::id3v2Tag("TIT2", true) + drop);
+    if (drop.size() > 4) {
+        // MPEG-1 layer III: 144 * bit rate / sample rate bytes, plus the padding byte.
+        static const int kbps[16] = {0,   32,  40,  48,  56,  64,  80,  96,
+                                     112, 128, 160, 192, 224, 256, 320, 0};
+        static const int hz[4] = {44100, 48000, 32000, 0};
+        const unsigned char *h = (const unsigned char *)drop.data();
+        const int rate = hz[(h[2] >> 2) & 3], bits = kbps[h[2] >> 4];
+        if (rate && bits) {
+            std::string info = drop.substr(0, 4);
+            info.resize((size_t)(144000 * bits / rate + ((h[2] >> 1) & 1)), '\0');
+            const bool mono = (h[3] >> 6) == 3;
+            info.replace(4 + (mono ? 17 : 32), 12, std::string("Info\0\0\0\x01\0\0\0\x10", 12));
+            seed("mp3", "info-frame.mp3", info + drop);
+        }
+    }
 }
 
 // Save files: the five level numbers, then the five lives, big-endian, in 8192 bytes.
