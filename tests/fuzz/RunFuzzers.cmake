@@ -42,17 +42,21 @@ foreach(t IN LISTS TARGETS)
     message(STATUS "${t}: fuzzing for ${SECONDS} s")
   endif()
   file(MAKE_DIRECTORY ${corpus} ${findings} ${DIR}/logs)
-  # Inputs that once showed a fault are run first, every time.
+  # Inputs that once showed a fault are run first, every time: the target's own, and those of
+  # the target whose input it reads too.
   set(regressions "")
-  if(IS_DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/regressions/${t})
-    set(regressions ${CMAKE_CURRENT_LIST_DIR}/regressions/${t})
-  endif()
+  foreach(r IN ITEMS ${t} ${FUZZ_SEEDS_${t}})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/regressions/${r})
+      list(APPEND regressions ${CMAKE_CURRENT_LIST_DIR}/regressions/${r})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES regressions)
   # A single allocation above 512 MB, or a process above 2 GB, is a finding; the loaders' own
   # lines (stdout, stderr) are dropped, libFuzzer's and the sanitizers' are kept.
   execute_process(
     COMMAND ${DIR}/${t} -max_total_time=${SECONDS} -print_final_stats=1 -close_fd_mask=3
       -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=20 -artifact_prefix=${findings}/
-      ${FUZZ_FLAGS_${t}} ${corpus} ${DIR}/seeds/${t} ${regressions}
+      ${FUZZ_FLAGS_${t}} ${corpus} ${DIR}/seeds/${FUZZ_SEEDS_${t}} ${regressions}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT ${limit})
   file(WRITE ${log} "${out}")
 

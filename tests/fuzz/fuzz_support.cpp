@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -77,6 +78,28 @@ void writeInput(const std::string &name, const uint8_t *data, size_t size) {
         done += (size_t)n;
     }
     close(fd);
+}
+
+MemoryFile::MemoryFile(const char *name, const uint8_t *data, size_t size) {
+    // The table is filled on the first open; a name that is not built in would be looked for
+    // among the host's files, so a built-in one is opened.
+    rom_close(rom_open((const char *)rom_files[0].filename, "rb"));
+    for (int i = 0; i < rom_file_count; i++)
+        if (std::strcmp((const char *)rom_files[i].filename, name) == 0)
+            std::abort(); // a built-in name: the table would give its own file
+    if (std::strlen(name) >= sizeof entry->filename || size > 0x7fffffff)
+        std::abort();
+    entry = &rom_files[rom_file_count - 1];
+    lent = *entry;
+    std::snprintf((char *)entry->filename, sizeof entry->filename, "%s", name);
+    // A null start ends the table: an empty input still needs somewhere to point.
+    static const unsigned char nothing = 0;
+    entry->start = size > 0 ? data : &nothing;
+    entry->size = (int)size;
+}
+
+MemoryFile::~MemoryFile() {
+    *entry = lent;
 }
 
 void fixPngCrcs(uint8_t *data, size_t size) {

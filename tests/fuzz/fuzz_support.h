@@ -2,6 +2,7 @@
 // the game never does (it keeps its tile sets for good).
 #pragma once
 
+#include "res/rom.h"
 #include "support/tempdir.h"
 
 class Board;
@@ -35,6 +36,22 @@ void playSound(const char *name, int loadData);
 
 // Writes an input as the whole of the file NAME in workDir(), replacing what was there.
 void writeInput(const std::string &name, const uint8_t *data, size_t size);
+
+// An input the game's loaders open by NAME and read from memory, as they read a file built
+// into the program (rom_isFast), for the object's life: no file is written, no kit is needed,
+// and no loader thread starts. The built-in file table lends its last entry for it, renamed,
+// and gets it back when the object goes. NAME must not be built in (it would be found first).
+class MemoryFile {
+  public:
+    MemoryFile(const char *name, const uint8_t *data, size_t size);
+    ~MemoryFile();
+    MemoryFile(const MemoryFile &) = delete;
+    MemoryFile &operator=(const MemoryFile &) = delete;
+
+  private:
+    rom_entry_t *entry;
+    rom_entry_t lent; // the entry as it was
+};
 
 // Puts right the CRC of every whole chunk of the PNG file at DATA (signature first), so that
 // mutated files get past libpng's checks to the parts behind them. Stops at the first chunk
