@@ -185,6 +185,55 @@ TEST(LoadSound, RefusesWhatIsNotSixteenBitPcm) {
     }
 }
 
+// The bytes of an extensible format chunk after cbSize: the valid bits, the channel mask and
+// the sub-format GUID, CODE followed by the standard GUID's tail unless TAIL says otherwise.
+std::string extension(uint16_t code, const char *tail = "\x00\x00\x00\x00\x10\x00\x80\x00"
+                                                        "\x00\xaa\x00\x38\x9b\x71") {
+    std::string s;
+    support::putLE16(s, 16);
+    support::putLE32(s, 3);
+    support::putLE16(s, code);
+    return s + std::string(tail, 14);
+}
+
+// WAVE_FORMAT_EXTENSIBLE plays as PCM when its sub-format is PCM; any other sub-format is
+// refused with the format line.
+TEST(LoadSound, ExtensibleFormatPlaysItsPcmSubFormat) {
+    support::HostDir host;
+    const Samples values = snd::ramp(3000, -1500);
+    const char *refused = "Error: File \"f.wav\" cannot be played: format 65534 with 2 channels, "
+                          "16 bits and 48000 Hz; only 16-bit PCM with one or two channels plays.\n";
+    const struct {
+        const char *name;
+        std::string extension;
+        const char *message; // empty: plays
+    } cases[] = {
+        {"pcm", extension(1), ""},
+        {"float", extension(3), refused},
+        {"pcm code, other GUID",
+         extension(1, "\x00\x00\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x72"), refused},
+        {"no extension", "", refused},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WavFile w;
+        w.tag = 0xFFFE;
+        w.fmtSize = c.extension.empty() ? 18 : 40;
+        w.cbSize = (uint16_t)c.extension.size();
+        w.extension = c.extension;
+        w.data = snd::sampleBytes(values);
+        host.write("f.wav", snd::wavBytes(w));
+        for (int loadData : {1, 0}) {
+            snd::TestSound s("f.wav", loadData);
+            EXPECT_EQ(s.load(), c.message);
+            if (*c.message)
+                EXPECT_FALSE(soundAvailable(&s.s));
+            else
+                EXPECT_EQ(snd::readAll(&s.s, 1000), values);
+        }
+    }
+}
+
 Samples sine(double hz, int rate, double seconds, int channels, double amplitude = 12000) {
     Samples v;
     int n = (int)(rate * seconds);

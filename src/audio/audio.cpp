@@ -246,7 +246,9 @@ sound_converter *newConverter(sound_t *effect) {
 }
 
 bool isPlayableWave(const wave_format_ex_t &f) {
-    return f.wFormatTag == WAVE_FORMAT_PCM && f.wBitsPerSample == 16 &&
+    // An extensible format chunk plays as the format its sub-format names.
+    int format = f.wFormatTag == WAVE_FORMAT_EXTENSIBLE ? f.subFormat : f.wFormatTag;
+    return format == WAVE_FORMAT_PCM && f.wBitsPerSample == 16 &&
            (f.nChannels == 1 || f.nChannels == 2) && f.nSamplesPerSec >= 1000 &&
            f.nSamplesPerSec <= 384000;
 }

@@ -14,6 +14,9 @@ typedef struct wave_format_ex {
     uint16_t nBlockAlign;
     uint16_t wBitsPerSample;
     uint16_t cbSize; // meaningless when the format chunk is only 16 bytes long
+    // For WAVE_FORMAT_EXTENSIBLE, the format its sub-format GUID names when that GUID is one of
+    // the standard ones (the format, then -0000-0010-8000-00aa00389b71); otherwise 0.
+    uint16_t subFormat;
 } wave_format_ex_t;
 
 // The file's first 20 bytes: the RIFF header and the id and size of the format chunk.
@@ -31,7 +34,7 @@ typedef struct wave_data_head {
     uint32_t data1; // sample bytes that follow
 } wave_data_head_t;
 
-enum { WAVE_FORMAT_PCM = 1 };
+enum { WAVE_FORMAT_PCM = 1, WAVE_FORMAT_EXTENSIBLE = 0xFFFE };
 
 extern "C" {
 // Opens FILENAME through the built-in file table and checks its header. Returns the handle
