@@ -234,6 +234,44 @@ TEST(LoadSound, ExtensibleFormatPlaysItsPcmSubFormat) {
     }
 }
 
+// A 16-bit PCM file at a rate the resampler does not take is refused for its rate; a file
+// whose format is wrong as well is refused for its format.
+TEST(LoadSound, RefusesRatesOutsideThoseThatPlay) {
+    support::HostDir host;
+    const struct {
+        int tag, rate;
+        const char *message; // empty: plays
+    } cases[] = {
+        {1, 500,
+         "Error: File \"f.wav\" cannot be played: its sample rate of 500 Hz is outside the 1000 "
+         "to 384000 Hz that play.\n"},
+        {1, 999,
+         "Error: File \"f.wav\" cannot be played: its sample rate of 999 Hz is outside the 1000 "
+         "to 384000 Hz that play.\n"},
+        {1, 1000, ""},
+        {1, 384000, ""},
+        {1, 384001,
+         "Error: File \"f.wav\" cannot be played: its sample rate of 384001 Hz is outside the "
+         "1000 to 384000 Hz that play.\n"},
+        {3, 500,
+         "Error: File \"f.wav\" cannot be played: format 3 with 2 channels, 16 bits and 500 Hz; "
+         "only 16-bit PCM with one or two channels plays.\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rate);
+        WavFile w;
+        w.tag = c.tag;
+        w.rate = c.rate;
+        w.data = snd::sampleBytes(Samples(2000, 100));
+        host.write("f.wav", snd::wavBytes(w));
+        for (int loadData : {1, 0}) {
+            snd::TestSound s("f.wav", loadData);
+            EXPECT_EQ(s.load(), c.message);
+            EXPECT_EQ(soundAvailable(&s.s) != 0, !*c.message);
+        }
+    }
+}
+
 Samples sine(double hz, int rate, double seconds, int channels, double amplitude = 12000) {
     Samples v;
     int n = (int)(rate * seconds);

@@ -245,12 +245,15 @@ sound_converter *newConverter(sound_t *effect) {
     return c;
 }
 
+// The sample rates of a WAV the resampler takes.
+const unsigned kMinWaveRate = 1000;
+const unsigned kMaxWaveRate = 384000;
+
 bool isPlayableWave(const wave_format_ex_t &f) {
     // An extensible format chunk plays as the format its sub-format names.
     int format = f.wFormatTag == WAVE_FORMAT_EXTENSIBLE ? f.subFormat : f.wFormatTag;
     return format == WAVE_FORMAT_PCM && f.wBitsPerSample == 16 &&
-           (f.nChannels == 1 || f.nChannels == 2) && f.nSamplesPerSec >= 1000 &&
-           f.nSamplesPerSec <= 384000;
+           (f.nChannels == 1 || f.nChannels == 2);
 }
 
 void preloadFailed(sound_t *effect, const char *message) {
@@ -389,6 +392,14 @@ void loadWave(sound_t *effect) {
                     "and %u Hz; only 16-bit PCM with one or two channels plays.\n",
                     effect->filename, (unsigned)f.wFormatTag, (unsigned)f.nChannels,
                     (unsigned)f.wBitsPerSample, (unsigned)f.nSamplesPerSec);
+        rom_close(effect->fin);
+        effect->fin = nullptr;
+        return;
+    }
+    if (f.nSamplesPerSec < kMinWaveRate || f.nSamplesPerSec > kMaxWaveRate) {
+        std::printf("Error: File \"%s\" cannot be played: its sample rate of %u Hz is outside "
+                    "the %u to %u Hz that play.\n",
+                    effect->filename, (unsigned)f.nSamplesPerSec, kMinWaveRate, kMaxWaveRate);
         rom_close(effect->fin);
         effect->fin = nullptr;
         return;
