@@ -350,4 +350,41 @@ TEST(LoadSound, CutFileStreamsFromItsStart) {
     EXPECT_EQ(snd::readAll(&s.s, 4992), Samples(1500, 321));
 }
 
+// A data chunk declaring 2^31 bytes or more cannot be preloaded: the loader says so and, as
+// for any sound that is not preloaded, streams it from its first sample to the end of the file.
+TEST(LoadSound, DataChunkOfTwoGigabytesStreamsToTheEndOfTheFile) {
+    support::HostDir host;
+    const struct { int rate, channels; } shapes[] = {{48000, 2}, {48000, 1}, {24000, 2}};
+    for (uint32_t declared : {0x80000000u, 0xFFFFFFFFu}) {
+        for (const auto &shape : shapes) {
+            SCOPED_TRACE(std::to_string(declared) + " bytes at " + std::to_string(shape.rate) +
+                         " Hz, " + std::to_string(shape.channels));
+            WavFile w;
+            w.rate = shape.rate;
+            w.channels = shape.channels;
+            w.data = snd::sampleBytes(Samples(1000 * shape.channels, 300));
+            std::string bytes = snd::wavBytes(w);
+            std::string size;
+            support::putLE32(size, declared);
+            bytes.replace(bytes.find("data") + 4, 4, size);
+            host.write("big.wav", bytes);
+            for (int loadData : {1, 0}) {
+                snd::TestSound s("big.wav", loadData);
+                EXPECT_EQ(s.load(),
+                          loadData ? "Error: Not enough memory to load \"big.wav\".\n" : "");
+                EXPECT_EQ(s.s.loadData, 0);
+                Samples out = snd::readAll(&s.s, 4992);
+                const size_t frames = 1000 * 48000 / shape.rate;
+                if (shape.rate == 48000) {
+                    EXPECT_EQ(out, Samples(2 * frames, 300));
+                } else {
+                    EXPECT_NEAR((double)out.size() / 2, frames, 16);
+                    ASSERT_FALSE(out.empty());
+                    EXPECT_NEAR(out[out.size() / 2], 300, 2) << "the samples, resampled";
+                }
+            }
+        }
+    }
+}
+
 } // namespace

@@ -264,14 +264,29 @@ void preloadFailed(sound_t *effect, const char *message) {
 }
 
 // Reads the whole data chunk of an open WAV into data, converted to stereo at 48 kHz.
+// Bytes from FIN's position to the end of its file, or -1 when that cannot be told.
+long bytesToEnd(rom_stream_t *fin) {
+    long here = rom_tell(fin);
+    long end = rom_seek(fin, 0, SEEK_END) == 0 ? rom_tell(fin) : -1;
+    rom_seek(fin, (int)here, SEEK_SET);
+    return here >= 0 && end >= here ? end - here : -1;
+}
+
+// A data chunk of 2^31 bytes or more (openWave's INT_MAX) is more than a preload can hold.
+bool isHugeWave(const sound_t *effect) {
+    return effect->filesize == INT_MAX;
+}
+
 void preloadWave(sound_t *effect, int channels, int rate) {
+    if (isHugeWave(effect)) {
+        preloadFailed(effect, "Error: Not enough memory to load \"%s\".\n");
+        return;
+    }
     int size = effect->filesize > 0 ? effect->filesize : 0;
     // A header may declare more data than the file holds (up to 2 GB): that read would come
     // up short anyway, so it fails now, before the memory is taken.
-    long here = rom_tell(effect->fin);
-    long end = rom_seek(effect->fin, 0, SEEK_END) == 0 ? rom_tell(effect->fin) : -1;
-    rom_seek(effect->fin, (int)here, SEEK_SET);
-    if (here >= 0 && end >= here && size > end - here) {
+    long left = bytesToEnd(effect->fin);
+    if (left >= 0 && size > left) {
         preloadFailed(effect, "Error: Loading of file \"%s\" failed.\n");
         rom_seek(effect->fin, effect->startoffset, SEEK_SET);
         return;
@@ -411,6 +426,12 @@ void loadWave(sound_t *effect) {
         preloadWave(effect, channels, rate);
         if (effect->loadData)
             return;
+    }
+    if (isHugeWave(effect)) {
+        // Streamed to the real end of the file, whatever the header says.
+        long left = bytesToEnd(effect->fin);
+        if (left >= 0 && left < INT_MAX)
+            effect->filesize = (int)(left - left % (2 * channels));
     }
     if (channels != 2 || rate != AUDIO_RATE) {
         sound_converter *c = newConverter(effect);

@@ -1,5 +1,6 @@
 #include "waveformat.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -76,6 +77,6 @@ rom_stream_t *openWave(const char *filename, wave_format_ex_t *format, int *file
     }
     std::memcpy(data.data, raw, 4);
     data.data1 = le32(raw + 4);
-    *filesize = (int)data.data1;
+    *filesize = data.data1 > (uint32_t)INT_MAX ? INT_MAX : (int)data.data1;
     return fin;
 }

@@ -40,6 +40,7 @@ extern "C" {
 // Opens FILENAME through the built-in file table and checks its header. Returns the handle
 // positioned at the first sample byte, with the format in *format and the sample data's size
 // in *filesize, or prints one line and returns null. Only the data chunk may follow the
-// format chunk; the format itself is not judged here.
+// format chunk; the format itself is not judged here. A data chunk of 2^31 bytes or more gives
+// INT_MAX, as much as an int holds.
 rom_stream_t *openWave(const char *filename, wave_format_ex_t *format, int *filesize);
 }
