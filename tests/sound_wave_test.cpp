@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -383,6 +384,42 @@ TEST(LoadSound, DataChunkOfTwoGigabytesStreamsToTheEndOfTheFile) {
                     EXPECT_NEAR(out[out.size() / 2], 300, 2) << "the samples, resampled";
                 }
             }
+        }
+    }
+}
+
+// A WAV that would take more than AUDIO_MAX_PRELOAD bytes in the mix is streamed instead of
+// preloaded, without a line; one just under it is preloaded. A low rate counts as it grows.
+TEST(LoadSound, PreloadStopsAtItsLimit) {
+    support::HostDir host;
+    const struct {
+        int rate, channels;
+        int over; // frames beyond the most that preload
+        int loadData;
+    } cases[] = {
+        {1000, 1, 1, 0},
+        {1000, 2, 1, 0},
+        {1000, 1, -1, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + ", " +
+                     std::to_string(c.over));
+        const int most = AUDIO_MAX_PRELOAD / (4 * (AUDIO_RATE / c.rate));
+        WavFile w;
+        w.rate = c.rate;
+        w.channels = c.channels;
+        w.data = snd::sampleBytes(Samples((size_t)(most + c.over) * c.channels, 300));
+        host.write("long.wav", snd::wavBytes(w));
+        snd::TestSound s("long.wav", 1);
+        EXPECT_EQ(s.load(), "");
+        EXPECT_EQ(s.s.loadData, c.loadData);
+        EXPECT_EQ(s.s.data != nullptr, c.loadData == 1);
+        if (!c.loadData) {
+            play_t node{&s.s, 0, nullptr};
+            std::vector<unsigned char> block(AUDIO_BLOCK_SIZE);
+            for (int i = 0; i < 3; i++)
+                ASSERT_EQ(readData(&node, block.data(), AUDIO_BLOCK_SIZE), AUDIO_BLOCK_SIZE);
+            EXPECT_EQ(((const int16_t *)block.data())[100], 300) << "the stream plays";
         }
     }
 }

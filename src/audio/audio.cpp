@@ -291,6 +291,10 @@ void preloadWave(sound_t *effect, int channels, int rate) {
         rom_seek(effect->fin, effect->startoffset, SEEK_SET);
         return;
     }
+    if ((double)(size / (2 * channels)) * AUDIO_RATE / rate * 4 > AUDIO_MAX_PRELOAD) {
+        effect->loadData = 0; // streamed instead
+        return;
+    }
     unsigned char *raw = (unsigned char *)std::malloc((size_t)size + 1);
     if (!raw) {
         preloadFailed(effect, "Error: Not enough memory to load \"%s\".\n");
