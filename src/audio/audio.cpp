@@ -108,6 +108,18 @@ unsigned char *resampleAll(const int16_t *in, size_t frames, int rate, size_t *o
     return out;
 }
 
+// The rate of the frame FD decoded last. mp3_getSamplerate tells the first frame's; an MP3
+// whose later frames have another rate would play them at the first one's pitch.
+int lastFrameRate(mp3_stream_t *fd) {
+    return (int)fd->Synth.pcm.samplerate;
+}
+
+void refuseRateChange(const sound_t *effect, int from, int to) {
+    std::printf("Error: File \"%s\" cannot be played: its sample rate changes from %d Hz to %d "
+                "Hz.\n",
+                effect->filename, from, to);
+}
+
 } // namespace
 
 // A streamed source turned into stereo at 48 kHz on the way to the mixer.
@@ -122,6 +134,7 @@ struct sound_converter {
     int wavTotal = 0; // WAV: sample bytes of the data chunk
     int wavLeft = 0;  // WAV: sample bytes still to read
     bool passthrough = false;
+    bool refused = false; // an MP3 whose rate changed: it plays no more
     soxr_t soxr = nullptr;
     int16_t input[2 * kMaxFrames]; // source frames for the resampler, at the source's rate
     int pending = 0;               // frames of input read ahead and not yet handed over
@@ -132,12 +145,24 @@ struct sound_converter {
             soxr_delete(soxr);
     }
 
+    // Up to BYTES bytes from the MP3; -1 at its end, and from where its rate changes on (with
+    // a line, once).
+    int readMp3(void *out, int bytes) {
+        if (refused || !sound->fd)
+            return -1;
+        int r = mp3_read(sound->fd, out, bytes);
+        if (r > 0 && rate != 0 && lastFrameRate(sound->fd) != rate) {
+            refuseRateChange(sound, rate, lastFrameRate(sound->fd));
+            refused = true;
+            return -1;
+        }
+        return r;
+    }
+
     // Up to FRAMES stereo frames from the source; 0 at its end.
     int readSource(int16_t *out, int frames) {
         if (isMp3) {
-            if (!sound->fd)
-                return 0;
-            int r = mp3_read(sound->fd, out, frames * 4);
+            int r = readMp3(out, frames * 4);
             return r > 0 ? r / 4 : 0;
         }
         if (!sound->fin)
@@ -206,17 +231,23 @@ struct sound_converter {
 
     // SIZE bytes of stereo at 48 kHz, fewer at the end of the source; 0 or less at its end.
     int read(unsigned char *buffer, int size) {
+        if (refused)
+            return -1;
         if (passthrough)
-            return isMp3 ? (sound->fd ? mp3_read(sound->fd, buffer, size) : -1)
-                         : readSource((int16_t *)buffer, size / 4) * 4;
+            return isMp3 ? readMp3(buffer, size) : readSource((int16_t *)buffer, size / 4) * 4;
         if (rate == 0) {
             // An MP3 tells its rate with its first frame: read as the mixer asked, then look.
-            if (!sound->fd || size > 4 * kMaxFrames)
+            if (size > 4 * kMaxFrames)
                 return -1;
-            int r = mp3_read(sound->fd, buffer, size);
+            int r = readMp3(buffer, size);
             if (r <= 0)
                 return r;
             rate = mp3_getSamplerate(sound->fd);
+            if (lastFrameRate(sound->fd) != rate) {
+                refuseRateChange(sound, rate, lastFrameRate(sound->fd));
+                refused = true;
+                return -1;
+            }
             if (rate == AUDIO_RATE || !startResampler()) {
                 passthrough = true;
                 return r;
@@ -376,6 +407,12 @@ void preloadMp3(sound_t *effect) {
         if (r <= 0)
             break;
         total += r;
+        if (lastFrameRate(effect->fd) != mp3_getSamplerate(effect->fd)) {
+            refuseRateChange(effect, mp3_getSamplerate(effect->fd), lastFrameRate(effect->fd));
+            std::free(data);
+            unloadSound(effect);
+            return;
+        }
     }
     if (total <= 0) {
         effect->data = data;
