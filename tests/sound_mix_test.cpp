@@ -265,4 +265,32 @@ TEST_F(Handover, StalledFramesReplayOldBlocksAndLoseNothing) {
     EXPECT_EQ(starts, expect) << "the old blocks again, then on where the music left off";
 }
 
+// The DMA plays whole sample frames: a length handed to AUDIO_InitDMA that is not a multiple
+// of 4 loses its part frame, and one under 4 hands over nothing (silence), instead of leaving
+// the player stepping for ever over a part frame it never uses up.
+TEST(KitAudio, HandsOverWholeSampleFrames) {
+    const int16_t block[] = {11, 12, 21, 22, 31, 32};
+    const struct {
+        u32 length;
+        Samples played; // four sample frames, the block over and over again
+    } cases[] = {
+        {12, {11, 12, 21, 22, 31, 32, 11, 12}},
+        {9, {11, 12, 21, 22, 11, 12, 21, 22}},
+        {6, {11, 12, 11, 12, 11, 12, 11, 12}},
+        {4, {11, 12, 11, 12, 11, 12, 11, 12}},
+        {2, Samples(8, 0)},
+        {0, Samples(8, 0)},
+    };
+    AUDIO_RegisterDMACallback(nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.length);
+        AUDIO_InitDMA((uintptr_t)block, c.length);
+        AUDIO_StartDMA();
+        Samples played;
+        HOST_PlayAudio(4, &played);
+        AUDIO_StopDMA();
+        EXPECT_EQ(played, c.played);
+    }
+}
+
 } // namespace
