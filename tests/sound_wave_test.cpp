@@ -351,6 +351,24 @@ TEST(LoadSound, CutFileStreamsFromItsStart) {
     EXPECT_EQ(snd::readAll(&s.s, 4992), Samples(1500, 321));
 }
 
+// A header that declares a gigabyte of data in a small file is refused before any memory is
+// taken for it: preloading fails with its line, as the short read would, and the sound streams
+// what the file holds. (Without that refusal it would pass the preload limit and stream
+// without a word.)
+TEST(LoadSound, DeclaredGigabyteIsRefusedBeforeItsMemoryIsTaken) {
+    support::HostDir host;
+    std::string bytes = snd::stereoWav(Samples(2000, 321));
+    std::string size;
+    support::putLE32(size, 1u << 30);
+    bytes.replace(bytes.find("data") + 4, 4, size);
+    host.write("liar.wav", bytes);
+    snd::TestSound s("liar.wav", 1);
+    EXPECT_EQ(s.load(), "Error: Loading of file \"liar.wav\" failed.\n");
+    EXPECT_EQ(s.s.loadData, 0);
+    EXPECT_EQ(s.s.data, nullptr);
+    EXPECT_EQ(snd::readAll(&s.s, 4992), Samples(2000, 321));
+}
+
 // A data chunk declaring 2^31 bytes or more cannot be preloaded: the loader says so and, as
 // for any sound that is not preloaded, streams it from its first sample to the end of the file.
 TEST(LoadSound, DataChunkOfTwoGigabytesStreamsToTheEndOfTheFile) {

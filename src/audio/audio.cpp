@@ -41,6 +41,7 @@ int soundOn = -1;
 alignas(32) unsigned char audioBuffer[2][AUDIO_BLOCK_SIZE];
 std::atomic<int> writeAudioBuffer{0};
 std::atomic<int> readAudioBuffer{1};
+void (*fillStartHook)(void) = nullptr;
 
 namespace {
 
@@ -678,6 +679,8 @@ void playAudio(void) {
         mixingAudioBuffer.store(0);
         return;
     }
+    if (fillStartHook)
+        fillStartHook();
     getNextAudioData(audioBuffer[block], AUDIO_BLOCK_SIZE);
     DCFlushRange(audioBuffer[block], AUDIO_BLOCK_SIZE);
     mixingAudioBuffer.store(0);

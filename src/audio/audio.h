@@ -102,5 +102,8 @@ void getNextAudioData(unsigned char *buffer, int size);
 void audioDataTransferCallback(void);
 }
 
+// Tests: called by playAudio as it starts to fill a block, where the audio interrupt may come.
+extern void (*fillStartHook)(void);
+
 // Closes a sound's sources and frees its samples, leaving it as before loadSound (tests).
 void unloadSound(sound_t *effect);
