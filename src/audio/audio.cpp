@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <type_traits>
 
@@ -288,14 +289,18 @@ bool isPlayableWave(const wave_format_ex_t &f) {
            (f.nChannels == 1 || f.nChannels == 2);
 }
 
+// Prints MESSAGE (none when empty), frees what was preloaded and leaves the sound to stream.
 void preloadFailed(sound_t *effect, const char *message) {
-    std::printf(message, effect->filename);
+    if (*message)
+        std::printf(message, effect->filename);
     std::free(effect->data);
     effect->data = nullptr;
     effect->loadData = 0;
 }
 
-// Reads the whole data chunk of an open WAV into data, converted to stereo at 48 kHz.
+const char *const kNoMemory = "Error: Not enough memory to load \"%s\".\n";
+const char *const kLoadFailed = "Error: Loading of file \"%s\" failed.\n";
+
 // Bytes from FIN's position to the end of its file, or -1 when that cannot be told.
 long bytesToEnd(rom_stream_t *fin) {
     long here = rom_tell(fin);
@@ -309,69 +314,64 @@ bool isHugeWave(const sound_t *effect) {
     return effect->filesize == INT_MAX;
 }
 
-void preloadWave(sound_t *effect, int channels, int rate) {
-    if (isHugeWave(effect)) {
-        preloadFailed(effect, "Error: Not enough memory to load \"%s\".\n");
-        return;
-    }
+struct FreeBlock {
+    void operator()(void *p) const { std::free(p); }
+};
+using Block = std::unique_ptr<unsigned char, FreeBlock>;
+
+// Reads the whole data chunk of EFFECT's open WAV into data and filesize, converted to stereo
+// at 48 kHz. Null when done; else the line saying why not, empty when none is due (the sound
+// is only too long to preload) or one was printed already.
+const char *readWholeWave(sound_t *effect, int channels, int rate) {
+    if (isHugeWave(effect))
+        return kNoMemory;
     int size = effect->filesize > 0 ? effect->filesize : 0;
     // A header may declare more data than the file holds (up to 2 GB): that read would come
     // up short anyway, so it fails now, before the memory is taken.
     long left = bytesToEnd(effect->fin);
-    if (left >= 0 && size > left) {
-        preloadFailed(effect, "Error: Loading of file \"%s\" failed.\n");
-        rom_seek(effect->fin, effect->startoffset, SEEK_SET);
-        return;
-    }
-    if ((double)(size / (2 * channels)) * AUDIO_RATE / rate * 4 > AUDIO_MAX_PRELOAD) {
-        effect->loadData = 0; // streamed instead
-        return;
-    }
-    unsigned char *raw = (unsigned char *)std::malloc((size_t)size + 1);
-    if (!raw) {
-        preloadFailed(effect, "Error: Not enough memory to load \"%s\".\n");
-        return;
-    }
-    int got = size > 0 ? rom_read(effect->fin, raw, size) : 0;
-    if (got != size) {
-        std::free(raw);
-        preloadFailed(effect, "Error: Loading of file \"%s\" failed.\n");
-        // Streamed from here on: from its first sample, not from where the read stopped.
-        rom_seek(effect->fin, effect->startoffset, SEEK_SET);
-        return;
-    }
+    if (left >= 0 && size > left)
+        return kLoadFailed;
+    if ((double)(size / (2 * channels)) * AUDIO_RATE / rate * 4 > AUDIO_MAX_PRELOAD)
+        return "";
+    Block raw((unsigned char *)std::malloc((size_t)size + 1));
+    if (!raw)
+        return kNoMemory;
+    if ((size > 0 ? rom_read(effect->fin, raw.get(), size) : 0) != size)
+        return kLoadFailed;
     if (channels == 2 && rate == AUDIO_RATE) {
-        wavToMachineOrder(raw, size);
-        effect->data = raw;
-    } else {
-        int frames = size / (2 * channels);
-        int16_t *stereo = (int16_t *)std::malloc((size_t)frames * 4 + 4);
-        if (!stereo) {
-            std::free(raw);
-            preloadFailed(effect, "Error: Not enough memory to load \"%s\".\n");
-            rom_seek(effect->fin, effect->startoffset, SEEK_SET);
-            return;
-        }
-        wavToStereo(raw, frames, channels, stereo);
-        std::free(raw);
-        size = frames * 4;
-        if (rate != AUDIO_RATE) {
-            size_t outFrames = 0;
-            unsigned char *out =
-                resampleAll(stereo, (size_t)frames, rate, &outFrames, effect->filename);
-            std::free(stereo);
-            if (!out) {
-                effect->loadData = 0;
-                rom_seek(effect->fin, effect->startoffset, SEEK_SET);
-                return;
-            }
-            effect->data = out;
-            size = (int)outFrames * 4;
-        } else {
-            effect->data = (unsigned char *)stereo;
-        }
+        wavToMachineOrder(raw.get(), size);
+        effect->data = raw.release();
+        effect->filesize = size;
+        return nullptr;
     }
-    effect->filesize = size;
+    int frames = size / (2 * channels);
+    Block stereo((unsigned char *)std::malloc((size_t)frames * 4 + 4));
+    if (!stereo)
+        return kNoMemory;
+    wavToStereo(raw.get(), frames, channels, (int16_t *)stereo.get());
+    raw.reset();
+    if (rate == AUDIO_RATE) {
+        effect->data = stereo.release();
+        effect->filesize = frames * 4;
+        return nullptr;
+    }
+    size_t outFrames = 0;
+    effect->data = resampleAll((const int16_t *)stereo.get(), (size_t)frames, rate, &outFrames,
+                               effect->filename);
+    if (!effect->data)
+        return ""; // resampleAll has said why
+    effect->filesize = (int)outFrames * 4;
+    return nullptr;
+}
+
+// Preloads an open WAV and closes it; when that fails, it streams from its first sample (not
+// from where a read stopped).
+void preloadWave(sound_t *effect, int channels, int rate) {
+    if (const char *failure = readWholeWave(effect, channels, rate)) {
+        preloadFailed(effect, failure);
+        rom_seek(effect->fin, effect->startoffset, SEEK_SET);
+        return;
+    }
     rom_close(effect->fin);
     effect->fin = nullptr;
 }
@@ -382,7 +382,7 @@ void preloadMp3(sound_t *effect) {
     long capacity = effect->filesize > 4 * 1152 ? effect->filesize : 4 * 1152;
     unsigned char *data = (unsigned char *)std::malloc((size_t)capacity);
     if (!data) {
-        preloadFailed(effect, "Error: Not enough memory to load \"%s\".\n");
+        preloadFailed(effect, kNoMemory);
         return;
     }
     long total = 0;
@@ -394,7 +394,7 @@ void preloadMp3(sound_t *effect) {
                 grown <= INT_MAX ? (unsigned char *)std::realloc(data, (size_t)grown) : nullptr;
             if (!more) {
                 effect->data = data;
-                preloadFailed(effect, "Error: Not enough memory to load \"%s\".\n");
+                preloadFailed(effect, kNoMemory);
                 // Streamed instead, from the start.
                 mp3_close(effect->fd);
                 effect->fd = mp3_open(effect->filename);
@@ -417,7 +417,7 @@ void preloadMp3(sound_t *effect) {
     }
     if (total <= 0) {
         effect->data = data;
-        preloadFailed(effect, "Error: Loading of file \"%s\" failed.\n");
+        preloadFailed(effect, kLoadFailed);
         effect->filesize = 0;
         return;
     }
