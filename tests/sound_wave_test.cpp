@@ -351,6 +351,35 @@ TEST(LoadSound, CutFileStreamsFromItsStart) {
     EXPECT_EQ(snd::readAll(&s.s, 4992), Samples(1500, 321));
 }
 
+// Unloading forgets what loading found, so the sound loads again as it did the first time.
+TEST(LoadSound, UnloadLeavesTheSoundAsBeforeLoading) {
+    support::HostDir host;
+    WavFile w;
+    w.rate = 22050;
+    w.channels = 1;
+    w.fmtSize = 18;
+    w.data = snd::sampleBytes(snd::ramp(3000, -1500));
+    host.write("u.wav", snd::wavBytes(w));
+    for (int loadData : {1, 0}) {
+        SCOPED_TRACE(loadData ? "preloaded" : "streamed");
+        snd::TestSound s("u.wav", loadData);
+        ASSERT_EQ(s.load(), "");
+        const Samples first = snd::readAll(&s.s);
+        unloadSound(&s.s);
+        EXPECT_EQ(s.s.fin, nullptr);
+        EXPECT_EQ(s.s.fd, nullptr);
+        EXPECT_EQ(s.s.data, nullptr);
+        EXPECT_EQ(s.s.conv, nullptr);
+        EXPECT_EQ(s.s.startoffset, 0);
+        EXPECT_EQ(s.s.filesize, 0);
+        const wave_format_ex_t none{};
+        EXPECT_EQ(std::memcmp(&s.s.format, &none, sizeof none), 0);
+        EXPECT_FALSE(soundAvailable(&s.s));
+        ASSERT_EQ(s.load(), "");
+        EXPECT_EQ(snd::readAll(&s.s), first);
+    }
+}
+
 // A header that declares a gigabyte of data in a small file is refused before any memory is
 // taken for it: preloading fails with its line, as the short read would, and the sound streams
 // what the file holds. (Without that refusal it would pass the preload limit and stream

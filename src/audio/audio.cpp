@@ -544,6 +544,9 @@ void unloadSound(sound_t *effect) {
     effect->fd = nullptr;
     std::free(effect->data);
     effect->data = nullptr;
+    effect->startoffset = 0;
+    effect->filesize = 0;
+    effect->format = {};
 }
 
 int soundAvailable(sound_t *effect) {

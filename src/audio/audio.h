@@ -105,5 +105,7 @@ void audioDataTransferCallback(void);
 // Tests: called by playAudio as it starts to fill a block, where the audio interrupt may come.
 extern void (*fillStartHook)(void);
 
-// Closes a sound's sources and frees its samples, leaving it as before loadSound (tests).
+// Closes a sound's sources, frees its samples and forgets what loading found (its size, format
+// and first sample's place): as before loadSound, but for loadData, which a failed preload has
+// turned off.
 void unloadSound(sound_t *effect);
