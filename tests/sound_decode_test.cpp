@@ -298,4 +298,56 @@ TEST(Mp3Read, SizeEstimate) {
     mp3_close(fd);
 }
 
+// The first COUNT frames of an MPEG-1 Layer III file without tags.
+std::string firstFrames(const std::string &file, int count) {
+    static const int kbits[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    static const int rates[4] = {44100, 48000, 32000};
+    size_t at = 0;
+    for (int i = 0; i < count && at + 4 <= file.size(); i++) {
+        const unsigned char *h = (const unsigned char *)file.data() + at;
+        at += (size_t)(144000 * kbits[h[2] >> 4] / rates[(h[2] >> 2) & 3] + ((h[2] >> 1) & 1));
+    }
+    return file.substr(0, at);
+}
+
+// An MP3 whose frames change their rate part way would play the later ones at the first one's
+// pitch: preloading refuses it with one line, and a stream plays up to the change (less what
+// the decoder read ahead), says so once, and plays no more, not even when started again.
+TEST(LoadSound, Mp3WhoseRateChangesIsRefused) {
+    support::HostDir host;
+    const std::string at48 = support::builtinBytes(snd::sonar.name);
+    const std::string at44 = firstFrames(support::builtinBytes("sound/drift2005.mp3"), 20);
+    const struct {
+        std::string bytes;
+        int frames; // sample frames at 48 kHz before the change
+        const char *message;
+    } cases[] = {
+        {at48 + at44, snd::framesOf(snd::sonar) * 1152,
+         "Error: File \"x.mp3\" cannot be played: its sample rate changes from 48000 Hz to 44100 "
+         "Hz.\n"},
+        {at44 + at48, 20 * 1152 * 48000 / 44100,
+         "Error: File \"x.mp3\" cannot be played: its sample rate changes from 44100 Hz to 48000 "
+         "Hz.\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        host.write("x.mp3", c.bytes);
+        snd::TestSound preloaded("x.mp3", 1);
+        EXPECT_EQ(preloaded.load(), c.message);
+        EXPECT_FALSE(soundAvailable(&preloaded.s));
+
+        snd::TestSound streamed("x.mp3", 0);
+        EXPECT_EQ(streamed.load(), "");
+        testing::internal::CaptureStdout();
+        Samples out = snd::readAll(&streamed.s);
+        play_t node{&streamed.s, 0, nullptr};
+        resetData(&node);
+        unsigned char block[AUDIO_BLOCK_SIZE];
+        EXPECT_LE(readData(&node, block, AUDIO_BLOCK_SIZE), 0) << "refused for good";
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
+        EXPECT_LE((int)out.size() / 2, c.frames);
+        EXPECT_GE((int)out.size() / 2, c.frames - 4 * 1152);
+    }
+}
+
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -263,6 +265,123 @@ TEST_F(Handover, StalledFramesReplayOldBlocksAndLoseNothing) {
     std::vector<int> expect = {0, b, 2 * b, b, 2 * b, b, 2 * b, 3 * b, 4 * b, 5 * b};
     starts.resize(expect.size());
     EXPECT_EQ(starts, expect) << "the old blocks again, then on where the music left off";
+}
+
+// The interrupt comes just as the mixer starts to fill the free block: it must not hand that
+// block (still holding old samples) to the DMA, but play the one it has again.
+TEST_F(Handover, InterruptAsAFillStartsPlaysTheOldBlockAgain) {
+    std::memset(audioBuffer[1], 0x55, AUDIO_BLOCK_SIZE); // the free block, not yet filled
+    fillStartHook = [] {
+        fillStartHook = nullptr;
+        audioDataTransferCallback();
+    };
+    playAudio();
+    fillStartHook = nullptr;
+    Samples played;
+    for (int frame = 0; frame < 8; frame++) {
+        playAudio();
+        HOST_PlayAudio(800, &played);
+    }
+    const int b = kBlockValues;
+    std::vector<int> starts = blockStarts(played);
+    starts.resize(5);
+    EXPECT_EQ(starts, (std::vector<int>{0, b, 2 * b, 3 * b, 4 * b}))
+        << "the first piece again, from its start, then on without a gap";
+    EXPECT_EQ(std::count(played.begin(), played.end(), 0x5555), 0)
+        << "the block being filled was played";
+}
+
+// A piece streamed through the resampler starts again from its first sample each time it
+// comes round, whether it was played to its end or stopped part way.
+TEST_F(Mixer, ResampledPieceStartsAgainFromItsStart) {
+    WavFile w;
+    w.rate = 22050;
+    w.channels = 1;
+    Samples values;
+    for (int i = 0; i < 8000; i++)
+        values.push_back((int16_t)(i * 3 % 20000 - 10000));
+    w.data = snd::sampleBytes(values);
+    host.write("r.wav", snd::wavBytes(w));
+    snd::TestSound music("r.wav", 0, 1);
+    ASSERT_EQ(music.load(), "");
+    ASSERT_NE(music.s.conv, nullptr);
+    const Samples first = snd::readAll(&music.s, 1000);
+    ASSERT_NEAR((double)first.size() / 2, 8000 * 48000 / 22050, 16);
+    play_t node{&music.s, 0, nullptr};
+    resetData(&node);
+    EXPECT_EQ(snd::readAll(&music.s, 1000), first) << "after its end";
+    resetData(&node);
+    std::vector<unsigned char> part(4 * 1000);
+    ASSERT_EQ(readData(&node, part.data(), (int)part.size()), (int)part.size());
+    resetData(&node);
+    EXPECT_EQ(snd::readAll(&music.s, 1000), first) << "after a part";
+}
+
+// A streamed WAV plays its data chunk and stops there: a chunk after it is not sound.
+TEST_F(Mixer, StreamedPieceEndsWithItsDataChunk) {
+    std::string after = "LIST";
+    support::putLE32(after, 12);
+    after += "INFOISFT\x04\0\0\0";
+    const struct { int rate, channels; } shapes[] = {{48000, 2}, {48000, 1}, {24000, 2}};
+    for (const auto &shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.rate) + " Hz, " + std::to_string(shape.channels));
+        WavFile w;
+        w.rate = shape.rate;
+        w.channels = shape.channels;
+        w.data = snd::sampleBytes(Samples(1000 * shape.channels, 300));
+        host.write("m.wav", snd::wavBytes(w) + after);
+        snd::TestSound music("m.wav", 0, 1);
+        ASSERT_EQ(music.load(), "");
+        play_t node{&music.s, 0, nullptr};
+        played_list = &node;
+        played_current = nullptr;
+        Samples out;
+        for (int i = 0; i < 8; i++) {
+            Samples block = mix();
+            out.insert(out.end(), block.begin(), block.end());
+            if (node.position == 0)
+                break; // the piece has ended and starts again
+        }
+        const size_t frames = 1000 * 48000 / shape.rate;
+        if (shape.rate == 48000) {
+            Samples expect(2 * frames, 300);
+            expect.resize(out.size(), 0);
+            EXPECT_EQ(out, expect);
+        } else {
+            EXPECT_EQ(std::count_if(out.begin(), out.end(), [](int16_t v) { return v > 400; }), 0)
+                << "no sample made of the chunk after";
+            EXPECT_NEAR(std::count_if(out.begin(), out.end(), [](int16_t v) { return v > 200; }),
+                        2 * frames, 64);
+        }
+    }
+}
+
+// The DMA plays whole sample frames: a length handed to AUDIO_InitDMA that is not a multiple
+// of 4 loses its part frame, and one under 4 hands over nothing (silence), instead of leaving
+// the player stepping for ever over a part frame it never uses up.
+TEST(KitAudio, HandsOverWholeSampleFrames) {
+    const int16_t block[] = {11, 12, 21, 22, 31, 32};
+    const struct {
+        u32 length;
+        Samples played; // four sample frames, the block over and over again
+    } cases[] = {
+        {12, {11, 12, 21, 22, 31, 32, 11, 12}},
+        {9, {11, 12, 21, 22, 11, 12, 21, 22}},
+        {6, {11, 12, 11, 12, 11, 12, 11, 12}},
+        {4, {11, 12, 11, 12, 11, 12, 11, 12}},
+        {2, Samples(8, 0)},
+        {0, Samples(8, 0)},
+    };
+    AUDIO_RegisterDMACallback(nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.length);
+        AUDIO_InitDMA((uintptr_t)block, c.length);
+        AUDIO_StartDMA();
+        Samples played;
+        HOST_PlayAudio(4, &played);
+        AUDIO_StopDMA();
+        EXPECT_EQ(played, c.played);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // What the headless runner plays (--audio-out): the whole game's sound, the same on every
 // run, the music at its true pitch and every effect where the frame trace shows its event.
+#include "host/wavfile.h"
 #include "sound_support.h"
 #include "support/bytes.h"
 #include "support/gamerun.h"
@@ -303,6 +304,32 @@ TEST(PlayedSound, BadOptions) {
         EXPECT_EQ(run.status, 2) << c.args;
         EXPECT_EQ(run.err, c.message);
     }
+}
+
+// The header's sizes are 32 bits: the writer holds no more frames than they can count, and
+// at its limit (a small one here) it stops with one line, leaving a file whose header matches
+// what it holds.
+TEST(AudioOut, FullFileStopsWithOneLine) {
+    EXPECT_LE(36 + 4 * (unsigned long long)WavFile::kMaxFrames, 0xFFFFFFFFull);
+    EXPECT_GT(36 + 4 * (unsigned long long)(WavFile::kMaxFrames + 1), 0xFFFFFFFFull);
+
+    support::TempDir dir;
+    WavFile out(5);
+    std::string error;
+    ASSERT_TRUE(out.open(dir.file("full.wav"), 48000, error)) << error;
+    const int16_t values[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    testing::internal::CaptureStderr();
+    out.add(values, 8);     // four frames
+    out.add(values, 4);     // two, of which one fits
+    out.add(nullptr, 4);    // none
+    out.add(values + 2, 2); // none
+    std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(out.finish(48000, error)) << error;
+    EXPECT_EQ(printed, "quenora: sound file '" + dir.file("full.wav") +
+                           "' is full at 5 sample frames; the sound after that is not written\n");
+    EXPECT_EQ(support::samples16(dir.read("full.wav"), 44),
+              Samples({1, 2, 3, 4, 5, 6, 7, 8, 1, 2}));
+    EXPECT_EQ(dir.read("full.wav").substr(0, 44), header(5));
 }
 
 } // namespace

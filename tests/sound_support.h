@@ -26,8 +26,9 @@ struct WavFile {
     int tag = 1, channels = 2, rate = 48000, bits = 16;
     int fmtSize = 16;
     uint16_t cbSize = 0;
-    std::string between; // a whole chunk placed before "data"
-    std::string data;    // the sample bytes
+    std::string extension; // the format chunk's bytes after cbSize (the rest are zeros)
+    std::string between;   // a whole chunk placed before "data"
+    std::string data;      // the sample bytes
 };
 
 inline std::string wavBytes(const WavFile &w) {
@@ -43,7 +44,8 @@ inline std::string wavBytes(const WavFile &w) {
     support::putLE16(s, (uint16_t)w.bits);
     if (w.fmtSize >= 18)
         support::putLE16(s, w.cbSize);
-    for (int i = 18; i < w.fmtSize; i++)
+    s += w.extension;
+    for (int i = 18 + (int)w.extension.size(); i < w.fmtSize; i++)
         s += '\0';
     s += w.between;
     s += "data";

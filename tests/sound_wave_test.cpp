@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -185,6 +186,93 @@ TEST(LoadSound, RefusesWhatIsNotSixteenBitPcm) {
     }
 }
 
+// The bytes of an extensible format chunk after cbSize: the valid bits, the channel mask and
+// the sub-format GUID, CODE followed by the standard GUID's tail unless TAIL says otherwise.
+std::string extension(uint16_t code, const char *tail = "\x00\x00\x00\x00\x10\x00\x80\x00"
+                                                        "\x00\xaa\x00\x38\x9b\x71") {
+    std::string s;
+    support::putLE16(s, 16);
+    support::putLE32(s, 3);
+    support::putLE16(s, code);
+    return s + std::string(tail, 14);
+}
+
+// WAVE_FORMAT_EXTENSIBLE plays as PCM when its sub-format is PCM; any other sub-format is
+// refused with the format line.
+TEST(LoadSound, ExtensibleFormatPlaysItsPcmSubFormat) {
+    support::HostDir host;
+    const Samples values = snd::ramp(3000, -1500);
+    const char *refused = "Error: File \"f.wav\" cannot be played: format 65534 with 2 channels, "
+                          "16 bits and 48000 Hz; only 16-bit PCM with one or two channels plays.\n";
+    const struct {
+        const char *name;
+        std::string extension;
+        const char *message; // empty: plays
+    } cases[] = {
+        {"pcm", extension(1), ""},
+        {"float", extension(3), refused},
+        {"pcm code, other GUID",
+         extension(1, "\x00\x00\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x72"), refused},
+        {"no extension", "", refused},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WavFile w;
+        w.tag = 0xFFFE;
+        w.fmtSize = c.extension.empty() ? 18 : 40;
+        w.cbSize = (uint16_t)c.extension.size();
+        w.extension = c.extension;
+        w.data = snd::sampleBytes(values);
+        host.write("f.wav", snd::wavBytes(w));
+        for (int loadData : {1, 0}) {
+            snd::TestSound s("f.wav", loadData);
+            EXPECT_EQ(s.load(), c.message);
+            if (*c.message)
+                EXPECT_FALSE(soundAvailable(&s.s));
+            else
+                EXPECT_EQ(snd::readAll(&s.s, 1000), values);
+        }
+    }
+}
+
+// A 16-bit PCM file at a rate the resampler does not take is refused for its rate; a file
+// whose format is wrong as well is refused for its format.
+TEST(LoadSound, RefusesRatesOutsideThoseThatPlay) {
+    support::HostDir host;
+    const struct {
+        int tag, rate;
+        const char *message; // empty: plays
+    } cases[] = {
+        {1, 500,
+         "Error: File \"f.wav\" cannot be played: its sample rate of 500 Hz is outside the 1000 "
+         "to 384000 Hz that play.\n"},
+        {1, 999,
+         "Error: File \"f.wav\" cannot be played: its sample rate of 999 Hz is outside the 1000 "
+         "to 384000 Hz that play.\n"},
+        {1, 1000, ""},
+        {1, 384000, ""},
+        {1, 384001,
+         "Error: File \"f.wav\" cannot be played: its sample rate of 384001 Hz is outside the "
+         "1000 to 384000 Hz that play.\n"},
+        {3, 500,
+         "Error: File \"f.wav\" cannot be played: format 3 with 2 channels, 16 bits and 500 Hz; "
+         "only 16-bit PCM with one or two channels plays.\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rate);
+        WavFile w;
+        w.tag = c.tag;
+        w.rate = c.rate;
+        w.data = snd::sampleBytes(Samples(2000, 100));
+        host.write("f.wav", snd::wavBytes(w));
+        for (int loadData : {1, 0}) {
+            snd::TestSound s("f.wav", loadData);
+            EXPECT_EQ(s.load(), c.message);
+            EXPECT_EQ(soundAvailable(&s.s) != 0, !*c.message);
+        }
+    }
+}
+
 Samples sine(double hz, int rate, double seconds, int channels, double amplitude = 12000) {
     Samples v;
     int n = (int)(rate * seconds);
@@ -261,6 +349,127 @@ TEST(LoadSound, CutFileStreamsFromItsStart) {
     EXPECT_EQ(s.s.loadData, 0);
     ASSERT_NE(s.s.fin, nullptr);
     EXPECT_EQ(snd::readAll(&s.s, 4992), Samples(1500, 321));
+}
+
+// Unloading forgets what loading found, so the sound loads again as it did the first time.
+TEST(LoadSound, UnloadLeavesTheSoundAsBeforeLoading) {
+    support::HostDir host;
+    WavFile w;
+    w.rate = 22050;
+    w.channels = 1;
+    w.fmtSize = 18;
+    w.data = snd::sampleBytes(snd::ramp(3000, -1500));
+    host.write("u.wav", snd::wavBytes(w));
+    for (int loadData : {1, 0}) {
+        SCOPED_TRACE(loadData ? "preloaded" : "streamed");
+        snd::TestSound s("u.wav", loadData);
+        ASSERT_EQ(s.load(), "");
+        const Samples first = snd::readAll(&s.s);
+        unloadSound(&s.s);
+        EXPECT_EQ(s.s.fin, nullptr);
+        EXPECT_EQ(s.s.fd, nullptr);
+        EXPECT_EQ(s.s.data, nullptr);
+        EXPECT_EQ(s.s.conv, nullptr);
+        EXPECT_EQ(s.s.startoffset, 0);
+        EXPECT_EQ(s.s.filesize, 0);
+        const wave_format_ex_t none{};
+        EXPECT_EQ(std::memcmp(&s.s.format, &none, sizeof none), 0);
+        EXPECT_FALSE(soundAvailable(&s.s));
+        ASSERT_EQ(s.load(), "");
+        EXPECT_EQ(snd::readAll(&s.s), first);
+    }
+}
+
+// A header that declares a gigabyte of data in a small file is refused before any memory is
+// taken for it: preloading fails with its line, as the short read would, and the sound streams
+// what the file holds. (Without that refusal it would pass the preload limit and stream
+// without a word.)
+TEST(LoadSound, DeclaredGigabyteIsRefusedBeforeItsMemoryIsTaken) {
+    support::HostDir host;
+    std::string bytes = snd::stereoWav(Samples(2000, 321));
+    std::string size;
+    support::putLE32(size, 1u << 30);
+    bytes.replace(bytes.find("data") + 4, 4, size);
+    host.write("liar.wav", bytes);
+    snd::TestSound s("liar.wav", 1);
+    EXPECT_EQ(s.load(), "Error: Loading of file \"liar.wav\" failed.\n");
+    EXPECT_EQ(s.s.loadData, 0);
+    EXPECT_EQ(s.s.data, nullptr);
+    EXPECT_EQ(snd::readAll(&s.s, 4992), Samples(2000, 321));
+}
+
+// A data chunk declaring 2^31 bytes or more cannot be preloaded: the loader says so and, as
+// for any sound that is not preloaded, streams it from its first sample to the end of the file.
+TEST(LoadSound, DataChunkOfTwoGigabytesStreamsToTheEndOfTheFile) {
+    support::HostDir host;
+    const struct { int rate, channels; } shapes[] = {{48000, 2}, {48000, 1}, {24000, 2}};
+    for (uint32_t declared : {0x80000000u, 0xFFFFFFFFu}) {
+        for (const auto &shape : shapes) {
+            SCOPED_TRACE(std::to_string(declared) + " bytes at " + std::to_string(shape.rate) +
+                         " Hz, " + std::to_string(shape.channels));
+            WavFile w;
+            w.rate = shape.rate;
+            w.channels = shape.channels;
+            w.data = snd::sampleBytes(Samples(1000 * shape.channels, 300));
+            std::string bytes = snd::wavBytes(w);
+            std::string size;
+            support::putLE32(size, declared);
+            bytes.replace(bytes.find("data") + 4, 4, size);
+            host.write("big.wav", bytes);
+            for (int loadData : {1, 0}) {
+                snd::TestSound s("big.wav", loadData);
+                EXPECT_EQ(s.load(),
+                          loadData ? "Error: Not enough memory to load \"big.wav\".\n" : "");
+                EXPECT_EQ(s.s.loadData, 0);
+                Samples out = snd::readAll(&s.s, 4992);
+                const size_t frames = 1000 * 48000 / shape.rate;
+                if (shape.rate == 48000) {
+                    EXPECT_EQ(out, Samples(2 * frames, 300));
+                } else {
+                    EXPECT_NEAR((double)out.size() / 2, frames, 16);
+                    ASSERT_FALSE(out.empty());
+                    EXPECT_NEAR(out[out.size() / 2], 300, 2) << "the samples, resampled";
+                }
+            }
+        }
+    }
+}
+
+// A WAV that would take more than AUDIO_MAX_PRELOAD bytes in the mix is streamed instead of
+// preloaded, without a line; a low rate counts as it grows. (One a little under the limit
+// preloads, but resampling 32 MiB takes minutes under AddressSanitizer: the preloading of
+// short sounds is WaveShapesPlayAtTheirPitch's.)
+TEST(LoadSound, PreloadStopsAtItsLimit) {
+    support::HostDir host;
+    const struct {
+        int rate, channels;
+        int over; // frames beyond the most that preload
+        int loadData;
+    } cases[] = {
+        {1000, 1, 1, 0},
+        {1000, 2, 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + ", " +
+                     std::to_string(c.over));
+        const int most = AUDIO_MAX_PRELOAD / (4 * (AUDIO_RATE / c.rate));
+        WavFile w;
+        w.rate = c.rate;
+        w.channels = c.channels;
+        w.data = snd::sampleBytes(Samples((size_t)(most + c.over) * c.channels, 300));
+        host.write("long.wav", snd::wavBytes(w));
+        snd::TestSound s("long.wav", 1);
+        EXPECT_EQ(s.load(), "");
+        EXPECT_EQ(s.s.loadData, c.loadData);
+        EXPECT_EQ(s.s.data != nullptr, c.loadData == 1);
+        if (!c.loadData) {
+            play_t node{&s.s, 0, nullptr};
+            std::vector<unsigned char> block(AUDIO_BLOCK_SIZE);
+            for (int i = 0; i < 3; i++)
+                ASSERT_EQ(readData(&node, block.data(), AUDIO_BLOCK_SIZE), AUDIO_BLOCK_SIZE);
+            EXPECT_EQ(((const int16_t *)block.data())[100], 300) << "the stream plays";
+        }
+    }
 }
 
 } // namespace

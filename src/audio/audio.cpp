@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <type_traits>
 
@@ -41,6 +42,7 @@ int soundOn = -1;
 alignas(32) unsigned char audioBuffer[2][AUDIO_BLOCK_SIZE];
 std::atomic<int> writeAudioBuffer{0};
 std::atomic<int> readAudioBuffer{1};
+void (*fillStartHook)(void) = nullptr;
 
 namespace {
 
@@ -108,6 +110,18 @@ unsigned char *resampleAll(const int16_t *in, size_t frames, int rate, size_t *o
     return out;
 }
 
+// The rate of the frame FD decoded last. mp3_getSamplerate tells the first frame's; an MP3
+// whose later frames have another rate would play them at the first one's pitch.
+int lastFrameRate(mp3_stream_t *fd) {
+    return (int)fd->Synth.pcm.samplerate;
+}
+
+void refuseRateChange(const sound_t *effect, int from, int to) {
+    std::printf("Error: File \"%s\" cannot be played: its sample rate changes from %d Hz to %d "
+                "Hz.\n",
+                effect->filename, from, to);
+}
+
 } // namespace
 
 // A streamed source turned into stereo at 48 kHz on the way to the mixer.
@@ -122,6 +136,7 @@ struct sound_converter {
     int wavTotal = 0; // WAV: sample bytes of the data chunk
     int wavLeft = 0;  // WAV: sample bytes still to read
     bool passthrough = false;
+    bool refused = false; // an MP3 whose rate changed: it plays no more
     soxr_t soxr = nullptr;
     int16_t input[2 * kMaxFrames]; // source frames for the resampler, at the source's rate
     int pending = 0;               // frames of input read ahead and not yet handed over
@@ -132,12 +147,24 @@ struct sound_converter {
             soxr_delete(soxr);
     }
 
+    // Up to BYTES bytes from the MP3; -1 at its end, and from where its rate changes on (with
+    // a line, once).
+    int readMp3(void *out, int bytes) {
+        if (refused || !sound->fd)
+            return -1;
+        int r = mp3_read(sound->fd, out, bytes);
+        if (r > 0 && rate != 0 && lastFrameRate(sound->fd) != rate) {
+            refuseRateChange(sound, rate, lastFrameRate(sound->fd));
+            refused = true;
+            return -1;
+        }
+        return r;
+    }
+
     // Up to FRAMES stereo frames from the source; 0 at its end.
     int readSource(int16_t *out, int frames) {
         if (isMp3) {
-            if (!sound->fd)
-                return 0;
-            int r = mp3_read(sound->fd, out, frames * 4);
+            int r = readMp3(out, frames * 4);
             return r > 0 ? r / 4 : 0;
         }
         if (!sound->fin)
@@ -206,19 +233,25 @@ struct sound_converter {
 
     // SIZE bytes of stereo at 48 kHz, fewer at the end of the source; 0 or less at its end.
     int read(unsigned char *buffer, int size) {
+        if (refused)
+            return -1;
         if (passthrough)
-            return isMp3 ? (sound->fd ? mp3_read(sound->fd, buffer, size) : -1)
-                         : readSource((int16_t *)buffer, size / 4) * 4;
+            return isMp3 ? readMp3(buffer, size) : readSource((int16_t *)buffer, size / 4) * 4;
         if (rate == 0) {
             // An MP3 tells its rate with its first frame: read as the mixer asked, then look.
-            if (!sound->fd || size > 4 * kMaxFrames)
+            if (size > 4 * kMaxFrames)
                 return -1;
-            int r = mp3_read(sound->fd, buffer, size);
+            int r = readMp3(buffer, size);
             if (r <= 0)
                 return r;
             rate = mp3_getSamplerate(sound->fd);
             if (rate == 0)
                 return r; // silence for input that held no frame yet: ask again next time
+            if (lastFrameRate(sound->fd) != rate) {
+                refuseRateChange(sound, rate, lastFrameRate(sound->fd));
+                refused = true;
+                return -1;
+            }
             if (rate == AUDIO_RATE || !startResampler()) {
                 passthrough = true;
                 return r;
@@ -247,77 +280,100 @@ sound_converter *newConverter(sound_t *effect) {
     return c;
 }
 
+// The sample rates of a WAV the resampler takes.
+const unsigned kMinWaveRate = 1000;
+const unsigned kMaxWaveRate = 384000;
+
 bool isPlayableWave(const wave_format_ex_t &f) {
-    return f.wFormatTag == WAVE_FORMAT_PCM && f.wBitsPerSample == 16 &&
-           (f.nChannels == 1 || f.nChannels == 2) && f.nSamplesPerSec >= 1000 &&
-           f.nSamplesPerSec <= 384000;
+    // An extensible format chunk plays as the format its sub-format names.
+    int format = f.wFormatTag == WAVE_FORMAT_EXTENSIBLE ? f.subFormat : f.wFormatTag;
+    return format == WAVE_FORMAT_PCM && f.wBitsPerSample == 16 &&
+           (f.nChannels == 1 || f.nChannels == 2);
 }
 
+// Prints MESSAGE (none when empty), frees what was preloaded and leaves the sound to stream.
 void preloadFailed(sound_t *effect, const char *message) {
-    std::printf(message, effect->filename);
+    if (*message)
+        std::printf(message, effect->filename);
     std::free(effect->data);
     effect->data = nullptr;
     effect->loadData = 0;
 }
 
-// Reads the whole data chunk of an open WAV into data, converted to stereo at 48 kHz.
-void preloadWave(sound_t *effect, int channels, int rate) {
+const char *const kNoMemory = "Error: Not enough memory to load \"%s\".\n";
+const char *const kLoadFailed = "Error: Loading of file \"%s\" failed.\n";
+
+// Bytes from FIN's position to the end of its file, or -1 when that cannot be told.
+long bytesToEnd(rom_stream_t *fin) {
+    long here = rom_tell(fin);
+    long end = rom_seek(fin, 0, SEEK_END) == 0 ? rom_tell(fin) : -1;
+    rom_seek(fin, (int)here, SEEK_SET);
+    return here >= 0 && end >= here ? end - here : -1;
+}
+
+// A data chunk of 2^31 bytes or more (openWave's INT_MAX) is more than a preload can hold.
+bool isHugeWave(const sound_t *effect) {
+    return effect->filesize == INT_MAX;
+}
+
+struct FreeBlock {
+    void operator()(void *p) const { std::free(p); }
+};
+using Block = std::unique_ptr<unsigned char, FreeBlock>;
+
+// Reads the whole data chunk of EFFECT's open WAV into data and filesize, converted to stereo
+// at 48 kHz. Null when done; else the line saying why not, empty when none is due (the sound
+// is only too long to preload) or one was printed already.
+const char *readWholeWave(sound_t *effect, int channels, int rate) {
+    if (isHugeWave(effect))
+        return kNoMemory;
     int size = effect->filesize > 0 ? effect->filesize : 0;
     // A header may declare more data than the file holds (up to 2 GB): that read would come
     // up short anyway, so it fails now, before the memory is taken.
-    long here = rom_tell(effect->fin);
-    long end = rom_seek(effect->fin, 0, SEEK_END) == 0 ? rom_tell(effect->fin) : -1;
-    rom_seek(effect->fin, (int)here, SEEK_SET);
-    if (here >= 0 && end >= here && size > end - here) {
-        preloadFailed(effect, "Error: Loading of file \"%s\" failed.\n");
-        rom_seek(effect->fin, effect->startoffset, SEEK_SET);
-        return;
-    }
-    unsigned char *raw = (unsigned char *)std::malloc((size_t)size + 1);
-    if (!raw) {
-        preloadFailed(effect, "Error: Not enough memory to load \"%s\".\n");
-        return;
-    }
-    int got = size > 0 ? rom_read(effect->fin, raw, size) : 0;
-    if (got != size) {
-        std::free(raw);
-        preloadFailed(effect, "Error: Loading of file \"%s\" failed.\n");
-        // Streamed from here on: from its first sample, not from where the read stopped.
-        rom_seek(effect->fin, effect->startoffset, SEEK_SET);
-        return;
-    }
+    long left = bytesToEnd(effect->fin);
+    if (left >= 0 && size > left)
+        return kLoadFailed;
+    if ((double)(size / (2 * channels)) * AUDIO_RATE / rate * 4 > AUDIO_MAX_PRELOAD)
+        return "";
+    Block raw((unsigned char *)std::malloc((size_t)size + 1));
+    if (!raw)
+        return kNoMemory;
+    if ((size > 0 ? rom_read(effect->fin, raw.get(), size) : 0) != size)
+        return kLoadFailed;
     if (channels == 2 && rate == AUDIO_RATE) {
-        wavToMachineOrder(raw, size);
-        effect->data = raw;
-    } else {
-        int frames = size / (2 * channels);
-        int16_t *stereo = (int16_t *)std::malloc((size_t)frames * 4 + 4);
-        if (!stereo) {
-            std::free(raw);
-            preloadFailed(effect, "Error: Not enough memory to load \"%s\".\n");
-            rom_seek(effect->fin, effect->startoffset, SEEK_SET);
-            return;
-        }
-        wavToStereo(raw, frames, channels, stereo);
-        std::free(raw);
-        size = frames * 4;
-        if (rate != AUDIO_RATE) {
-            size_t outFrames = 0;
-            unsigned char *out =
-                resampleAll(stereo, (size_t)frames, rate, &outFrames, effect->filename);
-            std::free(stereo);
-            if (!out) {
-                effect->loadData = 0;
-                rom_seek(effect->fin, effect->startoffset, SEEK_SET);
-                return;
-            }
-            effect->data = out;
-            size = (int)outFrames * 4;
-        } else {
-            effect->data = (unsigned char *)stereo;
-        }
+        wavToMachineOrder(raw.get(), size);
+        effect->data = raw.release();
+        effect->filesize = size;
+        return nullptr;
     }
-    effect->filesize = size;
+    int frames = size / (2 * channels);
+    Block stereo((unsigned char *)std::malloc((size_t)frames * 4 + 4));
+    if (!stereo)
+        return kNoMemory;
+    wavToStereo(raw.get(), frames, channels, (int16_t *)stereo.get());
+    raw.reset();
+    if (rate == AUDIO_RATE) {
+        effect->data = stereo.release();
+        effect->filesize = frames * 4;
+        return nullptr;
+    }
+    size_t outFrames = 0;
+    effect->data = resampleAll((const int16_t *)stereo.get(), (size_t)frames, rate, &outFrames,
+                               effect->filename);
+    if (!effect->data)
+        return ""; // resampleAll has said why
+    effect->filesize = (int)outFrames * 4;
+    return nullptr;
+}
+
+// Preloads an open WAV and closes it; when that fails, it streams from its first sample (not
+// from where a read stopped).
+void preloadWave(sound_t *effect, int channels, int rate) {
+    if (const char *failure = readWholeWave(effect, channels, rate)) {
+        preloadFailed(effect, failure);
+        rom_seek(effect->fin, effect->startoffset, SEEK_SET);
+        return;
+    }
     rom_close(effect->fin);
     effect->fin = nullptr;
 }
@@ -328,7 +384,7 @@ void preloadMp3(sound_t *effect) {
     long capacity = effect->filesize > 4 * 1152 ? effect->filesize : 4 * 1152;
     unsigned char *data = (unsigned char *)std::malloc((size_t)capacity);
     if (!data) {
-        preloadFailed(effect, "Error: Not enough memory to load \"%s\".\n");
+        preloadFailed(effect, kNoMemory);
         return;
     }
     long total = 0;
@@ -340,7 +396,7 @@ void preloadMp3(sound_t *effect) {
                 grown <= INT_MAX ? (unsigned char *)std::realloc(data, (size_t)grown) : nullptr;
             if (!more) {
                 effect->data = data;
-                preloadFailed(effect, "Error: Not enough memory to load \"%s\".\n");
+                preloadFailed(effect, kNoMemory);
                 // Streamed instead, from the start.
                 mp3_close(effect->fd);
                 effect->fd = mp3_open(effect->filename);
@@ -354,10 +410,16 @@ void preloadMp3(sound_t *effect) {
         if (r <= 0)
             break;
         total += r;
+        if (lastFrameRate(effect->fd) != mp3_getSamplerate(effect->fd)) {
+            refuseRateChange(effect, mp3_getSamplerate(effect->fd), lastFrameRate(effect->fd));
+            std::free(data);
+            unloadSound(effect);
+            return;
+        }
     }
     if (total <= 0) {
         effect->data = data;
-        preloadFailed(effect, "Error: Loading of file \"%s\" failed.\n");
+        preloadFailed(effect, kLoadFailed);
         effect->filesize = 0;
         return;
     }
@@ -393,6 +455,14 @@ void loadWave(sound_t *effect) {
         effect->fin = nullptr;
         return;
     }
+    if (f.nSamplesPerSec < kMinWaveRate || f.nSamplesPerSec > kMaxWaveRate) {
+        std::printf("Error: File \"%s\" cannot be played: its sample rate of %u Hz is outside "
+                    "the %u to %u Hz that play.\n",
+                    effect->filename, (unsigned)f.nSamplesPerSec, kMinWaveRate, kMaxWaveRate);
+        rom_close(effect->fin);
+        effect->fin = nullptr;
+        return;
+    }
     effect->startoffset = (int)rom_tell(effect->fin);
     int channels = f.nChannels;
     int rate = (int)f.nSamplesPerSec;
@@ -400,6 +470,12 @@ void loadWave(sound_t *effect) {
         preloadWave(effect, channels, rate);
         if (effect->loadData)
             return;
+    }
+    if (isHugeWave(effect)) {
+        // Streamed to the real end of the file, whatever the header says.
+        long left = bytesToEnd(effect->fin);
+        if (left >= 0 && left < INT_MAX)
+            effect->filesize = (int)(left - left % (2 * channels));
     }
     if (channels != 2 || rate != AUDIO_RATE) {
         sound_converter *c = newConverter(effect);
@@ -470,6 +546,9 @@ void unloadSound(sound_t *effect) {
     effect->fd = nullptr;
     std::free(effect->data);
     effect->data = nullptr;
+    effect->startoffset = 0;
+    effect->filesize = 0;
+    effect->format = {};
 }
 
 int soundAvailable(sound_t *effect) {
@@ -605,6 +684,8 @@ void playAudio(void) {
         mixingAudioBuffer.store(0);
         return;
     }
+    if (fillStartHook)
+        fillStartHook();
     getNextAudioData(audioBuffer[block], AUDIO_BLOCK_SIZE);
     DCFlushRange(audioBuffer[block], AUDIO_BLOCK_SIZE);
     mixingAudioBuffer.store(0);

@@ -38,6 +38,9 @@ typedef struct play {
 enum {
     AUDIO_BLOCK_SIZE = 4992, // 1248 sample frames, 26 ms
     AUDIO_RATE = 48000,
+    // Bytes of mixed samples (about 2 min 55 s) a WAV may take when preloaded; a longer one is
+    // streamed. A WAV at a low rate grows up to 48 times on the way to the mix.
+    AUDIO_MAX_PRELOAD = 32 << 20,
 };
 
 // What each sound's samples are divided by before they enter the mix: a larger value is
@@ -99,5 +102,10 @@ void getNextAudioData(unsigned char *buffer, int size);
 void audioDataTransferCallback(void);
 }
 
-// Closes a sound's sources and frees its samples, leaving it as before loadSound (tests).
+// Tests: called by playAudio as it starts to fill a block, where the audio interrupt may come.
+extern void (*fillStartHook)(void);
+
+// Closes a sound's sources, frees its samples and forgets what loading found (its size, format
+// and first sample's place): as before loadSound, but for loadData, which a failed preload has
+// turned off.
 void unloadSound(sound_t *effect);

@@ -53,6 +53,16 @@ bool WavFile::open(const std::string &path, int rate, std::string &error) {
 void WavFile::add(const int16_t *samples, size_t count) {
     if (!file_)
         return;
+    if ((long)(count / 2) > maxFrames_ - frames_) {
+        if (frames_ < maxFrames_)
+            std::fprintf(stderr,
+                         "quenora: sound file '%s' is full at %ld sample frames; the sound after "
+                         "that is not written\n",
+                         hostfile::printable(path_).c_str(), maxFrames_);
+        count = (size_t)(maxFrames_ - frames_) * 2;
+        if (count == 0)
+            return;
+    }
     // Little-endian, as WAV stores them.
     unsigned char bytes[2 * 1024];
     frames_ += (long)(count / 2);

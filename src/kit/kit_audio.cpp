@@ -104,8 +104,10 @@ void AUDIO_InitDMA(uintptr_t startaddr, u32 len) {
     KIT_CALL("AUDIO_InitDMA");
     Dma &d = dma();
     std::lock_guard<std::recursive_mutex> guard(d.lock);
+    // Whole sample frames of 4 bytes only: the player steps a frame at a time, and a part frame
+    // at the end would never be used up. A length under 4 hands over nothing.
     const int16_t *block = (const int16_t *)startaddr;
-    d.handed.assign(block, block + len / 2);
+    d.handed.assign(block, block + len / 4 * 2);
 }
 
 void AUDIO_StartDMA(void) {

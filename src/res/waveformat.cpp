@@ -1,5 +1,6 @@
 #include "waveformat.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -54,6 +55,16 @@ rom_stream_t *openWave(const char *filename, wave_format_ex_t *format, int *file
     format->nBlockAlign = le16(raw + 12);
     format->wBitsPerSample = le16(raw + 14);
     format->cbSize = le16(raw + 16);
+    format->subFormat = 0;
+    // After cbSize: the valid bits, the channel mask, then the sub-format's GUID.
+    unsigned char extension[22];
+    if (format->wFormatTag == WAVE_FORMAT_EXTENSIBLE && head.dwDataOffset >= 40 &&
+        rom_read(fin, extension, sizeof extension) == sizeof extension) {
+        static const unsigned char standard[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                                   0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71};
+        if (std::memcmp(extension + 8, standard, sizeof standard) == 0)
+            format->subFormat = le16(extension + 6);
+    }
 
     // The seek's own result does not matter: a failed seek shows as a missing data header.
     long dataOffset = (long)head.dwDataOffset + 20;
@@ -67,6 +78,6 @@ rom_stream_t *openWave(const char *filename, wave_format_ex_t *format, int *file
     }
     std::memcpy(data.data, raw, 4);
     data.data1 = le32(raw + 4);
-    *filesize = (int)data.data1;
+    *filesize = data.data1 > (uint32_t)INT_MAX ? INT_MAX : (int)data.data1;
     return fin;
 }
