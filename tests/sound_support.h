@@ -31,6 +31,19 @@ struct WavFile {
     std::string data;      // the sample bytes
 };
 
+// The bytes of an extensible format chunk (tag 0xFFFE) after cbSize: the valid bits, the channel
+// mask and the sub-format GUID, CODE followed by the standard GUID's tail unless TAIL says
+// otherwise. A PCM file as many tools write it has code 1 and the standard tail.
+inline std::string formatExtension(uint16_t code,
+                                   const char *tail = "\x00\x00\x00\x00\x10\x00\x80\x00"
+                                                      "\x00\xaa\x00\x38\x9b\x71") {
+    std::string s;
+    support::putLE16(s, 16);
+    support::putLE32(s, 3);
+    support::putLE16(s, code);
+    return s + std::string(tail, 14);
+}
+
 inline std::string wavBytes(const WavFile &w) {
     std::string s = "RIFF";
     support::putLE32(s, (uint32_t)(4 + 8 + w.fmtSize + w.between.size() + 8 + w.data.size()));

@@ -186,17 +186,6 @@ TEST(LoadSound, RefusesWhatIsNotSixteenBitPcm) {
     }
 }
 
-// The bytes of an extensible format chunk after cbSize: the valid bits, the channel mask and
-// the sub-format GUID, CODE followed by the standard GUID's tail unless TAIL says otherwise.
-std::string extension(uint16_t code, const char *tail = "\x00\x00\x00\x00\x10\x00\x80\x00"
-                                                        "\x00\xaa\x00\x38\x9b\x71") {
-    std::string s;
-    support::putLE16(s, 16);
-    support::putLE32(s, 3);
-    support::putLE16(s, code);
-    return s + std::string(tail, 14);
-}
-
 // WAVE_FORMAT_EXTENSIBLE plays as PCM when its sub-format is PCM; any other sub-format is
 // refused with the format line.
 TEST(LoadSound, ExtensibleFormatPlaysItsPcmSubFormat) {
@@ -209,10 +198,11 @@ TEST(LoadSound, ExtensibleFormatPlaysItsPcmSubFormat) {
         std::string extension;
         const char *message; // empty: plays
     } cases[] = {
-        {"pcm", extension(1), ""},
-        {"float", extension(3), refused},
+        {"pcm", snd::formatExtension(1), ""},
+        {"float", snd::formatExtension(3), refused},
         {"pcm code, other GUID",
-         extension(1, "\x00\x00\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x72"), refused},
+         snd::formatExtension(1, "\x00\x00\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x72"),
+         refused},
         {"no extension", "", refused},
     };
     for (const auto &c : cases) {

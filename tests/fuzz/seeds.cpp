@@ -183,6 +183,7 @@ void soundSeeds() {
         const char *name;
         int tag, channels, rate, bits, fmtSize;
         std::string between;
+        std::string extension = ""; // an extensible format chunk's, after cbSize
     };
     // clang-format off
     const Made made[] = {
@@ -193,6 +194,7 @@ void soundSeeds() {
         {"8bit.wav",          1, 1, 8000,  8,  16, ""},
         {"float.wav",         3, 2, 48000, 32, 16, ""},
         {"list-chunk.wav",    1, 2, 48000, 16, 16, std::string("LIST\4\0\0\0INFO", 12)},
+        {"extensible.wav",    0xFFFE, 2, 44100, 16, 40, "", snd::formatExtension(1)},
     };
     // clang-format on
     for (const Made &m : made) {
@@ -203,6 +205,8 @@ void soundSeeds() {
         w.bits = m.bits;
         w.fmtSize = m.fmtSize;
         w.between = m.between;
+        w.cbSize = (uint16_t)m.extension.size();
+        w.extension = m.extension;
         w.data = snd::sampleBytes(snd::ramp(96, -40));
         seed("wav", m.name, snd::wavBytes(w));
     }
