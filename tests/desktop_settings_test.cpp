@@ -1,7 +1,9 @@
 // The desktop's settings file and input layer: what a player writes into the file, what the
 // game writes back, and how key and button events become the controller's buttons.
+#include "desktop/frontend.h"
 #include "desktop/keyinput.h"
 #include "desktop/settings.h"
+#include "host/options.h"
 #include "kit/ogc.h"
 #include "support/tempdir.h"
 
@@ -202,6 +204,51 @@ class ScopedEnv {
     };
     std::vector<Saved> saved_;
 };
+
+// A first run writes the whole settings file as its window opens, so that the player finds
+// every setting while playing, not only after leaving. The file then counts as read: a change
+// edits its line, and a run that changes nothing leaves it as it is.
+TEST(SettingsFile, AFirstRunWritesTheFileAsItsWindowOpens) {
+    TempDir dir;
+    ScopedEnv env;
+    env.set("SDL_VIDEODRIVER", "dummy");
+    env.set("SDL_AUDIODRIVER", "dummy");
+    const std::string defaults = SettingsFile().text(Settings(), {});
+    HostOptions opts;
+    opts.settings = dir.file("config/quenora/settings.conf");
+    {
+        SdlFrontEnd window;
+        std::string error;
+        ASSERT_TRUE(window.open(opts, 640, 480, 60, error)) << error;
+        EXPECT_EQ(dir.read("config/quenora/settings.conf"), defaults);
+        dir.write("config/quenora/settings.conf", defaults + "# the player's own line\n");
+        window.close();
+        EXPECT_EQ(dir.read("config/quenora/settings.conf"), defaults + "# the player's own line\n");
+    }
+
+    Settings s;
+    SettingsFile first;
+    std::vector<std::string> problems;
+    std::string error;
+    first.load(dir.file("new.conf"), knownKey, s, problems);
+    ASSERT_TRUE(first.create(dir.file("new.conf"), s, error)) << error;
+    s.volume = 40;
+    ASSERT_TRUE(first.save(dir.file("new.conf"), s, {"volume"}, error)) << error;
+    std::string edited = defaults;
+    edited.replace(edited.find("volume = 100"), 12, "volume = 40");
+    EXPECT_EQ(dir.read("new.conf"), edited);
+
+    // Where the file cannot be written, create says why and the game goes on.
+    dir.write("blocker", "x");
+    SettingsFile blocked;
+    blocked.load(dir.file("blocker/settings.conf"), knownKey, s, problems);
+    EXPECT_TRUE(blocked.create(dir.file("blocker/settings.conf"), s, error));
+    dir.makeDir("late.conf.tmp");
+    SettingsFile late;
+    late.load(dir.file("late.conf"), knownKey, s, problems);
+    EXPECT_FALSE(late.create(dir.file("late.conf"), s, error));
+    EXPECT_NE(error.find("late.conf"), std::string::npos) << error;
+}
 
 struct PicturesCase {
     const char *name;

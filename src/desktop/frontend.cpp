@@ -127,6 +127,9 @@ void SdlFrontEnd::loadSettings(const HostOptions &opts) {
     std::vector<std::string> problems;
     if (!settingsPath_.empty())
         settingsFile_.load(settingsPath_, isKeyName, settings_, problems);
+    std::string error;
+    if (!settingsPath_.empty() && !settingsFile_.create(settingsPath_, settings_, error))
+        problems.push_back(error);
     for (const std::string &p : problems) {
         std::fprintf(stderr, "quenora: %s\n", p.c_str());
         settingsProblems_.push_back(p);

@@ -192,7 +192,7 @@ void SettingsFile::load(const std::string &path, const KeyNameCheck &isKey, Sett
     unreadable_ = false;
     struct stat st;
     if (stat(path.c_str(), &st) != 0 && errno == ENOENT)
-        return; // a first run: the defaults, and the file is written at the end
+        return; // a first run: the defaults, and create writes them
     std::string text, why;
     // A settings file of more than a megabyte is not one.
     if (!hostfile::readRegular(path, 1u << 20, text, why)) {
@@ -363,6 +363,18 @@ bool SettingsFile::save(const std::string &path, const Settings &s,
                 "': " + std::strerror(errno);
         return false;
     }
+    return true;
+}
+
+bool SettingsFile::create(const std::string &path, const Settings &s, std::string &error) {
+    if (existed_ || unreadable_)
+        return true;
+    if (!save(path, s, {}, error))
+        return false;
+    std::stringstream in(text(s, {}));
+    for (std::string line; std::getline(in, line);)
+        lines_.push_back(line);
+    existed_ = true;
     return true;
 }
 

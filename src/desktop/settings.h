@@ -1,7 +1,9 @@
 // The desktop's settings file: bindings of keys and game controller buttons, the picture's
 // scaling, the window, the sound volume. A small text file of "name = value" lines, forgiving:
-// a line it does not understand is reported once and skipped. Written back at the end of a
-// run with only what the player changed, so that comments and lines of the player's own stay.
+// a line it does not understand is reported once and skipped. A first run writes it whole at
+// the start, so that the player finds every setting while the game runs; after that it is
+// written back at the end of a run with only what the player changed, so that comments and
+// lines of the player's own stay.
 #pragma once
 
 #include <cstdint>
@@ -86,6 +88,9 @@ class SettingsFile {
     // the old one then stays.
     bool save(const std::string &path, const Settings &s, const std::vector<std::string> &changed,
               std::string &error) const;
+    // Writes the whole file from s when load found none; afterwards the file counts as read,
+    // so that save edits it. Returns false with a reason when the file cannot be written.
+    bool create(const std::string &path, const Settings &s, std::string &error);
     // The text save would write (tests).
     std::string text(const Settings &s, const std::vector<std::string> &changed) const;
 

@@ -16,7 +16,12 @@ std::string shellQuoted(const std::string &word) {
 }
 
 GameRun runGame(const TempDir &dir, const std::string &args, const Env &env) {
-    std::string cmd = "cd " + shellQuoted(dir.path()) + " &&";
+    // The run's settings, data and pictures stay in its folder, never in the home of whoever
+    // runs the tests; ENV may name others.
+    std::string cmd = "cd " + shellQuoted(dir.path()) +
+                      " && XDG_CONFIG_HOME=" + shellQuoted(dir.file("config")) +
+                      " XDG_DATA_HOME=" + shellQuoted(dir.file("data")) +
+                      " XDG_PICTURES_DIR=" + shellQuoted(dir.file("pictures"));
     for (const auto &[name, value] : env)
         cmd += " " + name + "=" + shellQuoted(value);
     cmd += " " + shellQuoted(QUENORA_BINARY) + " " + args + " >stdout.txt 2>stderr.txt";

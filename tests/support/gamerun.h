@@ -21,7 +21,9 @@ struct GameRun {
 // Runs the game program in DIR with ARGS, words for the shell: "--headless" for a run without a
 // window, file names relative to DIR, quoted where they hold spaces. ENV is added to the
 // environment. What it prints is also kept in DIR as stdout.txt and stderr.txt; the files it
-// writes stay in DIR for the caller to read, and the next run in DIR may use them.
+// writes stay in DIR for the caller to read, and the next run in DIR may use them. The game's
+// settings, data and pictures folders are DIR's config/, data/ and pictures/ unless ENV names
+// others.
 GameRun runGame(const TempDir &dir, const std::string &args, const Env &env = {});
 
 // The buttons of each frame of an input script file, as written ("-", "LEFT", "A+START"...);
