@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <string>
 #include <utility>
@@ -86,7 +87,7 @@ TEST(LogOverlay, DrawsABandAtTheBottomThatGrowsToFourLines) {
             EXPECT_NE(pixels[(size_t)(height - 1) * 640], plain[(size_t)(height - 1) * 640]);
             EXPECT_NE(pixels.back(), plain.back());
         }
-        EXPECT_GT(lastTop, height - 60) << "four lines take a narrow band";
+        EXPECT_GT(lastTop, height - height / 4) << "four lines take a band at the bottom";
     }
 }
 
@@ -151,17 +152,37 @@ TEST(LogOverlay, RepeatsShowAsOneLineWithACount) {
               firstChangedRow(drawn(withLines({"a", "b", "c"}, t0), 640, 480, t0), 640, 480));
 }
 
-TEST(LogOverlay, LongLinesKeepTheirEndsAndStayInsideThePicture) {
-    const std::string middle(500, 'm');
-    std::string otherMiddle = middle;
-    otherMiddle[250] = 'x';
-    auto picture = [&](const std::string &start, const std::string &mid, const std::string &end) {
-        return drawn(withLines({start + mid + end}, t0), 640, 480, t0);
+// A line of up to two rows wraps at a space and loses nothing: it draws as its two rows
+// would. A longer one keeps its start and its reason (what follows its last ": ") and loses
+// its middle; a picture 640 wide holds 52 characters to a row.
+TEST(LogOverlay, LongLinesWrapAndKeepTheirStartAndReasonInsideThePicture) {
+    const std::string first = "Error: File \"sound/music.mp3\" cannot be played:";
+    const std::string second = "format 3 with 2 channels, 32 bits and 48000 Hz.";
+    EXPECT_EQ(drawn(withLines({first + " " + second}, t0), 640, 480, t0),
+              drawn(withLines({first, second}, t0), 640, 480, t0));
+
+    struct Long {
+        std::string start, middle, reason;
     };
-    const Pixels long1 = picture("Memory card: ", middle, ": Read-only file system");
-    EXPECT_NE(long1, picture("Memory card: ", middle, ": No space left on device"));
-    EXPECT_NE(long1, picture("Sound card: ", middle, ": Read-only file system"));
-    EXPECT_EQ(long1, picture("Memory card: ", otherMiddle, ": Read-only file system"));
+    const std::string middle(500, 'm');
+    const Long cases[] = {
+        {"Memory card: ", middle, ": Read-only file system"},
+        {"Error: File \"sound/", middle + ".mp3\" cannot be played",
+         ": its sample rate of 500 Hz is outside the 1000 to 384000 Hz that play."},
+    };
+    for (const Long &c : cases) {
+        SCOPED_TRACE(c.start);
+        auto picture = [&](const std::string &start, const std::string &mid,
+                           const std::string &reason) {
+            return drawn(withLines({start + mid + reason}, t0), 640, 480, t0);
+        };
+        std::string otherMiddle = c.middle;
+        otherMiddle[250] = 'x';
+        const Pixels shown = picture(c.start, c.middle, c.reason);
+        EXPECT_NE(shown, picture(c.start, c.middle, c.reason + "!"));
+        EXPECT_NE(shown, picture("Sound" + c.start, c.middle, c.reason));
+        EXPECT_EQ(shown, picture(c.start, otherMiddle, c.reason));
+    }
 
     // Pictures of any size, even too small for a glyph: the sanitizers see every write.
     for (auto [width, height] : {std::pair{640, 480}, {640, 528}, {100, 30}, {7, 5}, {1, 1}}) {
@@ -191,9 +212,10 @@ TEST(LogOverlay, FontHasADistinctGlyphForEachPrintableCharacter) {
 }
 
 TEST(LogOverlay, GoldenBand) {
-    // Over a gradient, to show the band's shading: every glyph, a repeat, a line cut short,
-    // and a line fading out, in the bottom rows of a 640 by 480 picture.
-    const int width = 640, height = 480, rows = 56;
+    // Over a gradient, to show the band's shading: the glyphs of a row, a repeat, a line
+    // wrapped and cut short with its reason kept, and a line fading out, in the bottom rows of a
+    // 640 by 480 picture.
+    const int width = 640, height = 480, rows = 120;
     Pixels pixels((size_t)width * height);
     for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++)
@@ -202,7 +224,7 @@ TEST(LogOverlay, GoldenBand) {
     LogOverlay overlay;
     overlay.add("Error: out of mp3 output buffer.", t0); // fading out when drawn
     std::string glyphs;
-    for (char c = 32; c <= 126; c++)
+    for (char c = 33; c <= 83; c++)
         glyphs += c;
     overlay.add(glyphs, t0 + 2000);
     overlay.add("Memory card: cannot write \"" + std::string(120, 'd') +
@@ -218,6 +240,63 @@ TEST(LogOverlay, GoldenBand) {
         for (int shift : {16, 8, 0})
             picture.rgb.push_back((uint8_t)(pixels[i] >> shift));
     support::compareWithGolden(picture, "log_overlay");
+}
+
+// The smallest rectangle of pixels that differ from the plain pattern: left, top, right, bottom
+// (exclusive); all zero when none does.
+std::array<int, 4> changedBox(const Pixels &pixels, int width, int height) {
+    const Pixels plain = pattern(width, height);
+    std::array<int, 4> box = {width, height, 0, 0};
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            if (pixels[(size_t)y * width + x] != plain[(size_t)y * width + x])
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x + 1),
+                       std::max(box[3], y + 1)};
+    return box[2] ? box : std::array<int, 4>{0, 0, 0, 0};
+}
+
+// The level's number sits in the top-left corner, above the console's status lines (which
+// start 100 pixels down), and "Paused" in the middle; both stay inside pictures of any size.
+TEST(Signs, SitInTheirPlaceAndInsideThePicture) {
+    for (auto [width, height] : {std::pair{640, 480}, {640, 528}}) {
+        SCOPED_TRACE(height);
+        Pixels level = pattern(width, height);
+        drawSign(level.data(), width, height, "Level 33", SignPlace::Corner);
+        const std::array<int, 4> corner = changedBox(level, width, height);
+        EXPECT_GE(corner[0], 0);
+        EXPECT_LT(corner[2], 190) << "the play field starts at x 190";
+        EXPECT_LT(corner[3], 60) << "the status lines start 100 pixels down";
+
+        Pixels paused = pattern(width, height);
+        drawSign(paused.data(), width, height, "Paused", SignPlace::Middle);
+        const std::array<int, 4> middle = changedBox(paused, width, height);
+        EXPECT_NEAR(middle[0] + middle[2], width, 4);
+        EXPECT_NEAR(middle[1] + middle[3], height, 4);
+    }
+    for (auto [width, height] : {std::pair{100, 30}, {7, 5}, {1, 1}}) {
+        Pixels pixels(pattern(width, height));
+        drawSign(pixels.data(), width, height, "Level 33", SignPlace::Corner);
+        drawSign(pixels.data(), width, height, std::string(200, 'P'), SignPlace::Middle);
+        EXPECT_EQ(pixels.size(), (size_t)width * height);
+    }
+    drawSign(nullptr, 0, 0, "Paused", SignPlace::Middle);
+}
+
+// The window's picture of a level in play, its level's number in the corner, while the window
+// is in the background.
+TEST(Signs, GoldenPausedInPlay) {
+    support::Picture picture;
+    ASSERT_TRUE(support::readPng(QUENORA_SOURCE_DIR "/tests/golden/playing.png", picture));
+    Pixels pixels((size_t)picture.width * picture.height);
+    for (size_t i = 0; i < pixels.size(); i++)
+        pixels[i] = 0xFF000000u | (uint32_t)picture.rgb[3 * i] << 16 |
+                    (uint32_t)picture.rgb[3 * i + 1] << 8 | picture.rgb[3 * i + 2];
+    drawSign(pixels.data(), picture.width, picture.height, "Level 0", SignPlace::Corner);
+    drawSign(pixels.data(), picture.width, picture.height, "Paused", SignPlace::Middle);
+    for (size_t i = 0; i < pixels.size(); i++)
+        for (int c = 0; c < 3; c++)
+            picture.rgb[3 * i + (size_t)c] = (uint8_t)(pixels[i] >> (16 - 8 * c));
+    support::compareWithGolden(picture, "window_signs");
 }
 
 } // namespace

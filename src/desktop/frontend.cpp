@@ -19,6 +19,8 @@ namespace {
 const int stickDeadZone = 12000;
 // Volume keys step by this much.
 const int volumeStep = 10;
+// The mouse pointer hides over the picture once the mouse has stood still this long.
+const uint64_t pointerIdleMs = 1500;
 
 const char *noDisplay =
     "no display found: run with --headless, or under xvfb-run for a virtual display";
@@ -79,6 +81,7 @@ void SdlFrontEnd::present(const KitPicture &pic) {
     fitWindow(pic.width, pic.height);
     shown_ = &pic;
     takeLogLines();
+    updatePointer(SDL_GetTicks64());
     render();
 }
 
@@ -179,20 +182,38 @@ void SdlFrontEnd::takeLogLines() {
         overlay_.add(line, now);
 }
 
-// Draws the last picture into the window in the chosen scaling, with the printed lines on it.
+// Draws the last picture into the window in the chosen scaling, with the level's number, the
+// printed lines and the "Paused" sign on it.
 void SdlFrontEnd::render() {
     if (!shown_)
         return;
     const KitPicture &pic = *shown_;
     const uint64_t now = SDL_GetTicks64();
-    if (overlay_.visible(now)) {
-        // The lines go on a copy: the game's picture stays as the console drew it.
-        withOverlay_ = pic.pixels;
-        overlay_.draw(withOverlay_.data(), pic.width, pic.height, now);
-        window_.render(withOverlay_.data(), pic.width, pic.height, scaling_);
-    } else {
+    const bool levelShown = settings_.showLevel && level_ >= 0;
+    if (!levelShown && !paused_ && !overlay_.visible(now)) {
         window_.render(pic.pixels.data(), pic.width, pic.height, scaling_);
+        return;
     }
+    // All of it goes on a copy: the game's picture, and so a screenshot, stays as the console
+    // drew it.
+    withOverlay_ = pic.pixels;
+    uint32_t *pixels = withOverlay_.data();
+    if (levelShown)
+        drawSign(pixels, pic.width, pic.height, "Level " + std::to_string(level_),
+                 SignPlace::Corner);
+    overlay_.draw(pixels, pic.width, pic.height, now);
+    if (paused_)
+        drawSign(pixels, pic.width, pic.height, "Paused", SignPlace::Middle);
+    window_.render(pixels, pic.width, pic.height, scaling_);
+}
+
+// The mouse pointer shows while the mouse moves and while the game is paused, and hides over
+// the picture once the mouse stands still.
+void SdlFrontEnd::updatePointer(uint64_t nowMs) {
+    const bool wanted = paused_ || nowMs - pointerMovedMs_ < pointerIdleMs;
+    if (wanted != pointerShown_)
+        SDL_ShowCursor(wanted ? SDL_ENABLE : SDL_DISABLE);
+    pointerShown_ = wanted;
 }
 
 void SdlFrontEnd::screenshot() {
@@ -312,6 +333,10 @@ void SdlFrontEnd::handle(const SDL_Event &e) {
     case SDL_KEYUP:
         input_.keyUp(SDL_GetKeyName(e.key.keysym.sym));
         break;
+    case SDL_MOUSEMOTION:
+        pointerMovedMs_ = SDL_GetTicks64();
+        updatePointer(pointerMovedMs_);
+        break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -354,11 +379,14 @@ void SdlFrontEnd::pumpEvents() {
 }
 
 // While the window is in the background or minimised the game stands still: the frame loop
-// waits here for events, and the sound device is paused.
+// waits here for events, the sound device is paused and the picture says "Paused".
 void SdlFrontEnd::holdWhileInBackground() {
     if (!focusPause_ || (focused_ && !minimized_) || closeRequested_)
         return;
     sound_.pause(true);
+    paused_ = true;
+    updatePointer(SDL_GetTicks64());
+    render();
     while ((!focused_ || minimized_) && !closeRequested_) {
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, 500))
@@ -366,6 +394,7 @@ void SdlFrontEnd::holdWhileInBackground() {
         for (Action a : input_.takeWindowActions())
             act(a);
     }
+    paused_ = false;
     sound_.pause(false);
     pacer_.restart();
 }

@@ -3,6 +3,9 @@
 // of the settings file, and a steady 60 (PAL: 50) frames a second whatever the monitor's
 // refresh (pacer.h). The window's own keys toggle fullscreen, cycle the scaling, take
 // screenshots and set the volume; the settings the player changes are written back at the end.
+// On its copy of the picture it draws the lines printed, the level's number and, while the
+// window is in the background, "Paused" (overlay.h); the mouse pointer hides over it while
+// the mouse stands still.
 #pragma once
 
 #include "host/frontend.h"
@@ -28,6 +31,7 @@ class SdlFrontEnd : public FrontEnd {
     void closeAudio() override;
     void poll(uint16_t &pad, uint32_t &wpad) override;
     bool quitRequested() const override { return closeRequested_; }
+    void showingLevel(int level) override { level_ = level; }
     void rumble(bool on) override;
     void close() override;
 
@@ -58,6 +62,7 @@ class SdlFrontEnd : public FrontEnd {
     void openFirstController();
     void handle(const SDL_Event &e);
     void holdWhileInBackground();
+    void updatePointer(uint64_t nowMs);
 
     SoundDevice sound_;
     FramePacer pacer_;
@@ -69,6 +74,10 @@ class SdlFrontEnd : public FrontEnd {
     bool closeRequested_ = false;
     bool focused_ = true;
     bool minimized_ = false;
+    bool paused_ = false; // held while in the background: the "Paused" sign shows
+    int level_ = -1;      // the level the game shows, -1 for none
+    uint64_t pointerMovedMs_ = 0;
+    bool pointerShown_ = true;
 
     std::string settingsPath_;
     SettingsFile settingsFile_;

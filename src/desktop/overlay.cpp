@@ -157,17 +157,19 @@ uint8_t glyphRow(unsigned char c, int y) {
 
 namespace {
 
-// The layout in picture pixels: a glyph and a column for its shadow to a character, a row
-// above the glyph and one for its shadow to a line, and a margin of band above and below.
+// The layout in font pixels, each drawn as a square of scale x scale picture pixels: a glyph and
+// a column for its shadow to a character, a row above the glyph and one for its shadow to a
+// line, and a margin of band above and below.
 constexpr int kAdvance = overlayfont::kGlyphWidth + 1;
 constexpr int kLineHeight = overlayfont::kGlyphHeight + 2;
-constexpr int kMarginX = 6;
-constexpr int kPadY = 2;
+constexpr int kMarginX = 3;
+constexpr int kPadY = 1;
 // Light text with a black shadow, over a band that darkens what lies under it.
 constexpr uint32_t kTextColor = 0xF0F0E8;
 constexpr uint32_t kShadowColor = 0x000000;
 constexpr uint32_t kBandColor = 0x000000;
 constexpr int kBandOpacity = 160; // of 256
+constexpr int kSignOpacity = 200; // of 256
 
 // How opaque a line shown at SHOWNMS is at NOWMS, of 256: 0 once its time is over.
 int opacityAt(uint64_t shownMs, uint64_t nowMs) {
@@ -196,16 +198,62 @@ std::string printableText(const std::string &line) {
     return text;
 }
 
-// TEXT in at most MAXCHARS characters: one that is longer keeps its start and its end (where
-// a message says why) around "...".
+// TEXT in rows of at most MAXCHARS characters, broken at spaces where it can be.
+std::vector<std::string> wrapped(const std::string &text, int maxChars) {
+    std::vector<std::string> rows;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = at + (size_t)maxChars;
+        if (end >= text.size()) {
+            rows.push_back(text.substr(at));
+            break;
+        }
+        const size_t space = text.rfind(' ', end);
+        if (space != std::string::npos && space > at)
+            end = space;
+        rows.push_back(text.substr(at, end - at));
+        at = end;
+        while (at < text.size() && text[at] == ' ')
+            at++;
+    }
+    return rows;
+}
+
+// TEXT in at most MAXCHARS characters. One that is longer keeps its start and its reason (what
+// follows its last ": ") around "..."; without a reason that fits, its start and its end.
 std::string fitted(const std::string &text, int maxChars) {
     if ((int)text.size() <= maxChars)
         return text;
     if (maxChars <= 3)
         return text.substr(0, (size_t)std::max(maxChars, 0));
-    const size_t head = (size_t)(maxChars - 3) / 2;
-    const size_t tail = (size_t)(maxChars - 3) - head;
+    const size_t reason = text.rfind(": ");
+    const size_t room = (size_t)maxChars - 3;
+    const size_t start = 16; // the least of the start kept beside a reason
+    if (reason != std::string::npos && reason > 0 && text.size() - reason + start <= room)
+        return text.substr(0, room - (text.size() - reason)) + "..." + text.substr(reason);
+    const size_t head = room / 2;
+    const size_t tail = room - head;
     return text.substr(0, head) + "..." + text.substr(text.size() - tail);
+}
+
+// The rows a line of TEXT shows as: wrapped into rows of MAXCHARS, at most MAXROWS of them,
+// cut as fitted cuts when it needs more.
+std::vector<std::string> rowsOf(const std::string &text, int maxChars, int maxRows) {
+    if (maxChars <= 0)
+        return {};
+    std::vector<std::string> rows = wrapped(text, maxChars);
+    if ((int)rows.size() <= maxRows)
+        return rows;
+    // Cut to what fills the rows, then wrapped again; broken where the rows end when the
+    // spaces fall badly.
+    std::string cut = fitted(text, maxChars * maxRows);
+    rows = wrapped(cut, maxChars);
+    if ((int)rows.size() <= maxRows)
+        return rows;
+    rows.clear();
+    for (size_t at = 0; at < cut.size(); at += (size_t)maxChars)
+        rows.push_back(cut.substr(at, (size_t)maxChars));
+    return rows;
 }
 
 // UNDER mixed with COLOR by ALPHA of 256; the alpha byte of UNDER stays.
@@ -225,28 +273,42 @@ struct Canvas {
     int width;
     int height;
 
-    void rows(int top, int bottom, uint32_t color, int alpha) const {
+    void box(int left, int top, int right, int bottom, uint32_t color, int alpha) const {
         for (int y = std::max(top, 0); y < std::min(bottom, height); y++)
-            for (int x = 0; x < width; x++)
+            for (int x = std::max(left, 0); x < std::min(right, width); x++)
                 pixels[(size_t)y * width + x] = blend(pixels[(size_t)y * width + x], color, alpha);
     }
 
-    void text(int left, int top, const std::string &s, uint32_t color, int alpha) const {
+    void rows(int top, int bottom, uint32_t color, int alpha) const {
+        box(0, top, width, bottom, color, alpha);
+    }
+
+    // S at LEFT, TOP in glyphs of SCALE x SCALE pixels.
+    void text(int left, int top, const std::string &s, int scale, uint32_t color, int alpha) const {
         for (size_t i = 0; i < s.size(); i++)
             for (int gy = 0; gy < overlayfont::kGlyphHeight; gy++) {
                 const uint8_t bits = overlayfont::glyphRow((unsigned char)s[i], gy);
-                const int y = top + gy;
-                for (int gx = 0; gx < overlayfont::kGlyphWidth; gx++) {
-                    const int x = left + (int)i * kAdvance + gx;
-                    if ((bits & (0x10 >> gx)) && x >= 0 && x < width && y >= 0 && y < height)
-                        pixels[(size_t)y * width + x] =
-                            blend(pixels[(size_t)y * width + x], color, alpha);
-                }
+                for (int gx = 0; gx < overlayfont::kGlyphWidth; gx++)
+                    if (bits & (0x10 >> gx)) {
+                        const int x = left + ((int)i * kAdvance + gx) * scale;
+                        box(x, top + gy * scale, x + scale, top + (gy + 1) * scale, color, alpha);
+                    }
             }
+    }
+
+    // S with its shadow a font pixel to the right and below.
+    void shadowedText(int left, int top, const std::string &s, int scale, int alpha) const {
+        // The shadow of the whole text first, so that it never covers a neighbour's ink.
+        text(left + scale, top + scale, s, scale, kShadowColor, alpha);
+        text(left, top, s, scale, kTextColor, alpha);
     }
 };
 
 } // namespace
+
+int overlayScale(int width) {
+    return width >= 480 ? 2 : 1;
+}
 
 void LogOverlay::add(const std::string &line, uint64_t nowMs) {
     std::string text = printableText(line);
@@ -267,26 +329,37 @@ void LogOverlay::add(const std::string &line, uint64_t nowMs) {
 void LogOverlay::draw(uint32_t *pixels, int width, int height, uint64_t nowMs) const {
     if (!pixels || width <= 0 || height <= 0)
         return;
-    std::vector<const Entry *> shown;
-    for (const Entry &entry : entries_)
-        if (opacityAt(entry.shownMs, nowMs) > 0)
-            shown.push_back(&entry);
+    const int scale = overlayScale(width);
+    const int maxChars = (width / scale - 2 * kMarginX) / kAdvance;
+    // The rows of the lines shown, newest last; an older line that no longer fits gives way.
+    struct Row {
+        std::string text;
+        int alpha;
+    };
+    std::vector<Row> shown;
+    for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
+        const int alpha = opacityAt(entry->shownMs, nowMs);
+        if (alpha == 0)
+            continue;
+        std::string text = entry->text;
+        if (entry->count > 1)
+            text += " (x" + std::to_string(entry->count) + ")";
+        std::vector<std::string> rows = rowsOf(text, maxChars, kRowsPerLine);
+        if (rows.size() + shown.size() > kMaxRows)
+            break;
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+            shown.push_back({*row, alpha});
+    }
+    std::reverse(shown.begin(), shown.end());
     const Canvas canvas = {pixels, width, height};
     const int count = (int)shown.size();
-    const int maxChars = (width - 2 * kMarginX) / kAdvance;
+    const int line = kLineHeight * scale, pad = kPadY * scale;
     for (int k = 0; k < count; k++) {
-        const Entry &entry = *shown[(size_t)k];
-        const int alpha = opacityAt(entry.shownMs, nowMs);
-        const int top = height - kPadY - (count - k) * kLineHeight;
-        canvas.rows(top - (k == 0 ? kPadY : 0), top + kLineHeight + (k == count - 1 ? kPadY : 0),
-                    kBandColor, alpha * kBandOpacity / 256);
-        std::string text = entry.text;
-        if (entry.count > 1)
-            text += " (x" + std::to_string(entry.count) + ")";
-        text = fitted(text, maxChars);
-        // The shadow of the whole line first, so that it never covers a neighbour's ink.
-        canvas.text(kMarginX + 1, top + 2, text, kShadowColor, alpha);
-        canvas.text(kMarginX, top + 1, text, kTextColor, alpha);
+        const int top = height - pad - (count - k) * line;
+        canvas.rows(top - (k == 0 ? pad : 0), top + line + (k == count - 1 ? pad : 0), kBandColor,
+                    shown[(size_t)k].alpha * kBandOpacity / 256);
+        canvas.shadowedText(kMarginX * scale, top + scale, shown[(size_t)k].text, scale,
+                            shown[(size_t)k].alpha);
     }
 }
 
@@ -295,4 +368,23 @@ bool LogOverlay::visible(uint64_t nowMs) const {
         if (opacityAt(entry.shownMs, nowMs) > 0)
             return true;
     return false;
+}
+
+void drawSign(uint32_t *pixels, int width, int height, const std::string &line, SignPlace place) {
+    if (!pixels || width <= 0 || height <= 0)
+        return;
+    const int scale = overlayScale(width) * (place == SignPlace::Middle ? 2 : 1);
+    const std::string text = printableText(line);
+    const int textWidth = ((int)text.size() * kAdvance - 1) * scale;
+    const int textHeight = (overlayfont::kGlyphHeight - 2) * scale; // to the capitals' foot
+    const int margin = 3 * scale;
+    int left = 7 * scale, top = 7 * scale; // in line with the status lines
+    if (place == SignPlace::Middle) {
+        left = (width - textWidth) / 2;
+        top = (height - textHeight) / 2;
+    }
+    const Canvas canvas = {pixels, width, height};
+    canvas.box(left - margin, top - margin, left + textWidth + margin + scale,
+               top + textHeight + margin + scale, kBandColor, kSignOpacity);
+    canvas.shadowedText(left, top, text, scale, 256);
 }

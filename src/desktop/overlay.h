@@ -1,6 +1,8 @@
-// The log overlay: the lines the game prints, shown for a few seconds on a dark band at the
-// bottom of the window's picture, as the console's text console put them on the screen. The
-// caller gives the time, so the same calls draw the same picture.
+// What the window draws on its copy of the console's picture. The log overlay: the lines the
+// game prints, shown for a few seconds on a dark band at the bottom, as the console's text
+// console put them on the screen. Signs: "Paused" while the window is in the background, the
+// level's number in a corner. The caller gives the time, so the same calls draw the same
+// picture.
 #pragma once
 
 #include <cstddef>
@@ -21,20 +23,39 @@ uint8_t glyphRow(unsigned char c, int y);
 
 } // namespace overlayfont
 
+// How many picture pixels a font pixel of the overlay and the signs takes on a picture WIDTH
+// wide: 2 on the console's pictures, so that a window at their own size reads them.
+int overlayScale(int width);
+
+// Where a sign is drawn.
+enum class SignPlace {
+    Middle, // over the middle of the picture, twice the size ("Paused")
+    Corner, // in the top-left corner, beside the console's status lines (the level's number)
+};
+
+// Draws LINE on a dark box at PLACE onto PIXELS (as LogOverlay::draw does).
+void drawSign(uint32_t *pixels, int width, int height, const std::string &line, SignPlace place);
+
 class LogOverlay {
   public:
     // How long a line shows, of which the last kFadeMs fade it out.
     static constexpr uint64_t kShowMs = 3000;
     static constexpr uint64_t kFadeMs = 400;
-    // Lines shown at once; the oldest give way.
+    // Lines kept at once; the oldest give way.
     static constexpr size_t kMaxLines = 4;
+    // A line longer than the picture's width wraps onto at most this many rows; the band shows
+    // at most kMaxRows rows, of the newest lines.
+    static constexpr size_t kRowsPerLine = 2;
+    static constexpr size_t kMaxRows = 5;
 
     // Shows LINE from NOWMS on. A line like the newest one still shown counts as a repeat of
     // it ("line (x3)") and shows afresh. Bytes outside printable ASCII show as '?' (a UTF-8
     // character as one); a blank line shows nothing.
     void add(const std::string &line, uint64_t nowMs);
     // Draws the lines shown at NOWMS onto PIXELS (0xAARRGGBB, rows top to bottom, WIDTH by
-    // HEIGHT), newest at the bottom. A line too long for the width loses its middle to "...".
+    // HEIGHT), newest at the bottom, in glyphs of overlayScale(WIDTH). A line too long for the
+    // width wraps at spaces onto a second row; one too long for that keeps its start and its
+    // reason (after its last ": "), or else its start and its end, around "...".
     void draw(uint32_t *pixels, int width, int height, uint64_t nowMs) const;
     // Whether a line shows at NOWMS.
     bool visible(uint64_t nowMs) const;

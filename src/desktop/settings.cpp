@@ -111,6 +111,8 @@ std::string settingComment(const std::string &name) {
         return "yes or no";
     if (name == "pause-on-focus-loss")
         return "yes: the game stands still while its window is in the background";
+    if (name == "show-level")
+        return "yes: the number of the level in play shows in the window's top-left corner";
     return "";
 }
 
@@ -149,8 +151,8 @@ Settings::Settings() {
 
 std::vector<std::string> settingNames() {
     std::vector<std::string> names = {
-        "scaling", "fullscreen",         "window", "window-position", "volume",
-        "mute",    "pause-on-focus-loss"};
+        "scaling", "fullscreen",          "window",    "window-position", "volume",
+        "mute",    "pause-on-focus-loss", "show-level"};
     for (const ActionInfo &a : actionTable)
         names.push_back(std::string("key.") + a.name);
     for (const ActionInfo &a : actionTable)
@@ -176,6 +178,8 @@ std::string settingValue(const Settings &s, const std::string &name) {
         return s.mute ? "yes" : "no";
     if (name == "pause-on-focus-loss")
         return s.focusPause ? "yes" : "no";
+    if (name == "show-level")
+        return s.showLevel ? "yes" : "no";
     for (const ActionInfo &a : actionTable) {
         if (name == std::string("key.") + a.name)
             return joinList(s.keys[(int)a.action]);
@@ -245,6 +249,9 @@ void SettingsFile::parse(const std::string &text, const std::string &name,
                 bad("yes or no");
         } else if (key == "pause-on-focus-loss") {
             if (!toBool(v, s.focusPause))
+                bad("yes or no");
+        } else if (key == "show-level") {
+            if (!toBool(v, s.showLevel))
                 bad("yes or no");
         } else if (key == "volume") {
             if (parseInt(v, 0, 100, n))

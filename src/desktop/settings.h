@@ -61,6 +61,7 @@ struct Settings {
     int volume = 100; // 0..100
     bool mute = false;
     bool focusPause = true;
+    bool showLevel = true; // the level's number in a corner of the window
 
     Settings(); // the defaults
 };

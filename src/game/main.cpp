@@ -19,11 +19,13 @@ enum { titleOnePlayer, titleCredits, titleExit };
 
 int titleRunning = 0;
 
-// One line of game state per displayed frame, written as the frame is flipped.
-void traceFrame() {
+// Before each frame is flipped: the level it shows for the window, and one line of game state
+// for the trace.
+void atFlip() {
+    const Board &b = boarda;
+    game_showingLevel(!titleRunning && b.level ? b.level->getLevelNr() : -1);
     if (!game_traceWanted())
         return;
-    const Board &b = boarda;
     int x = 0, y = 0;
     b.ball->getPosition(&x, &y);
     char line[512];
@@ -110,7 +112,7 @@ void game_loop() {
 }
 
 int main_game(int, char **) {
-    setFlipHook(traceFrame);
+    setFlipHook(atFlip);
     game_setup();
     initializeAudio();
     Board::initialize();

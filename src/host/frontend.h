@@ -32,6 +32,10 @@ class FrontEnd {
     virtual bool quitRequested() const { return false; }
     virtual void close() = 0;
 
+    // The level the game shows in the frame being built, -1 when none is in play (the title and
+    // its menus); called for every frame before its picture is presented.
+    virtual void showingLevel(int level) { (void)level; }
+
     // Whether the picture of frame FRAME is composed. A window shows every frame.
     virtual bool composesFrame(long frame) const {
         (void)frame;

@@ -329,6 +329,11 @@ void HOST_TraceLine(const std::string &json) {
     std::fputc('\n', f);
 }
 
+void HOST_ShowingLevel(int level) {
+    if (run().frontEndOpen)
+        run().frontEnd->showingLevel(level);
+}
+
 void HOST_SetLeave(void (*leave)(void)) {
     run().leave = leave;
 }

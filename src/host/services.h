@@ -1,6 +1,7 @@
 // What the host run offers the console layer (src/wii), which passes it on to the game: the
-// level to start on, the frame trace, the number of the frame being built, and the way out
-// when the player closes the window. Nothing else of the host is visible there.
+// level to start on, the frame trace, the number of the frame being built, the level being
+// shown, and the way out when the player closes the window. Nothing else of the host is visible
+// there.
 #pragma once
 
 #include <string>
@@ -14,6 +15,10 @@ int HOST_FramesShown(void);
 // True when a frame trace was asked for; HOST_TraceLine writes one line of it.
 bool HOST_TraceWanted(void);
 void HOST_TraceLine(const std::string &json);
+
+// What the game shows in the frame being built: the level in play (-1 on the title and its
+// menus; the game numbers its levels from 0). A window draws its number beside the picture.
+void HOST_ShowingLevel(int level);
 
 // How the console leaves as the home button makes it: the host calls LEAVE when the window is
 // closed in a frame where the game reads no controller, rather than keep the player waiting.

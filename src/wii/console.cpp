@@ -25,6 +25,10 @@ void game_traceLine(const char *line) {
     HOST_TraceLine(line);
 }
 
+void game_showingLevel(int level) {
+    HOST_ShowingLevel(level);
+}
+
 int game_frameNumber(void) {
     return HOST_FramesShown() + 1;
 }
