@@ -24,7 +24,7 @@ bool knownKey(const std::string &name) {
     for (char c : name)
         l += (char)std::tolower((unsigned char)c);
     for (const char *k : {"left", "right", "up", "down", "return", "keypad enter", "space",
-                          "backspace", "escape", "f7", "f8", "f9", "f10", "f11", "f12", "w", "q"})
+                          "backspace", "escape", "f5", "f7", "f8", "f9", "f10", "f11", "f12", "w", "q"})
         if (l == k)
             return true;
     return false;
@@ -47,6 +47,8 @@ TEST(SettingsFile, WhatIsWrittenReadsBackTheSame) {
     s.volume = 35;
     s.mute = true;
     s.focusPause = false;
+    s.showLevel = false;
+    s.speed = 75;
     s.keys[(int)Action::A] = {"W", "Alt+Q"};
     s.keys[(int)Action::Home] = {};
     s.buttons[(int)Action::Start] = {"back", "start"};
@@ -122,7 +124,9 @@ TEST_P(SettingsBadLine, IsReportedOnceAndSkipped) {
 INSTANTIATE_TEST_SUITE_P(
     Desktop, SettingsBadLine,
     testing::Values(BadSetting{"NoEquals", "fullscreen", "expected NAME = VALUE"},
-                    BadSetting{"UnknownName", "speed = 11", "unknown setting 'speed'"},
+                    BadSetting{"UnknownName", "pace = 11", "unknown setting 'pace'"},
+                    BadSetting{"SpeedNotOneOfThem", "speed = 60",
+                               "'60' for speed: expected 100, 75 or 50"},
                     BadSetting{"VolumeTooLoud", "volume = 101", "'101' for volume"},
                     BadSetting{"VolumeNotANumber", "volume = loud", "'loud'"},
                     BadSetting{"ScalingUnknown", "scaling = blurry", "'blurry'"},

@@ -1,5 +1,5 @@
-// What the desktop sees of the game besides its window: the window icon built into the program
-// and the manual page, whose options must be those --help prints.
+// What the desktop sees of the game besides its window: the window icon built into the program,
+// the manual page, whose options must be those --help prints, and the game's speeds.
 #include "desktop/windowicon.h"
 #include "host/options.h"
 #include "support/gamerun.h"
@@ -121,4 +121,26 @@ TEST(ManPage, RendersWithoutWarnings) {
     std::string warnings;
     EXPECT_TRUE(runCommand("groff -man -Tutf8 -ww -z " + shellQuoted(QUENORA_MANPAGE), warnings));
     EXPECT_EQ(warnings, "");
+}
+
+// The speeds change how often frames come, never what happens in them: a window's run of the
+// same input gives the same trace at 100, 75 and 50 per cent.
+TEST(Speed, KeepsTheTraceFrameForFrame) {
+    TempDir dir;
+    const std::string replay = shellQuoted(sourcePath("tests/replays/level0.txt"));
+    std::string traces[3];
+    int i = 0;
+    for (int speed : kGameSpeeds) {
+        SCOPED_TRACE(speed);
+        GameRun r = runGame(dir,
+                            "--frames 100 --card-dir card --input " + replay + " --speed " +
+                                std::to_string(speed) + " --trace trace.json",
+                            {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        traces[i++] = dir.read("trace.json");
+    }
+    EXPECT_NE(traces[0].find("\"frame\":100,"), std::string::npos);
+    EXPECT_NE(traces[0].find("\"title\":0,"), std::string::npos) << "the replay plays no level";
+    EXPECT_EQ(traces[1], traces[0]);
+    EXPECT_EQ(traces[2], traces[0]);
 }

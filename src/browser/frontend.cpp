@@ -67,15 +67,17 @@ class BrowserFrontEnd : public SdlFrontEnd {
     // The page draws on its animation frames: wait for them until the frame's time has come,
     // whatever the display's rate, and never run two frames without letting the browser draw.
     // A hidden page gets no animation frames and so stands still, which is its pause.
-    void waitVsync() override {
-        const double period = 1000.0 / fps_, slack = period / 4;
+    void waitVsync(void (*work)(void)) override {
+        const double period = 1000.0 / framesPerSecond(), slack = period / 4;
         double now = emscripten_get_now();
         if (now > nextFrame_ + 100)
             nextFrame_ = now; // far behind (the page was hidden): start afresh
         if (now < nextFrame_ - slack || ++framesUnyielded_ >= 2) {
-            do
+            do {
                 webNextFrame();
-            while (emscripten_get_now() < nextFrame_ - slack);
+                if (work)
+                    work(); // the sound's blocks, between animation frames too
+            } while (emscripten_get_now() < nextFrame_ - slack);
             framesUnyielded_ = 0;
         }
         nextFrame_ += period;

@@ -63,8 +63,8 @@ bool SdlFrontEnd::open(const HostOptions &opts, int width, int height, int fps,
     bool full = opts.fullscreen >= 0 ? opts.fullscreen == 1 : settings_.fullscreen;
     if (!window_.open(width, height, opts.scale, full, settings_, error))
         return false;
-    fps_ = fps;
-    pacer_.start(fps);
+    consoleFps_ = fps;
+    pacer_.start(framesPerSecond());
     return true;
 }
 
@@ -85,9 +85,9 @@ void SdlFrontEnd::present(const KitPicture &pic) {
     render();
 }
 
-void SdlFrontEnd::waitVsync() {
+void SdlFrontEnd::waitVsync(void (*work)(void)) {
     holdWhileInBackground();
-    pacer_.wait();
+    pacer_.wait(work);
 }
 
 void SdlFrontEnd::poll(uint16_t &pad, uint32_t &wpad) {
@@ -145,6 +145,7 @@ void SdlFrontEnd::loadSettings(const HostOptions &opts) {
     volume_ = opts.volume >= 0 ? opts.volume : settings_.volume;
     muted_ = opts.mute >= 0 ? opts.mute == 1 : settings_.mute;
     focusPause_ = opts.focusPause && settings_.focusPause;
+    speed_ = opts.speed > 0 ? opts.speed : settings_.speed;
     sound_.setVolume(volume_, muted_);
 }
 
@@ -254,6 +255,20 @@ void SdlFrontEnd::changeVolume(int delta) {
     std::printf("Volume %d%%\n", volume_);
 }
 
+// The next of the game's speeds: the frames come less often, the rules and the sound stay.
+void SdlFrontEnd::cycleSpeed() {
+    const int count = (int)(sizeof kGameSpeeds / sizeof kGameSpeeds[0]);
+    int next = 0;
+    for (int i = 0; i < count; i++)
+        if (kGameSpeeds[i] == speed_)
+            next = (i + 1) % count;
+    speed_ = kGameSpeeds[next];
+    settings_.speed = speed_;
+    changed("speed");
+    pacer_.start(framesPerSecond());
+    std::printf("Speed %d%%\n", speed_);
+}
+
 // ---------------------------------------------------------------- events
 
 void SdlFrontEnd::act(Action a) {
@@ -278,6 +293,9 @@ void SdlFrontEnd::act(Action a) {
         break;
     case Action::VolumeUp:
         changeVolume(volumeStep);
+        break;
+    case Action::Speed:
+        cycleSpeed();
         break;
     case Action::Mute:
         muted_ = !muted_;

@@ -26,7 +26,7 @@ class SdlFrontEnd : public FrontEnd {
   public:
     bool open(const HostOptions &opts, int width, int height, int fps, std::string &error) override;
     void present(const KitPicture &picture) override;
-    void waitVsync() override;
+    void waitVsync(void (*work)(void)) override;
     bool openAudio(int rate, void (*pull)(int16_t *, int), std::string &error) override;
     void closeAudio() override;
     void poll(uint16_t &pad, uint32_t &wpad) override;
@@ -47,8 +47,10 @@ class SdlFrontEnd : public FrontEnd {
     // Handles the events that came, and the window's actions they pressed.
     void pumpEvents();
 
+    // Frames a second: the console's rate at the chosen speed.
+    double framesPerSecond() const { return consoleFps_ * speed_ / 100.0; }
+
     GameWindow window_;
-    int fps_ = 60;
 
   private:
     void loadSettings(const HostOptions &opts);
@@ -58,6 +60,7 @@ class SdlFrontEnd : public FrontEnd {
     void render();
     void screenshot();
     void changeVolume(int delta);
+    void cycleSpeed();
     void act(Action a);
     void openFirstController();
     void handle(const SDL_Event &e);
@@ -86,6 +89,8 @@ class SdlFrontEnd : public FrontEnd {
     KeyInput input_;
     Scaling scaling_ = Scaling::Sharp;
     int volume_ = 100;
+    int consoleFps_ = 60; // 60, or 50 in PAL
+    int speed_ = 100;     // per cent of it
     bool muted_ = false;
     bool focusPause_ = true;
 };

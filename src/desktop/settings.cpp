@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "host/hostfile.h"
+#include "host/options.h"
 #include "host/text.h"
 #include "kit/ogc.h"
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +38,7 @@ const ActionInfo actionTable[actionCount] = {
     {Action::VolumeDown, "volume-down", "volume down",                0, 0, "F8", ""},
     {Action::VolumeUp,   "volume-up",   "volume up",                  0, 0, "F9", ""},
     {Action::Mute,       "mute",        "mute on and off",            0, 0, "F7", ""},
+    {Action::Speed,      "speed",       "speed: 100%, 75%, 50%",      0, 0, "F5", ""},
 };
 
 // The game controller buttons as the window system names them, and how the controls table
@@ -86,6 +89,11 @@ bool toBool(const std::string &s, bool &v) {
     return true;
 }
 
+bool isGameSpeed(int speed) {
+    return std::find(std::begin(kGameSpeeds), std::end(kGameSpeeds), speed) !=
+           std::end(kGameSpeeds);
+}
+
 // "Alt+Return" binds Return held with Alt.
 bool keyBindingOk(const std::string &key, const KeyNameCheck &isKey) {
     std::string k = key;
@@ -113,6 +121,9 @@ std::string settingComment(const std::string &name) {
         return "yes: the game stands still while its window is in the background";
     if (name == "show-level")
         return "yes: the number of the level in play shows in the window's top-left corner";
+    if (name == "speed")
+        return "the game's speed in per cent: 100, 75 or 50 (frames come less often; the rules\n"
+               "# and the sound stay the same)";
     return "";
 }
 
@@ -150,9 +161,15 @@ Settings::Settings() {
 }
 
 std::vector<std::string> settingNames() {
-    std::vector<std::string> names = {
-        "scaling", "fullscreen",          "window",    "window-position", "volume",
-        "mute",    "pause-on-focus-loss", "show-level"};
+    std::vector<std::string> names = {"scaling",
+                                      "fullscreen",
+                                      "window",
+                                      "window-position",
+                                      "volume",
+                                      "mute",
+                                      "pause-on-focus-loss",
+                                      "show-level",
+                                      "speed"};
     for (const ActionInfo &a : actionTable)
         names.push_back(std::string("key.") + a.name);
     for (const ActionInfo &a : actionTable)
@@ -180,6 +197,8 @@ std::string settingValue(const Settings &s, const std::string &name) {
         return s.focusPause ? "yes" : "no";
     if (name == "show-level")
         return s.showLevel ? "yes" : "no";
+    if (name == "speed")
+        return std::to_string(s.speed);
     for (const ActionInfo &a : actionTable) {
         if (name == std::string("key.") + a.name)
             return joinList(s.keys[(int)a.action]);
@@ -253,6 +272,11 @@ void SettingsFile::parse(const std::string &text, const std::string &name,
         } else if (key == "show-level") {
             if (!toBool(v, s.showLevel))
                 bad("yes or no");
+        } else if (key == "speed") {
+            if (parseInt(v, 0, 100, n) && isGameSpeed((int)n))
+                s.speed = (int)n;
+            else
+                bad("100, 75 or 50");
         } else if (key == "volume") {
             if (parseInt(v, 0, 100, n))
                 s.volume = (int)n;

@@ -29,6 +29,7 @@ enum class Action {
     VolumeDown,
     VolumeUp,
     Mute,
+    Speed,
     Count
 };
 constexpr int actionCount = (int)Action::Count;
@@ -62,6 +63,7 @@ struct Settings {
     bool mute = false;
     bool focusPause = true;
     bool showLevel = true; // the level's number in a corner of the window
+    int speed = 100;       // per cent of the frame rate, one of kGameSpeeds
 
     Settings(); // the defaults
 };

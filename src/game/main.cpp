@@ -115,6 +115,9 @@ int main_game(int, char **) {
     setFlipHook(atFlip);
     game_setup();
     initializeAudio();
+    // The mixer keeps the sound's blocks filled while a window waits for a frame too, so that
+    // the sound plays on without repeats whatever the frame rate.
+    game_setWaitWork(playAudio);
     Board::initialize();
     Level levela;
     levela.setLevelNr(game_startLevel());

@@ -17,8 +17,10 @@ class FrontEnd {
                       std::string &error) = 0;
     // Shows a finished picture.
     virtual void present(const KitPicture &picture) = 0;
-    // Waits for the next display refresh.
-    virtual void waitVsync() = 0;
+    // Waits for the next frame's time. WORK, when given, is done now and then while waiting:
+    // the game's mixer, so that the sound device and not the frame clock paces the sound, at
+    // any frame rate.
+    virtual void waitVsync(void (*work)(void)) = 0;
     // Starts a sound device that plays stereo 16-bit sample frames at RATE, taking them from
     // PULL on its own thread. False when there is none: the kit then plays the DMA on the
     // frame clock; ERROR says why, or is empty when silence is intended.

@@ -26,7 +26,7 @@ class HeadlessFrontEnd : public FrontEnd {
 
     bool open(const HostOptions &, int, int, int, std::string &) override { return true; }
     void present(const KitPicture &) override {}
-    void waitVsync() override {}
+    void waitVsync(void (*)(void)) override {}
     bool openAudio(int, void (*)(int16_t *, int), std::string &error) override {
         error.clear();
         return false;

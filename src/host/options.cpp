@@ -18,6 +18,7 @@ constexpr long kLastFrame = 1000000000L;
 constexpr OptionChoice kTvModes[] = {{"ntsc", VI_NTSC}, {"pal", VI_PAL}, {"mpal", VI_MPAL}};
 // The desktop's scaling modes, by the names its settings file uses (kept as text for it).
 constexpr OptionChoice kScalings[] = {{"sharp", 0}, {"integer", 0}, {"smooth", 0}};
+constexpr OptionChoice kSpeeds[] = {{"100", 100}, {"75", 75}, {"50", 50}};
 // clang-format on
 
 // The kinds of value, as the table's rows spell them.
@@ -112,6 +113,9 @@ constexpr HostOptionInfo hostOptionTable[] = {
                           "(a key toggles it: see CONTROLS)"},
     {"--no-focus-pause", nullptr, nullptr,         into<&O::focusPause>,  flag(false),
                           "keep playing while the window is in the background"},
+    {"--speed",          nullptr, "100|75|50",     into<&O::speed>,       choice(kSpeeds, "100, 75 or 50"),
+                          "play at that per cent of the frame rate, for this run\n"
+                          "(a key cycles it: see CONTROLS; headless runs ignore it)"},
     {"--audio-out",      nullptr, "FILE",          into<&O::audioOut>,    fileName(),
                           "headless: write the sound the game played as a 48 kHz WAV file"},
     {"--pictures",       nullptr, nullptr,         into<&O::pictures>,    flag(true),
@@ -140,6 +144,18 @@ static constexpr bool rowsAgree() {
     return true;
 }
 static_assert(rowsAgree(), "an option's value, kind and store disagree");
+
+// --speed takes the speeds a window plays at, in their order.
+static constexpr bool speedsAgree() {
+    constexpr size_t n = sizeof kGameSpeeds / sizeof kGameSpeeds[0];
+    if (sizeof kSpeeds / sizeof kSpeeds[0] != n)
+        return false;
+    for (size_t i = 0; i < n; i++)
+        if (kSpeeds[i].value != kGameSpeeds[i])
+            return false;
+    return true;
+}
+static_assert(speedsAgree(), "--speed's words are not the game's speeds");
 
 static const HostOptionInfo *findOption(const std::string &name) {
     for (const HostOptionInfo &o : hostOptionTable)

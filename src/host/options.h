@@ -25,10 +25,15 @@ struct HostOptions {
     int volume = -1;
     int mute = -1;
     bool focusPause = true;
+    int speed = -1;        // per cent of the frame rate (kGameSpeeds)
     std::string kitLog;    // kit calls of the run, one a line
     std::string audioOut;  // WAV file of everything the audio DMA played (headless)
     bool pictures = false; // compose every frame's picture even when nothing looks at it
 };
+
+// The speeds a window plays the game at, in per cent of the console's frame rate, in the order
+// a key cycles them. The rules stay the same frame for frame; only the frames come less often.
+constexpr int kGameSpeeds[] = {100, 75, 50};
 
 // Parses argv into opts. Returns -1 to run, 0 after --help/--version (printed to out),
 // 2 after a bad option (one line printed to err).

@@ -45,7 +45,8 @@ class HostRun : public KitPort {
     std::function<unsigned()> buttonSource; // HOST_SetButtonSource
     std::mutex callsLock;                   // the audio interrupt records calls on its own thread
     std::vector<std::string> calls;
-    void (*leave)(void) = nullptr; // HOST_SetLeave
+    void (*leave)(void) = nullptr;    // HOST_SetLeave
+    void (*waitWork)(void) = nullptr; // HOST_SetWaitWork
     bool cardsChosen = false;
     std::unique_ptr<FolderCardStore> cards[2];
 
@@ -139,7 +140,7 @@ void HostRun::present(const KitPicture *shown) {
         return;
     if (shown)
         frontEnd->present(*shown);
-    frontEnd->waitVsync();
+    frontEnd->waitVsync(waitWork);
 }
 
 void HostRun::buttons(uint16_t &pad, uint32_t &wpad) {
@@ -332,6 +333,10 @@ void HOST_TraceLine(const std::string &json) {
 void HOST_ShowingLevel(int level) {
     if (run().frontEndOpen)
         run().frontEnd->showingLevel(level);
+}
+
+void HOST_SetWaitWork(void (*work)(void)) {
+    run().waitWork = work;
 }
 
 void HOST_SetLeave(void (*leave)(void)) {

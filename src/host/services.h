@@ -20,6 +20,10 @@ void HOST_TraceLine(const std::string &json);
 // menus; the game numbers its levels from 0). A window draws its number beside the picture.
 void HOST_ShowingLevel(int level);
 
+// What the game does while a window waits for the next frame's time: it keeps the sound's
+// blocks filled, so that the sound plays on without gaps when frames come less often.
+void HOST_SetWaitWork(void (*work)(void));
+
 // How the console leaves as the home button makes it: the host calls LEAVE when the window is
 // closed in a frame where the game reads no controller, rather than keep the player waiting.
 void HOST_SetLeave(void (*leave)(void));

@@ -25,6 +25,10 @@ void game_traceLine(const char *line) {
     HOST_TraceLine(line);
 }
 
+void game_setWaitWork(void (*work)(void)) {
+    HOST_SetWaitWork(work);
+}
+
 void game_showingLevel(int level) {
     HOST_ShowingLevel(level);
 }

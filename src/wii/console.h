@@ -23,6 +23,8 @@ int game_startLevel(void);
 bool game_traceWanted(void);
 void game_traceLine(const char *line);
 int game_frameNumber(void);
+// WORK is done now and then while a window waits for the next frame's time (the mixer).
+void game_setWaitWork(void (*work)(void));
 // The level in play in the frame being built, -1 when none (the title and its menus).
 void game_showingLevel(int level);
 
