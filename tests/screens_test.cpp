@@ -69,4 +69,22 @@ TEST(Screens, GameViewsMatchTheirGoldenPictures) {
     compareWithGolden(dir.file("playing_pal.png"), "playing_pal");
 }
 
+// Level 14 with the colour marks: its blocks carry their colours' marks and the ball's badge
+// shows below the lives; the game is the same frame for frame, only the picture differs.
+TEST(Screens, ColourMarksShowOnLevel14) {
+    support::TempDir dir;
+    const std::string script = "2 -\n1 A\n80 -\n";
+    const std::string shot = " --screenshot 75:shot.png";
+    ASSERT_EQ(run(dir, script, "--level 14 --trace plain.json" + shot), 0);
+    const std::string plain = dir.read("shot.png");
+    ASSERT_EQ(run(dir, script, "--level 14 --colour-marks --trace marked.json" + shot), 0);
+    compareWithGolden(dir.file("shot.png"), "level14_marked");
+    const std::string marked = dir.read("shot.png");
+    EXPECT_NE(marked, plain);
+    EXPECT_EQ(dir.read("marked.json"), dir.read("plain.json"));
+
+    ASSERT_EQ(run(dir, script, "--tv pal --level 14 --colour-marks" + shot), 0);
+    compareWithGolden(dir.file("shot.png"), "level14_marked_pal");
+}
+
 } // namespace

@@ -25,6 +25,7 @@ struct HostOptions {
     int volume = -1;
     int mute = -1;
     bool focusPause = true;
+    int colourMarks = -1;  // 1 --colour-marks
     std::string kitLog;    // kit calls of the run, one a line
     std::string audioOut;  // WAV file of everything the audio DMA played (headless)
     bool pictures = false; // compose every frame's picture even when nothing looks at it

@@ -47,6 +47,7 @@ class HostRun : public KitPort {
     std::vector<std::string> calls;
     void (*leave)(void) = nullptr; // HOST_SetLeave
     bool cardsChosen = false;
+    bool colourMarks = false; // HOST_SetColourMarks, at first --colour-marks
     std::unique_ptr<FolderCardStore> cards[2];
 
     // KitPort
@@ -288,6 +289,7 @@ int HOST_Start(int argc, char **argv, FrontEndMaker window) {
         return 2;
     }
     kitRecordCalls(!r.opts.kitLog.empty());
+    r.colourMarks = r.opts.colourMarks == 1;
     r.openOutputs();
     r.frontEnd = r.opts.headless ? makeHeadlessFrontEnd(r.opts, false) : window();
     // A front end that keeps the card's folder elsewhere (a browser's storage) loads it now,
@@ -308,6 +310,7 @@ void HOST_StartHeadlessForTest(int tv_mode) {
     r.inputSampled = false;
     r.windowClosed = false;
     r.framesSinceClose = 0;
+    r.colourMarks = false;
     r.frontEnd = makeHeadlessFrontEnd(r.opts, true);
     r.frontEndOpen = false;
     kitStart();
@@ -331,6 +334,14 @@ void HOST_TraceLine(const std::string &json) {
 
 void HOST_SetLeave(void (*leave)(void)) {
     run().leave = leave;
+}
+
+bool HOST_ColourMarks(void) {
+    return run().colourMarks;
+}
+
+void HOST_SetColourMarks(bool on) {
+    run().colourMarks = on;
 }
 
 int HOST_StartLevel(void) {

@@ -1,6 +1,7 @@
 // What the host run offers the console layer (src/wii), which passes it on to the game: the
-// level to start on, the frame trace, the number of the frame being built, and the way out
-// when the player closes the window. Nothing else of the host is visible there.
+// level to start on, the frame trace, the number of the frame being built, whether the colour
+// marks are on, and the way out when the player closes the window. Nothing else of the host is
+// visible there.
 #pragma once
 
 #include <string>
@@ -14,6 +15,10 @@ int HOST_FramesShown(void);
 // True when a frame trace was asked for; HOST_TraceLine writes one line of it.
 bool HOST_TraceWanted(void);
 void HOST_TraceLine(const std::string &json);
+
+// Whether the colour marks are on (--colour-marks, the settings file, a key while playing): the
+// game then draws its blocks from the marked tiles and shows the ball's badge.
+bool HOST_ColourMarks(void);
 
 // How the console leaves as the home button makes it: the host calls LEAVE when the window is
 // closed in a frame where the game reads no controller, rather than keep the player waiting.

@@ -17,11 +17,14 @@ void game_shutdown(void);
 void setFlipHook(void (*hook)(void));
 
 // What the host run adds to the start-up, handed to the game here: the level to start on
-// (0 unless asked for), the frame trace, and the number of the frame being built.
+// (0 unless asked for), the frame trace, the number of the frame being built, and the colour
+// marks.
 int game_startLevel(void);
 bool game_traceWanted(void);
 void game_traceLine(const char *line);
 int game_frameNumber(void);
+// Whether the blocks are drawn with their colour marks; it may change from one frame to the next.
+bool game_colourMarks(void);
 
 // The game's entry, called by __crtmain; it never returns.
 int main_game(int argc, char **argv);
