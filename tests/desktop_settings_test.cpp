@@ -21,8 +21,9 @@ bool knownKey(const std::string &name) {
     std::string l;
     for (char c : name)
         l += (char)std::tolower((unsigned char)c);
-    for (const char *k : {"left", "right", "up", "down", "return", "keypad enter", "space",
-                          "backspace", "escape", "f7", "f8", "f9", "f10", "f11", "f12", "w", "q"})
+    for (const char *k :
+         {"left", "right", "up", "down", "return", "keypad enter", "space", "backspace", "escape",
+          "f6", "f7", "f8", "f9", "f10", "f11", "f12", "w", "q"})
         if (l == k)
             return true;
     return false;
@@ -45,6 +46,7 @@ TEST(SettingsFile, WhatIsWrittenReadsBackTheSame) {
     s.volume = 35;
     s.mute = true;
     s.focusPause = false;
+    s.colourMarks = true;
     s.keys[(int)Action::A] = {"W", "Alt+Q"};
     s.keys[(int)Action::Home] = {};
     s.buttons[(int)Action::Start] = {"back", "start"};
@@ -125,6 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadSetting{"VolumeNotANumber", "volume = loud", "'loud'"},
                     BadSetting{"ScalingUnknown", "scaling = blurry", "'blurry'"},
                     BadSetting{"NotYesOrNo", "mute = perhaps", "'perhaps'"},
+                    BadSetting{"ColourMarksNotYesOrNo", "colour-marks = red",
+                               "'red' for colour-marks"},
                     BadSetting{"WindowTooSmall", "window = 100x80", "'100x80'"},
                     BadSetting{"PositionHalf", "window-position = 10,", "'10,'"},
                     BadSetting{"UnknownKey", "key.a = W, Hyperspace", "unknown key 'Hyperspace'"},
@@ -309,6 +313,29 @@ TEST(KeyInput, AltChordsAreTheWindowsAndPressNothingElse) {
     EXPECT_TRUE(in.takeWindowActions().empty());
     in.keyDown("Return", false);
     EXPECT_EQ(readPad(in), PAD_BUTTON_A);
+}
+
+// F6 turns the colour marks on and off as a window action, pressing no button; the settings
+// file binds it to another key like any action.
+TEST(KeyInput, TheColourMarksKeyIsAWindowActionAndRebindable) {
+    const struct {
+        const char *file;
+        const char *key;
+    } cases[] = {{"", "F6"}, {"key.colour-marks = W\n", "W"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        Settings s;
+        SettingsFile f;
+        std::vector<std::string> problems;
+        f.parse(c.file, "settings.conf", knownKey, s, problems);
+        ASSERT_TRUE(problems.empty());
+        KeyInput in;
+        in.bind(s);
+        in.keyDown(c.key, false);
+        EXPECT_EQ(readPad(in), 0);
+        EXPECT_EQ(in.takeWindowActions(), std::vector<Action>{Action::ColourMarks});
+        in.keyUp(c.key);
+    }
 }
 
 // The README shows the controls table and the settings file as the game makes them.

@@ -2,7 +2,8 @@
 // device (sounddevice.h), the keyboard and any game controller as port 0 through the bindings
 // of the settings file, and a steady 60 (PAL: 50) frames a second whatever the monitor's
 // refresh (pacer.h). The window's own keys toggle fullscreen, cycle the scaling, take
-// screenshots and set the volume; the settings the player changes are written back at the end.
+// screenshots, set the volume and turn the colour marks on and off; the settings the player changes
+// are written back at the end.
 #pragma once
 
 #include "host/frontend.h"

@@ -36,6 +36,7 @@ const ActionInfo actionTable[actionCount] = {
     {Action::VolumeDown, "volume-down", "volume down",                0, 0, "F8", ""},
     {Action::VolumeUp,   "volume-up",   "volume up",                  0, 0, "F9", ""},
     {Action::Mute,       "mute",        "mute on and off",            0, 0, "F7", ""},
+    {Action::ColourMarks, "colour-marks", "colour marks on and off",  0, 0, "F6", ""},
 };
 
 // The game controller buttons as the window system names them, and how the controls table
@@ -111,6 +112,9 @@ std::string settingComment(const std::string &name) {
         return "yes or no";
     if (name == "pause-on-focus-loss")
         return "yes: the game stands still while its window is in the background";
+    if (name == "colour-marks")
+        return "yes: each colour's blocks carry a mark of its own shape, and the ball's colour\n"
+               "# shows large with its mark beside the lives";
     return "";
 }
 
@@ -149,8 +153,8 @@ Settings::Settings() {
 
 std::vector<std::string> settingNames() {
     std::vector<std::string> names = {
-        "scaling", "fullscreen",         "window", "window-position", "volume",
-        "mute",    "pause-on-focus-loss"};
+        "scaling", "fullscreen",          "window",      "window-position", "volume",
+        "mute",    "pause-on-focus-loss", "colour-marks"};
     for (const ActionInfo &a : actionTable)
         names.push_back(std::string("key.") + a.name);
     for (const ActionInfo &a : actionTable)
@@ -176,6 +180,8 @@ std::string settingValue(const Settings &s, const std::string &name) {
         return s.mute ? "yes" : "no";
     if (name == "pause-on-focus-loss")
         return s.focusPause ? "yes" : "no";
+    if (name == "colour-marks")
+        return s.colourMarks ? "yes" : "no";
     for (const ActionInfo &a : actionTable) {
         if (name == std::string("key.") + a.name)
             return joinList(s.keys[(int)a.action]);
@@ -246,6 +252,9 @@ void SettingsFile::parse(const std::string &text, const std::string &name,
         } else if (key == "pause-on-focus-loss") {
             if (!toBool(v, s.focusPause))
                 bad("yes or no");
+        } else if (key == "colour-marks") {
+            if (!toBool(v, s.colourMarks))
+                bad("yes or no");
         } else if (key == "volume") {
             if (parseInt(v, 0, 100, n))
                 s.volume = (int)n;
@@ -302,11 +311,11 @@ void SettingsFile::parse(const std::string &text, const std::string &name,
 std::string SettingsFile::text(const Settings &s, const std::vector<std::string> &changed) const {
     std::string out;
     if (!existed_) {
-        out =
-            "# Quenora settings. Lines are NAME = VALUE; # starts a comment. A line the game\n"
-            "# cannot use is reported once and skipped. The game writes back what you change\n"
-            "# while it runs (window, scaling, volume) and keeps the rest of this file as it is.\n"
-            "# Command-line options override these settings for one run.\n";
+        out = "# Quenora settings. Lines are NAME = VALUE; # starts a comment. A line the game\n"
+              "# cannot use is reported once and skipped. The game writes back what you change\n"
+              "# while it runs (window, scaling, volume, colour marks) and keeps the rest of this\n"
+              "# file as it is.\n"
+              "# Command-line options override these settings for one run.\n";
         for (const std::string &name : settingNames()) {
             if (name == "key.left")
                 out += "\n# Keys: a comma-separated list of key names as the window system spells\n"

@@ -1,7 +1,8 @@
 // The desktop's settings file: bindings of keys and game controller buttons, the picture's
-// scaling, the window, the sound volume. A small text file of "name = value" lines, forgiving:
-// a line it does not understand is reported once and skipped. Written back at the end of a
-// run with only what the player changed, so that comments and lines of the player's own stay.
+// scaling, the window, the sound volume, the colour marks. A small text file of "name = value"
+// lines, forgiving: a line it does not understand is reported once and skipped. Written back at the
+// end of a run with only what the player changed, so that comments and lines of the player's own
+// stay.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,7 @@ enum class Action {
     VolumeDown,
     VolumeUp,
     Mute,
+    ColourMarks,
     Count
 };
 constexpr int actionCount = (int)Action::Count;
@@ -59,6 +61,7 @@ struct Settings {
     int volume = 100; // 0..100
     bool mute = false;
     bool focusPause = true;
+    bool colourMarks = false; // a mark of its own shape on each colour's blocks
 
     Settings(); // the defaults
 };
