@@ -19,7 +19,8 @@ set(QUENORA_ROM_FILES
   levels/level25 levels/level26 levels/level27 levels/level28 levels/level29
   levels/level3
   levels/level30 levels/level31 levels/level32 levels/level33
-  levels/level4 levels/level5 levels/level6 levels/level7 levels/level8 levels/level9)
+  levels/level4 levels/level5 levels/level6 levels/level7 levels/level8 levels/level9
+  resources/blocks-marked.png)
 
 # Files the table may lack: none at present.
 set(QUENORA_ROM_OPTIONAL "")
@@ -47,7 +48,8 @@ function(quenora_rom_table out_asm out_cpp out_deps)
       message(FATAL_ERROR "built-in file ${f} is missing (see cmake/RomTable.cmake)")
     endif()
     get_filename_component(base ${f} NAME)
-    string(REPLACE "." "_" sym ${base})
+    # blocks-marked.png gives blocks_marked_png: every character a symbol cannot hold is a "_".
+    string(MAKE_C_IDENTIFIER ${base} sym)
     if(EMSCRIPTEN)
       # WebAssembly objects want a section and a stated size for every data symbol; the size
       # is the file's, so a changed file makes CMake write this again (CMAKE_CONFIGURE_DEPENDS).

@@ -23,8 +23,9 @@ bool knownKey(const std::string &name) {
     std::string l;
     for (char c : name)
         l += (char)std::tolower((unsigned char)c);
-    for (const char *k : {"left", "right", "up", "down", "return", "keypad enter", "space",
-                          "backspace", "escape", "f5", "f7", "f8", "f9", "f10", "f11", "f12", "w", "q"})
+    for (const char *k :
+         {"left", "right", "up", "down", "return", "keypad enter", "space", "backspace", "escape",
+          "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12", "w", "q"})
         if (l == k)
             return true;
     return false;
@@ -49,6 +50,7 @@ TEST(SettingsFile, WhatIsWrittenReadsBackTheSame) {
     s.focusPause = false;
     s.showLevel = false;
     s.speed = 75;
+    s.colourMarks = true;
     s.keys[(int)Action::A] = {"W", "Alt+Q"};
     s.keys[(int)Action::Home] = {};
     s.buttons[(int)Action::Start] = {"back", "start"};
@@ -123,20 +125,21 @@ TEST_P(SettingsBadLine, IsReportedOnceAndSkipped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Desktop, SettingsBadLine,
-    testing::Values(BadSetting{"NoEquals", "fullscreen", "expected NAME = VALUE"},
-                    BadSetting{"UnknownName", "pace = 11", "unknown setting 'pace'"},
-                    BadSetting{"SpeedNotOneOfThem", "speed = 60",
-                               "'60' for speed: expected 100, 75 or 50"},
-                    BadSetting{"VolumeTooLoud", "volume = 101", "'101' for volume"},
-                    BadSetting{"VolumeNotANumber", "volume = loud", "'loud'"},
-                    BadSetting{"ScalingUnknown", "scaling = blurry", "'blurry'"},
-                    BadSetting{"NotYesOrNo", "mute = perhaps", "'perhaps'"},
-                    BadSetting{"WindowTooSmall", "window = 100x80", "'100x80'"},
-                    BadSetting{"PositionHalf", "window-position = 10,", "'10,'"},
-                    BadSetting{"UnknownKey", "key.a = W, Hyperspace", "unknown key 'Hyperspace'"},
-                    BadSetting{"UnknownButton", "pad.a = trigger", "'trigger'"},
-                    BadSetting{"UnknownAction", "key.jump = Space", "'key.jump'"},
-                    BadSetting{"ControlBytes", "volume = 4\x1b", "'4\\x1B'"}),
+    testing::Values(
+        BadSetting{"NoEquals", "fullscreen", "expected NAME = VALUE"},
+        BadSetting{"UnknownName", "pace = 11", "unknown setting 'pace'"},
+        BadSetting{"SpeedNotOneOfThem", "speed = 60", "'60' for speed: expected 100, 75 or 50"},
+        BadSetting{"VolumeTooLoud", "volume = 101", "'101' for volume"},
+        BadSetting{"VolumeNotANumber", "volume = loud", "'loud'"},
+        BadSetting{"ScalingUnknown", "scaling = blurry", "'blurry'"},
+        BadSetting{"NotYesOrNo", "mute = perhaps", "'perhaps'"},
+        BadSetting{"ColourMarksNotYesOrNo", "colour-marks = red", "'red' for colour-marks"},
+        BadSetting{"WindowTooSmall", "window = 100x80", "'100x80'"},
+        BadSetting{"PositionHalf", "window-position = 10,", "'10,'"},
+        BadSetting{"UnknownKey", "key.a = W, Hyperspace", "unknown key 'Hyperspace'"},
+        BadSetting{"UnknownButton", "pad.a = trigger", "'trigger'"},
+        BadSetting{"UnknownAction", "key.jump = Space", "'key.jump'"},
+        BadSetting{"ControlBytes", "volume = 4\x1b", "'4\\x1B'"}),
     [](const testing::TestParamInfo<BadSetting> &i) { return std::string(i.param.name); });
 
 TEST(SettingsFile, MissingGivesTheDefaultsAndUnreadableIsNeverWrittenOver) {
@@ -360,6 +363,29 @@ TEST(KeyInput, AltChordsAreTheWindowsAndPressNothingElse) {
     EXPECT_TRUE(in.takeWindowActions().empty());
     in.keyDown("Return", false);
     EXPECT_EQ(readPad(in), PAD_BUTTON_A);
+}
+
+// F6 turns the colour marks on and off as a window action, pressing no button; the settings
+// file binds it to another key like any action.
+TEST(KeyInput, TheColourMarksKeyIsAWindowActionAndRebindable) {
+    const struct {
+        const char *file;
+        const char *key;
+    } cases[] = {{"", "F6"}, {"key.colour-marks = W\n", "W"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        Settings s;
+        SettingsFile f;
+        std::vector<std::string> problems;
+        f.parse(c.file, "settings.conf", knownKey, s, problems);
+        ASSERT_TRUE(problems.empty());
+        KeyInput in;
+        in.bind(s);
+        in.keyDown(c.key, false);
+        EXPECT_EQ(readPad(in), 0);
+        EXPECT_EQ(in.takeWindowActions(), std::vector<Action>{Action::ColourMarks});
+        in.keyUp(c.key);
+    }
 }
 
 // The README shows the controls table and the settings file as the game makes them.

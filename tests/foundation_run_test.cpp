@@ -173,6 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"ScaleTooBig", "--headless --frames 5 --scale 9", "'9'"},
         BadArgs{"ScreenshotWithoutFile", "--headless --frames 5 --screenshot 3", "'3'"},
         BadArgs{"SwitchWithValue", "--headless=0 --frames 5", "--headless"},
+        BadArgs{"ColourMarksWithValue", "--headless --frames 5 --colour-marks=no",
+                "--colour-marks takes no value"},
         BadArgs{"EmptyTraceName", "--headless --frames 5 --trace=", "--trace"},
         BadArgs{"RecordNotWritable", "--headless --frames 5 --record no/r.txt", "no/r.txt"},
         BadArgs{"HeadlessWithoutEnd", "--headless", "--frames"},

@@ -4,6 +4,7 @@
 #include "game/ball.h"
 #include "game/board.h"
 #include "game/level.h"
+#include "host/frontend.h"
 #include "host/testing.h"
 #include "res/font.h"
 #include "support/gamerun.h"
@@ -290,6 +291,41 @@ TEST(GoldenFrame, PlayingFieldBallAnimationsAndFonts) {
     small->print(10, 90, "Lives: 15");
     small->print(10, 120, "Destroyed Blocks 42");
     support::compareWithGolden(toPicture(showFrame()), "pictures_frame");
+}
+
+// The colour marks can be turned on and off while playing (F6, the page's button): the next
+// frame draws the blocks from the marked tiles, with the ball's badge, and the frame after
+// turning them off again is the plain one. The badge follows the ball's colour.
+TEST(ColourMarks, TurnFromOneFrameToTheNext) {
+    startGraphics(VI_NTSC);
+    if (!Board::getFont())
+        Board::initialize();
+    Level level;
+    level.setLevelNr(14);
+    Board board;
+    board.setLevel(&level);
+    board.showLevelFinish = 0;
+    board.setScreenOffset(160, 30);
+    auto frame = [&](bool marks, int colour) {
+        HOST_SetColourMarks(marks);
+        board.ball->setColor(colour);
+        board.paint();
+        return showFrame();
+    };
+    auto differing = [](const Shown &a, const Shown &b) {
+        long n = 0;
+        for (size_t i = 0; i < a.px.size(); i++)
+            n += a.at((int)(i % a.w), (int)(i / a.w)) != b.at((int)(i % b.w), (int)(i / b.w));
+        return n;
+    };
+    const Shown plain = frame(false, 0), marked = frame(true, 0), green = frame(true, 3);
+    const Shown plainGreen = frame(false, 3), plainAgain = frame(false, 0);
+    ASSERT_EQ(marked.px.size(), plain.px.size());
+    // Level 14 holds 126 blocks of the nine colours: every one of them changes.
+    EXPECT_GT(differing(plain, marked), 126 * 40);
+    EXPECT_EQ(differing(plain, plainAgain), 0) << "turned off, the picture is not the plain one";
+    // The ball alone is some 11 x 11 pixels; the badge is four cells.
+    EXPECT_GT(differing(marked, green), differing(plain, plainGreen) + 4 * 22 * 22 / 2);
 }
 
 // ---------------------------------------------------------------- the real program

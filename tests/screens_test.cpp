@@ -69,4 +69,48 @@ TEST(Screens, GameViewsMatchTheirGoldenPictures) {
     compareWithGolden(dir.file("playing_pal.png"), "playing_pal");
 }
 
+// Level 14 with the colour marks: its blocks carry their colours' marks and the ball's badge
+// shows below the lives; the game is the same frame for frame, only the picture differs.
+// Given for one run, or by the settings file of a run with a window, the marks show the same.
+TEST(Screens, ColourMarksShowOnLevel14) {
+    support::TempDir dir;
+    const std::string script = "2 -\n1 A\n80 -\n";
+    const std::string shot = " --screenshot 75:shot.png";
+    ASSERT_EQ(run(dir, script, "--level 14 --trace plain.json" + shot), 0);
+    const std::string plain = dir.read("shot.png");
+    ASSERT_EQ(run(dir, script, "--level 14 --colour-marks --trace marked.json" + shot), 0);
+    compareWithGolden(dir.file("shot.png"), "level14_marked");
+    const std::string marked = dir.read("shot.png");
+    EXPECT_NE(marked, plain);
+    EXPECT_EQ(dir.read("marked.json"), dir.read("plain.json"));
+
+    ASSERT_EQ(run(dir, script, "--tv pal --level 14 --colour-marks" + shot), 0);
+    compareWithGolden(dir.file("shot.png"), "level14_marked_pal");
+
+    // A window on SDL's driver that shows nothing, its settings file saying yes or no.
+    const struct {
+        const char *settings;
+        const char *option;
+        const std::string &shows;
+    } windows[] = {
+        {"colour-marks = yes\n", "", marked},
+        {"colour-marks = no\n", " --colour-marks", marked},
+        {"colour-marks = no\n", "", plain},
+        {"", "", plain},
+    };
+    for (const auto &w : windows) {
+        SCOPED_TRACE(std::string(w.settings) + w.option);
+        dir.write("settings.conf", w.settings);
+        dir.write("in.txt", script);
+        support::GameRun r =
+            support::runGame(dir,
+                             "--input in.txt --frames 80 --card-dir card --settings settings.conf "
+                             "--level 14" +
+                                 std::string(w.option) + shot,
+                             {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(dir.read("shot.png") == w.shows) << "the picture differs";
+    }
+}
+
 } // namespace

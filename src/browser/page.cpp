@@ -1,5 +1,7 @@
-// What the page's tests read of the game: the frames shown, and the picture on screen as
-// 0xFFRRGGBB pixels.
+// What the page reads of the game and sets in it: the frames shown and the picture on screen as
+// 0xFFRRGGBB pixels (for its tests), and the colour marks (its button).
+#include "host/frontend.h"
+#include "host/services.h"
 #include "host/testing.h"
 
 #include <emscripten.h>
@@ -30,4 +32,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_picture_width() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_picture_height() {
     return pictureHeight;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_colour_marks() {
+    return HOST_ColourMarks() ? 1 : 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void quenora_web_set_colour_marks(int on) {
+    HOST_SetColourMarks(on != 0);
 }

@@ -146,6 +146,7 @@ void SdlFrontEnd::loadSettings(const HostOptions &opts) {
     muted_ = opts.mute >= 0 ? opts.mute == 1 : settings_.mute;
     focusPause_ = opts.focusPause && settings_.focusPause;
     speed_ = opts.speed > 0 ? opts.speed : settings_.speed;
+    HOST_SetColourMarks(opts.colourMarks >= 0 ? opts.colourMarks == 1 : settings_.colourMarks);
     sound_.setVolume(volume_, muted_);
 }
 
@@ -304,6 +305,15 @@ void SdlFrontEnd::act(Action a) {
         sound_.setVolume(volume_, muted_);
         std::printf(muted_ ? "Sound muted\n" : "Sound on\n");
         break;
+    case Action::ColourMarks: {
+        // The run holds whether they are on: a page's button may have turned them too.
+        const bool on = !HOST_ColourMarks();
+        HOST_SetColourMarks(on);
+        settings_.colourMarks = on;
+        changed("colour-marks");
+        std::printf(on ? "Colour marks on\n" : "Colour marks off\n");
+        break;
+    }
     default:
         break;
     }

@@ -2,10 +2,10 @@
 // device (sounddevice.h), the keyboard and any game controller as port 0 through the bindings
 // of the settings file, and a steady 60 (PAL: 50) frames a second whatever the monitor's
 // refresh (pacer.h). The window's own keys toggle fullscreen, cycle the scaling, take
-// screenshots and set the volume; the settings the player changes are written back at the end.
-// On its copy of the picture it draws the lines printed, the level's number and, while the
-// window is in the background, "Paused" (overlay.h); the mouse pointer hides over it while
-// the mouse stands still.
+// screenshots, set the volume, cycle the speed and turn the colour marks on and off; the
+// settings the player changes are written back at the end. On its copy of the picture it draws
+// the lines printed, the level's number and, while the window is in the background, "Paused"
+// (overlay.h); the mouse pointer hides over it while the mouse stands still.
 #pragma once
 
 #include "host/frontend.h"

@@ -39,6 +39,7 @@ const ActionInfo actionTable[actionCount] = {
     {Action::VolumeUp,   "volume-up",   "volume up",                  0, 0, "F9", ""},
     {Action::Mute,       "mute",        "mute on and off",            0, 0, "F7", ""},
     {Action::Speed,      "speed",       "speed: 100%, 75%, 50%",      0, 0, "F5", ""},
+    {Action::ColourMarks, "colour-marks", "colour marks on and off",  0, 0, "F6", ""},
 };
 
 // The game controller buttons as the window system names them, and how the controls table
@@ -124,6 +125,9 @@ std::string settingComment(const std::string &name) {
     if (name == "speed")
         return "the game's speed in per cent: 100, 75 or 50 (frames come less often; the rules\n"
                "# and the sound stay the same)";
+    if (name == "colour-marks")
+        return "yes: each colour's blocks carry a mark of its own shape, and the ball's colour\n"
+               "# shows large with its mark beside the lives";
     return "";
 }
 
@@ -161,15 +165,9 @@ Settings::Settings() {
 }
 
 std::vector<std::string> settingNames() {
-    std::vector<std::string> names = {"scaling",
-                                      "fullscreen",
-                                      "window",
-                                      "window-position",
-                                      "volume",
-                                      "mute",
-                                      "pause-on-focus-loss",
-                                      "show-level",
-                                      "speed"};
+    std::vector<std::string> names = {
+        "scaling", "fullscreen",          "window",     "window-position", "volume",
+        "mute",    "pause-on-focus-loss", "show-level", "speed",           "colour-marks"};
     for (const ActionInfo &a : actionTable)
         names.push_back(std::string("key.") + a.name);
     for (const ActionInfo &a : actionTable)
@@ -199,6 +197,8 @@ std::string settingValue(const Settings &s, const std::string &name) {
         return s.showLevel ? "yes" : "no";
     if (name == "speed")
         return std::to_string(s.speed);
+    if (name == "colour-marks")
+        return s.colourMarks ? "yes" : "no";
     for (const ActionInfo &a : actionTable) {
         if (name == std::string("key.") + a.name)
             return joinList(s.keys[(int)a.action]);
@@ -277,6 +277,9 @@ void SettingsFile::parse(const std::string &text, const std::string &name,
                 s.speed = (int)n;
             else
                 bad("100, 75 or 50");
+        } else if (key == "colour-marks") {
+            if (!toBool(v, s.colourMarks))
+                bad("yes or no");
         } else if (key == "volume") {
             if (parseInt(v, 0, 100, n))
                 s.volume = (int)n;
@@ -333,11 +336,11 @@ void SettingsFile::parse(const std::string &text, const std::string &name,
 std::string SettingsFile::text(const Settings &s, const std::vector<std::string> &changed) const {
     std::string out;
     if (!existed_) {
-        out =
-            "# Quenora settings. Lines are NAME = VALUE; # starts a comment. A line the game\n"
-            "# cannot use is reported once and skipped. The game writes back what you change\n"
-            "# while it runs (window, scaling, volume) and keeps the rest of this file as it is.\n"
-            "# Command-line options override these settings for one run.\n";
+        out = "# Quenora settings. Lines are NAME = VALUE; # starts a comment. A line the game\n"
+              "# cannot use is reported once and skipped. The game writes back what you change\n"
+              "# while it runs (window, scaling, volume, speed, colour marks) and keeps the rest\n"
+              "# of this file as it is.\n"
+              "# Command-line options override these settings for one run.\n";
         for (const std::string &name : settingNames()) {
             if (name == "key.left")
                 out += "\n# Keys: a comma-separated list of key names as the window system spells\n"

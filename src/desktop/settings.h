@@ -1,9 +1,9 @@
 // The desktop's settings file: bindings of keys and game controller buttons, the picture's
-// scaling, the window, the sound volume. A small text file of "name = value" lines, forgiving:
-// a line it does not understand is reported once and skipped. A first run writes it whole at
-// the start, so that the player finds every setting while the game runs; after that it is
-// written back at the end of a run with only what the player changed, so that comments and
-// lines of the player's own stay.
+// scaling, the window, the sound volume, the speed, the colour marks. A small text file of
+// "name = value" lines, forgiving: a line it does not understand is reported once and skipped.
+// A first run writes it whole at the start, so that the player finds every setting while the
+// game runs; after that it is written back at the end of a run with only what the player
+// changed, so that comments and lines of the player's own stay.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,7 @@ enum class Action {
     VolumeUp,
     Mute,
     Speed,
+    ColourMarks,
     Count
 };
 constexpr int actionCount = (int)Action::Count;
@@ -62,8 +63,9 @@ struct Settings {
     int volume = 100; // 0..100
     bool mute = false;
     bool focusPause = true;
-    bool showLevel = true; // the level's number in a corner of the window
-    int speed = 100;       // per cent of the frame rate, one of kGameSpeeds
+    bool showLevel = true;    // the level's number in a corner of the window
+    int speed = 100;          // per cent of the frame rate, one of kGameSpeeds
+    bool colourMarks = false; // a mark of its own shape on each colour's blocks
 
     Settings(); // the defaults
 };

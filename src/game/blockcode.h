@@ -20,6 +20,13 @@ constexpr int kWallLast         = 44; // the highest code with a tile of its own
 constexpr int kTiles            = 45; // tiles 0..44 of resources/blocks.png
 constexpr int kColours          = 9;  // ball colours 0..8
 
+// resources/blocks-marked.png, the picture the colour marks option shows: tiles 0..44 as in
+// blocks.png, a colour's blocks carrying its mark; below them, cut into cells of kBadgeSize,
+// the badge of each ball colour (cell kBadgeFirst + colour), shown beside the status lines.
+constexpr int kBadgeSize        = 32;
+constexpr int kBadgeFirst       = 15; // the first cell of the picture's last two rows of badges
+constexpr int kBadgeCells       = kBadgeFirst + kColours;
+
 // The wall pieces' tiles: stripes on the sides that face open field.
 constexpr int kFrameBottomLeft  = 30;
 constexpr int kFrameBottom      = 31;

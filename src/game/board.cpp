@@ -6,6 +6,7 @@
 #include "audio/audio.h"
 #include "menu.h"
 #include "res/font.h"
+#include "wii/console.h"
 #include "wii/gamecubegraphic.h"
 #include "wii/gamecubepad.h"
 
@@ -16,6 +17,8 @@
 Font *Board::font = nullptr;
 Font *Board::smallfont = nullptr;
 tile_t *Board::blocks = nullptr;
+tile_t *Board::markedBlocks = nullptr;
+tile_t *Board::badges = nullptr;
 int Board::soundOn = -1;
 
 int screen_tile_width = screencell::kWidth;
@@ -63,11 +66,27 @@ void Board::setPad(int nr) {
     ball->setPad(nr);
 }
 
+tile_t *Board::blockTiles() {
+    if (!game_colourMarks())
+        return blocks;
+    // Loaded once, the first time the marks are on; a run that never turns them on reads and
+    // does exactly what it always did.
+    static bool loaded = false;
+    if (!loaded) {
+        loaded = true;
+        markedBlocks = load_tiles("resources/blocks-marked.png", blockcode::kTiles, 16, 16, 0, 0);
+        badges = load_tiles("resources/blocks-marked.png", blockcode::kBadgeCells,
+                            blockcode::kBadgeSize, blockcode::kBadgeSize, 0, 0);
+    }
+    return markedBlocks ? markedBlocks : blocks;
+}
+
 void Board::paintBlock(int x, int y, int nr) {
+    tile_t *tiles = blockTiles();
     // Codes above the last tile (walls in a player's own level) show as black.
-    if (!blocks || nr < 0 || nr >= blockcode::kTiles)
+    if (!tiles || nr < 0 || nr >= blockcode::kTiles)
         return;
-    put_image_textured(x * screen_tile_width + soff_x, y * screen_tile_height + soff_y, &blocks[nr],
+    put_image_textured(x * screen_tile_width + soff_x, y * screen_tile_height + soff_y, &tiles[nr],
                        4, screen_tile_width, screen_tile_height, 0);
 }
 
@@ -77,6 +96,11 @@ void Board::paintStatus() {
     smallfont->print(10, soff_y + 60, text);
     std::snprintf(text, sizeof text, "Destroyed Blocks %d", destroyedBlocks);
     smallfont->print(10, soff_y + 90, text);
+    // With the colour marks, the ball's colour and mark large below the lines, two cells wide.
+    const int colour = ball->getColor();
+    if (blockTiles() == markedBlocks && badges && colour >= 0 && colour < blockcode::kColours)
+        put_image_textured(10, soff_y + 120, &badges[blockcode::kBadgeFirst + colour], 4,
+                           2 * screen_tile_width, 2 * screen_tile_height, 1);
 }
 
 void Board::paintBanner() {

@@ -125,6 +125,10 @@ class Board {
     static Font *font;
     static Font *smallfont;
     static tile_t *blocks;
+    // The marked tiles and the ball colours' badges (blocks-marked.png), loaded when the colour
+    // marks are first turned on; null until then, or when they cannot be loaded.
+    static tile_t *markedBlocks;
+    static tile_t *badges;
     static int soundOn;
 
     Level *level;
@@ -145,6 +149,8 @@ class Board {
     blockdestroy *destroyedblocks;
 
   private:
+    // The block tiles to draw this frame: the marked ones while the colour marks are on.
+    static tile_t *blockTiles();
     // The frame's animations, the lives and the level changes, drawn when DRAW is set.
     void animate(bool draw);
     // Calls off a level's finish still under way (the zip to the next level): the commands

@@ -205,9 +205,9 @@ void Board::paintBlockMove(bool draw) {
         [&](blockmove *m) {
             m->cur_x = stepTowards(m->cur_x, m->end_x);
             m->cur_y = stepTowards(m->cur_y, m->end_y);
-            if (draw && blocks)
-                put_image_textured(m->cur_x + soff_x, m->cur_y + soff_y, &blocks[m->blocknr], 5,
-                                   screen_tile_width, screen_tile_height, 0);
+            if (draw && blockTiles())
+                put_image_textured(m->cur_x + soff_x, m->cur_y + soff_y, &blockTiles()[m->blocknr],
+                                   5, screen_tile_width, screen_tile_height, 0);
             if (m->cur_x != m->end_x || m->cur_y != m->end_y)
                 return false;
             level->setBlock(m->xp, m->yp, m->blocknr); // landed
@@ -223,10 +223,10 @@ void Board::paintBlockDestroy(bool draw) {
             d->state++;
             if (d->state > kDestroyFrames)
                 return true;
-            if (draw && blocks)
+            if (draw && blockTiles())
                 put_image_textured(d->x * screen_tile_width + d->state + soff_x,
                                    d->y * screen_tile_height + d->state + soff_y,
-                                   &blocks[d->blocknr], 5, screen_tile_width - 2 * d->state,
+                                   &blockTiles()[d->blocknr], 5, screen_tile_width - 2 * d->state,
                                    screen_tile_height - 2 * d->state, 0);
             return false;
         },

@@ -55,5 +55,8 @@ class FrontEnd {
     virtual void cardStored() {}
 };
 
+// Turns the colour marks on or off from the next picture on: a front end's settings and keys.
+void HOST_SetColourMarks(bool on);
+
 // Makes the front end of a run with a window: the desktop's or the browser's.
 using FrontEndMaker = std::unique_ptr<FrontEnd> (*)();

@@ -111,6 +111,9 @@ constexpr HostOptionInfo hostOptionTable[] = {
     {"--mute",           nullptr, nullptr,         into<&O::mute>,        flag(1),
                           "start with the sound muted, for this run\n"
                           "(a key toggles it: see CONTROLS)"},
+    {"--colour-marks",   nullptr, nullptr,         into<&O::colourMarks>, flag(1),
+                          "mark each colour's blocks with a shape of its own, for this run\n"
+                          "(a key toggles it: see CONTROLS)"},
     {"--no-focus-pause", nullptr, nullptr,         into<&O::focusPause>,  flag(false),
                           "keep playing while the window is in the background"},
     {"--speed",          nullptr, "100|75|50",     into<&O::speed>,       choice(kSpeeds, "100, 75 or 50"),

@@ -26,6 +26,7 @@ struct HostOptions {
     int mute = -1;
     bool focusPause = true;
     int speed = -1;        // per cent of the frame rate (kGameSpeeds)
+    int colourMarks = -1;  // 1 --colour-marks
     std::string kitLog;    // kit calls of the run, one a line
     std::string audioOut;  // WAV file of everything the audio DMA played (headless)
     bool pictures = false; // compose every frame's picture even when nothing looks at it

@@ -48,6 +48,7 @@ class HostRun : public KitPort {
     void (*leave)(void) = nullptr;    // HOST_SetLeave
     void (*waitWork)(void) = nullptr; // HOST_SetWaitWork
     bool cardsChosen = false;
+    bool colourMarks = false; // HOST_SetColourMarks, at first --colour-marks
     std::unique_ptr<FolderCardStore> cards[2];
 
     // KitPort
@@ -289,6 +290,7 @@ int HOST_Start(int argc, char **argv, FrontEndMaker window) {
         return 2;
     }
     kitRecordCalls(!r.opts.kitLog.empty());
+    r.colourMarks = r.opts.colourMarks == 1;
     r.openOutputs();
     r.frontEnd = r.opts.headless ? makeHeadlessFrontEnd(r.opts, false) : window();
     // A front end that keeps the card's folder elsewhere (a browser's storage) loads it now,
@@ -309,6 +311,7 @@ void HOST_StartHeadlessForTest(int tv_mode) {
     r.inputSampled = false;
     r.windowClosed = false;
     r.framesSinceClose = 0;
+    r.colourMarks = false;
     r.frontEnd = makeHeadlessFrontEnd(r.opts, true);
     r.frontEndOpen = false;
     kitStart();
@@ -341,6 +344,14 @@ void HOST_SetWaitWork(void (*work)(void)) {
 
 void HOST_SetLeave(void (*leave)(void)) {
     run().leave = leave;
+}
+
+bool HOST_ColourMarks(void) {
+    return run().colourMarks;
+}
+
+void HOST_SetColourMarks(bool on) {
+    run().colourMarks = on;
 }
 
 int HOST_StartLevel(void) {

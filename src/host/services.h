@@ -1,7 +1,7 @@
 // What the host run offers the console layer (src/wii), which passes it on to the game: the
 // level to start on, the frame trace, the number of the frame being built, the level being
-// shown, and the way out when the player closes the window. Nothing else of the host is visible
-// there.
+// shown, whether the colour marks are on, the mixer's work while a window waits, and the way
+// out when the player closes the window. Nothing else of the host is visible there.
 #pragma once
 
 #include <string>
@@ -23,6 +23,9 @@ void HOST_ShowingLevel(int level);
 // What the game does while a window waits for the next frame's time: it keeps the sound's
 // blocks filled, so that the sound plays on without gaps when frames come less often.
 void HOST_SetWaitWork(void (*work)(void));
+// Whether the colour marks are on (--colour-marks, the settings file, a key while playing): the
+// game then draws its blocks from the marked tiles and shows the ball's badge.
+bool HOST_ColourMarks(void);
 
 // How the console leaves as the home button makes it: the host calls LEAVE when the window is
 // closed in a frame where the game reads no controller, rather than keep the player waiting.

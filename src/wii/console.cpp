@@ -37,6 +37,10 @@ int game_frameNumber(void) {
     return HOST_FramesShown() + 1;
 }
 
+bool game_colourMarks(void) {
+    return HOST_ColourMarks();
+}
+
 void __crtmain(void) {
     // On the host the C++ runtime has already run the static constructors.
     SYS_PreMain();

@@ -17,8 +17,8 @@ void game_shutdown(void);
 void setFlipHook(void (*hook)(void));
 
 // What the host run adds to the start-up, handed to the game here: the level to start on
-// (0 unless asked for), the frame trace, the number of the frame being built, and where the
-// game tells the level it shows.
+// (0 unless asked for), the frame trace, the number of the frame being built, where the game
+// tells the level it shows, the colour marks, and the mixer's work while a window waits.
 int game_startLevel(void);
 bool game_traceWanted(void);
 void game_traceLine(const char *line);
@@ -27,6 +27,8 @@ int game_frameNumber(void);
 void game_setWaitWork(void (*work)(void));
 // The level in play in the frame being built, -1 when none (the title and its menus).
 void game_showingLevel(int level);
+// Whether the blocks are drawn with their colour marks; it may change from one frame to the next.
+bool game_colourMarks(void);
 
 // The game's entry, called by __crtmain; it never returns.
 int main_game(int argc, char **argv);

@@ -160,6 +160,30 @@ await test('a saved game survives a reload', async () => {
   check(lives.some((l) => l > 0), `no slot holds a game (lives ${lives.join(',')})`);
 });
 
+await test('the Colour marks button and F6 turn the marks, and the page remembers the button', async () => {
+  const marksOn = () => page.evaluate(() => Module._quenora_web_colour_marks());
+  const pressed = () => page.getAttribute('#marks', 'aria-pressed');
+  check(await marksOn() === 0 && await pressed() === 'false', 'the marks are on before asked for');
+  await press('Enter', 90); // level 0, past its banner
+  const plain = await picture();
+  await page.click('#marks');
+  await waitFrames(3);
+  // Every coloured block takes its mark and the ball's badge shows; the ball alone moves little.
+  check(await marksOn() === 1 && await pressed() === 'true', 'the button did not turn them on');
+  check(differing(await picture(), plain) > 1500, 'the picture shows no marks');
+  check(await page.evaluate(() => localStorage.getItem('quenora.colour-marks')) === 'yes',
+        'the page did not remember them');
+  await press('F6');
+  await page.waitForTimeout(200);
+  check(await marksOn() === 0 && await pressed() === 'false', 'F6 did not turn them off');
+  await page.click('#marks');
+  await page.reload();
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 5,
+                             null, { timeout: 30000 });
+  check(await marksOn() === 1 && await pressed() === 'true', 'after a reload the marks are off');
+  check(problems.length === 0, `console: ${problems.join(' | ')}`);
+});
+
 // The page's weight as a web host sends it compressed, and its time to the title.
 let bytes = 0, raw = 0;
 for (const f of fs.readdirSync(buildDir).filter((f) => /^quenora\.(html|js|wasm)$/.test(f))) {

@@ -2,6 +2,7 @@
 // loaders do: pixels become 16-bit RGB5A3 texels, colours are compared at
 // texel precision, and the font widths come from the first marker pixel of
 // each cell's top row.
+#include "game/blockcode.h"
 #include "generators.h"
 
 #include <cctype>
@@ -86,6 +87,70 @@ struct Checker {
                                            (key ? " shows the key colour" : " is not key colour"));
                     return;
                 }
+            }
+    }
+
+    // The marked tiles: everything but a colour's blocks as in blocks.png; each colour's mark
+    // the same on its three blocks and its badge; and no two colours' marks alike, so that the
+    // shape alone tells them apart.
+    void markedBlocks() {
+        const std::string name = "blocks-marked.png";
+        Image plain, img;
+        if (!load("blocks.png", 160, 160, 3, plain) || !load(name, 160, 160, 3, img))
+            return;
+        using namespace blockcode;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 160; ++x) {
+                const int cell = (y / 16) * 10 + x / 16;
+                const bool coloured = isDestroyable(cell) || isColourBlock(cell) || isMovable(cell);
+                if (!coloured && img.get(x, y) != plain.get(x, y)) {
+                    fail(name, "tile " + std::to_string(cell) + " differs from blocks.png");
+                    return;
+                }
+            }
+        for (int y = 80; y < 160; ++y)
+            for (int x = 0; x < 160; ++x) {
+                const int badge = (y / kBadgeSize) * (160 / kBadgeSize) + x / kBadgeSize;
+                const bool edge = x % kBadgeSize == 0 && y % kBadgeSize == 0;
+                if ((badge < kBadgeFirst || badge >= kBadgeCells || edge) &&
+                    img.get(x, y) != kMagenta) {
+                    fail(name, "a pixel outside the badges is not the key colour");
+                    return;
+                }
+            }
+        // A mark is the black or white texels of its 8 x 8 place (16 x 16 on a badge).
+        auto markAt = [&](int ox, int oy, int scale) {
+            std::array<bool, 64> m{};
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    const Rgba p = img.get(ox + x * scale, oy + y * scale);
+                    m[y * 8 + x] = p == kBlack || p == kWhite;
+                }
+            return m;
+        };
+        std::array<std::array<bool, 64>, kColours> marks;
+        for (int c = 0; c < kColours; ++c) {
+            const int d = kDestroyableFirst + c;
+            marks[c] = markAt((d % 10) * 16 + 4, (d / 10) * 16 + 4, 1);
+            for (const int tile : {kColourBlockFirst + c, kMovableFirst + c})
+                if (markAt((tile % 10) * 16 + 6, (tile / 10) * 16 + 6, 1) != marks[c])
+                    fail(name, "tile " + std::to_string(tile) +
+                                   " does not carry the mark of tile " + std::to_string(d));
+            const int badge = kBadgeFirst + c;
+            if (markAt((badge % 5) * kBadgeSize + 8, (badge / 5) * kBadgeSize + 8, 2) != marks[c])
+                fail(name, "the badge of colour " + std::to_string(c) + " does not carry its mark");
+        }
+        // Two marks differ in at least this many of their 64 texels.
+        constexpr int kLeastDifference = 16;
+        for (int a = 0; a < kColours; ++a)
+            for (int b = a + 1; b < kColours; ++b) {
+                int differ = 0;
+                for (int i = 0; i < 64; ++i)
+                    differ += marks[a][i] != marks[b][i];
+                if (differ < kLeastDifference)
+                    fail(name, "the marks of colours " + std::to_string(a) + " and " +
+                                   std::to_string(b) + " differ in only " + std::to_string(differ) +
+                                   " texels");
             }
     }
 
@@ -261,6 +326,7 @@ struct Checker {
 int checkResources(const std::string &dir) {
     Checker c{dir};
     c.blocks();
+    c.markedBlocks();
     c.balls();
     c.zip();
     c.explosion();

@@ -1,4 +1,4 @@
-// The six pictures of the game, the application icon, and the checks that read them back.
+// The seven pictures of the game, the application icon, and the checks that read them back.
 #pragma once
 
 #include "image.h"
@@ -16,6 +16,11 @@ extern const std::array<int, 96> kLargeFontWidths;
 extern const std::array<int, 96> kSmallFontWidths;
 
 Image makeBlocks();
+// blocks.png with a mark of each colour's own shape on its blocks, and the ball colours' badges
+// (see blockcode.h).
+Image makeMarkedBlocks();
+// Draws block tile TILE of a blocks picture as a raised block of colour FACE.
+void drawBlock(Image &img, int tile, Rgba face);
 Image makeBalls();
 Image makeZip();
 Image makeExplosion();

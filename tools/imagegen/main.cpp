@@ -12,6 +12,7 @@
 #include "generators.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 using namespace imagegen;
@@ -67,11 +68,9 @@ int main(int argc, char **argv) {
         const char *name;
         Image image;
     } outputs[] = {
-        {"blocks.png", makeBlocks()},
-        {"balls.png", makeBalls()},
-        {"zip.png", makeZip()},
-        {"explosion.png", makeExplosion()},
-        {"beastwars.png", std::move(large)},
+        {"blocks.png", makeBlocks()},       {"blocks-marked.png", makeMarkedBlocks()},
+        {"balls.png", makeBalls()},         {"zip.png", makeZip()},
+        {"explosion.png", makeExplosion()}, {"beastwars.png", std::move(large)},
         {"helmet.png", std::move(small)},
     };
     for (const auto &out : outputs) {
@@ -85,6 +84,6 @@ int main(int argc, char **argv) {
         fprintf(stderr, "imagegen: %d problem(s) in the written pictures\n", problems);
         return 1;
     }
-    printf("imagegen: wrote and checked 6 pictures in %s\n", outDir.c_str());
+    printf("imagegen: wrote and checked %zu pictures in %s\n", std::size(outputs), outDir.c_str());
     return 0;
 }

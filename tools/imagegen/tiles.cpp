@@ -87,29 +87,6 @@ void cellOrigin(int tile, int &ox, int &oy) {
     oy = (tile / kBlockColumns) * kTile;
 }
 
-// A raised block: white top and left edge, black bottom and right edge, a
-// soft inner bevel and the face colour everywhere else.
-void drawBlock(Image &img, int tile, Rgba face) {
-    int ox, oy;
-    cellOrigin(tile, ox, oy);
-    const Rgba light = mix(face, kWhite, 0.35);
-    const Rgba dark = mix(face, kBlack, 0.35);
-    for (int y = 0; y < kTile; ++y) {
-        for (int x = 0; x < kTile; ++x) {
-            Rgba c = face;
-            if (x == kTile - 1 || y == kTile - 1)
-                c = kBlack;
-            else if (x == 0 || y == 0)
-                c = kWhite;
-            else if (x == kTile - 2 || y == kTile - 2)
-                c = dark;
-            else if (x == 1 || y == 1)
-                c = light;
-            img.set(ox + x, oy + y, c);
-        }
-    }
-}
-
 // Stamps a mask centred on the block face. With an engraving, pixels just
 // below and right of the mark are lightened, so a black mark stays readable
 // on dark faces.
@@ -217,6 +194,29 @@ void drawWall(Image &img, int tile, unsigned sides) {
 }
 
 } // namespace
+
+// A raised block: white top and left edge, black bottom and right edge, a
+// soft inner bevel and the face colour everywhere else.
+void drawBlock(Image &img, int tile, Rgba face) {
+    int ox, oy;
+    cellOrigin(tile, ox, oy);
+    const Rgba light = mix(face, kWhite, 0.35);
+    const Rgba dark = mix(face, kBlack, 0.35);
+    for (int y = 0; y < kTile; ++y) {
+        for (int x = 0; x < kTile; ++x) {
+            Rgba c = face;
+            if (x == kTile - 1 || y == kTile - 1)
+                c = kBlack;
+            else if (x == 0 || y == 0)
+                c = kWhite;
+            else if (x == kTile - 2 || y == kTile - 2)
+                c = dark;
+            else if (x == 1 || y == 1)
+                c = light;
+            img.set(ox + x, oy + y, c);
+        }
+    }
+}
 
 Image makeBlocks() {
     Image img(kBlockColumns * kTile, 10 * kTile, 3, kMagenta);
