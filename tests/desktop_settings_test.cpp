@@ -51,6 +51,10 @@ TEST(SettingsFile, WhatIsWrittenReadsBackTheSame) {
     s.showLevel = false;
     s.speed = 75;
     s.colourMarks = true;
+    s.musicVolume = 40;
+    s.effectsVolume = 0;
+    s.mono = true;
+    s.rumble = false;
     s.keys[(int)Action::A] = {"W", "Alt+Q"};
     s.keys[(int)Action::Home] = {};
     s.buttons[(int)Action::Start] = {"back", "start"};
@@ -131,6 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSetting{"SpeedNotOneOfThem", "speed = 60", "'60' for speed: expected 100, 75 or 50"},
         BadSetting{"VolumeTooLoud", "volume = 101", "'101' for volume"},
         BadSetting{"VolumeNotANumber", "volume = loud", "'loud'"},
+        BadSetting{"MusicVolumeNegative", "music-volume = -1", "'-1' for music-volume"},
         BadSetting{"ScalingUnknown", "scaling = blurry", "'blurry'"},
         BadSetting{"NotYesOrNo", "mute = perhaps", "'perhaps'"},
         BadSetting{"ColourMarksNotYesOrNo", "colour-marks = red", "'red' for colour-marks"},

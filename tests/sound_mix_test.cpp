@@ -38,6 +38,7 @@ class Mixer : public testing::Test {
             std::free(played_effects);
             played_effects = next;
         }
+        setMixVolumes(100, 100);
         played_list = savedList;
         played_current = savedCurrent;
         played_effects = savedEffects;
@@ -108,6 +109,27 @@ TEST_F(Mixer, MusicAndEffectsAdd) {
     playEffect(&loud.s);
     playEffect(&loud.s);
     EXPECT_EQ(mix(), Samples(kBlockValues, -32768));
+}
+
+// The player's volumes scale the music and the effects apart, each after its divisor; at 100
+// each the mix is the game's own.
+TEST_F(Mixer, PlayersVolumesScaleMusicAndEffectsApart) {
+    snd::TestSound music(wav("m.wav", Samples(20000, 10001)), 0, 2); // 5000 in the mix
+    snd::TestSound effect(wav("e.wav", Samples(20000, 8001)), 1, 2); // 4000
+    ASSERT_EQ(music.load() + effect.load(), "");
+    play_t node{&music.s, 0, nullptr};
+    played_list = &node;
+    const struct {
+        int music, effects, mixed;
+    } cases[] = {{100, 100, 9000}, {50, 100, 6500}, {100, 25, 6000}, {0, 100, 4000},
+                 {100, 0, 5000},   {0, 0, 0},       {150, -5, 5000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.music) + " " + std::to_string(c.effects));
+        setMixVolumes(c.music, c.effects);
+        stopEffects();
+        playEffect(&effect.s);
+        EXPECT_EQ(mix(), Samples(kBlockValues, (int16_t)c.mixed));
+    }
 }
 
 TEST_F(Mixer, MusicOffKeepsEffectsAndResumesAtTheSameByte) {

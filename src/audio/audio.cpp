@@ -66,7 +66,21 @@ template <typename Mix> void withVolume(int volume, Mix mix) {
     }
 }
 
+// The player's volumes, in per cent (setMixVolumes).
+int musicPercent = 100;
+int effectsPercent = 100;
+
+// SAMPLE at PERCENT of its loudness; exactly SAMPLE at 100.
+inline int atPercent(int sample, int percent) {
+    return percent == 100 ? sample : sample * percent / 100;
+}
+
 } // namespace
+
+void setMixVolumes(int music, int effects) {
+    musicPercent = music < 0 ? 0 : music > 100 ? 100 : music;
+    effectsPercent = effects < 0 ? 0 : effects > 100 ? 100 : effects;
+}
 
 int getNextSound(play_t *current, unsigned char *buffer, int size) {
     static int16_t scratch[AUDIO_BLOCK_SIZE / 2];
@@ -86,7 +100,7 @@ int getNextSound(play_t *current, unsigned char *buffer, int size) {
         int16_t *out = (int16_t *)buffer;
         for (int i = 0; i < r / 2; i++) {
             // Saturated: a sum beyond the 16-bit range wrapping around would click.
-            int sum = out[i] + scratch[i] / volume;
+            int sum = out[i] + atPercent(scratch[i] / volume, effectsPercent);
             out[i] = (int16_t)(sum > INT16_MAX ? INT16_MAX : sum < INT16_MIN ? INT16_MIN : sum);
         }
     });
@@ -111,7 +125,7 @@ void getNextAudioData(unsigned char *buffer, int size) {
             withVolume(music->volume, [&](auto volume) {
                 int16_t *samples = (int16_t *)buffer;
                 for (int i = 0; i < r / 2; i++)
-                    samples[i] = (int16_t)(samples[i] / volume);
+                    samples[i] = (int16_t)atPercent(samples[i] / volume, musicPercent);
             });
         }
     }

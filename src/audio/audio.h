@@ -83,6 +83,9 @@ void playEffect(sound_t *effect);
 void stopEffects(void);
 void startAudio(void);
 void stopAudio(void);
+// The player's volumes of the music and of the effects, in per cent of the game's own mix
+// (0 to 100). At 100 each, the mix is the game's, sample for sample.
+void setMixVolumes(int musicPercent, int effectsPercent);
 
 void playBlockdestroy(void);
 void playBlockmove(void);

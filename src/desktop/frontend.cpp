@@ -108,7 +108,7 @@ void SdlFrontEnd::poll(uint16_t &pad, uint32_t &wpad) {
 }
 
 void SdlFrontEnd::rumble(bool on) {
-    if (controller_)
+    if (controller_ && settings_.rumble)
         SDL_GameControllerRumble(controller_, on ? 0xC000 : 0, on ? 0xC000 : 0, on ? 5000 : 0);
 }
 
@@ -148,6 +148,7 @@ void SdlFrontEnd::loadSettings(const HostOptions &opts) {
     speed_ = opts.speed > 0 ? opts.speed : settings_.speed;
     HOST_SetColourMarks(opts.colourMarks >= 0 ? opts.colourMarks == 1 : settings_.colourMarks);
     sound_.setVolume(volume_, muted_);
+    sound_.setMono(settings_.mono);
 }
 
 // Marks a setting the player changed, to be written back at the end.

@@ -32,6 +32,10 @@ class SdlFrontEnd : public FrontEnd {
     void poll(uint16_t &pad, uint32_t &wpad) override;
     bool quitRequested() const override { return closeRequested_; }
     void showingLevel(int level) override { level_ = level; }
+    void soundVolumes(int &music, int &effects) const override {
+        music = settings_.musicVolume;
+        effects = settings_.effectsVolume;
+    }
     void rumble(bool on) override;
     void close() override;
 

@@ -125,6 +125,12 @@ std::string settingComment(const std::string &name) {
     if (name == "speed")
         return "the game's speed in per cent: 100, 75 or 50 (frames come less often; the rules\n"
                "# and the sound stay the same)";
+    if (name == "music-volume")
+        return "the music's volume and the sound effects', 0 to 100, under the volume above";
+    if (name == "mono")
+        return "yes: both speakers play the same, for one speaker or one ear";
+    if (name == "rumble")
+        return "no: the game controller never rumbles";
     if (name == "colour-marks")
         return "yes: each colour's blocks carry a mark of its own shape, and the ball's colour\n"
                "# shows large with its mark beside the lives";
@@ -166,8 +172,9 @@ Settings::Settings() {
 
 std::vector<std::string> settingNames() {
     std::vector<std::string> names = {
-        "scaling", "fullscreen",          "window",     "window-position", "volume",
-        "mute",    "pause-on-focus-loss", "show-level", "speed",           "colour-marks"};
+        "scaling",      "fullscreen",          "window",     "window-position", "volume",
+        "mute",         "pause-on-focus-loss", "show-level", "speed",           "colour-marks",
+        "music-volume", "effects-volume",      "mono",       "rumble"};
     for (const ActionInfo &a : actionTable)
         names.push_back(std::string("key.") + a.name);
     for (const ActionInfo &a : actionTable)
@@ -197,6 +204,14 @@ std::string settingValue(const Settings &s, const std::string &name) {
         return s.showLevel ? "yes" : "no";
     if (name == "speed")
         return std::to_string(s.speed);
+    if (name == "music-volume")
+        return std::to_string(s.musicVolume);
+    if (name == "effects-volume")
+        return std::to_string(s.effectsVolume);
+    if (name == "mono")
+        return s.mono ? "yes" : "no";
+    if (name == "rumble")
+        return s.rumble ? "yes" : "no";
     if (name == "colour-marks")
         return s.colourMarks ? "yes" : "no";
     for (const ActionInfo &a : actionTable) {
@@ -279,6 +294,17 @@ void SettingsFile::parse(const std::string &text, const std::string &name,
                 bad("100, 75 or 50");
         } else if (key == "colour-marks") {
             if (!toBool(v, s.colourMarks))
+                bad("yes or no");
+        } else if (key == "music-volume" || key == "effects-volume") {
+            if (parseInt(v, 0, 100, n))
+                (key == "music-volume" ? s.musicVolume : s.effectsVolume) = (int)n;
+            else
+                bad("a whole number from 0 to 100");
+        } else if (key == "mono") {
+            if (!toBool(v, s.mono))
+                bad("yes or no");
+        } else if (key == "rumble") {
+            if (!toBool(v, s.rumble))
                 bad("yes or no");
         } else if (key == "volume") {
             if (parseInt(v, 0, 100, n))

@@ -66,6 +66,10 @@ struct Settings {
     bool showLevel = true;    // the level's number in a corner of the window
     int speed = 100;          // per cent of the frame rate, one of kGameSpeeds
     bool colourMarks = false; // a mark of its own shape on each colour's blocks
+    int musicVolume = 100;    // per cent of the game's own mix, 0..100
+    int effectsVolume = 100;  // the same for the sound effects
+    bool mono = false;        // both speakers play the same
+    bool rumble = true;       // the controller rumbles when the ball explodes
 
     Settings(); // the defaults
 };

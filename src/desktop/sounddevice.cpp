@@ -46,6 +46,10 @@ void SoundDevice::pause(bool paused) {
         SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }
 
+void SoundDevice::setMono(bool mono) {
+    mono_.store(mono, std::memory_order_relaxed);
+}
+
 void SoundDevice::setVolume(int volume, bool muted) {
     gain_.store(muted ? 0 : volume * volume * 65536 / 10000, std::memory_order_relaxed);
 }
@@ -55,6 +59,9 @@ void SoundDevice::callback(void *self, Uint8 *stream, int len) {
     SoundDevice *d = (SoundDevice *)self;
     int16_t *samples = (int16_t *)stream;
     d->pull_(samples, len / 4);
+    if (d->mono_.load(std::memory_order_relaxed))
+        for (int i = 0; i + 1 < len / 2; i += 2)
+            samples[i] = samples[i + 1] = (int16_t)((samples[i] + samples[i + 1]) / 2);
     int gain = d->gain_.load(std::memory_order_relaxed);
     if (gain == 65536)
         return;

@@ -19,11 +19,14 @@ enum { titleOnePlayer, titleCredits, titleExit };
 
 int titleRunning = 0;
 
-// Before each frame is flipped: the level it shows for the window, and one line of game state
-// for the trace.
+// Before each frame is flipped: the level it shows for the window, the player's volumes for the
+// mixer, and one line of game state for the trace.
 void atFlip() {
     const Board &b = boarda;
     game_showingLevel(!titleRunning && b.level ? b.level->getLevelNr() : -1);
+    int music = 100, effects = 100;
+    game_soundVolumes(&music, &effects);
+    setMixVolumes(music, effects);
     if (!game_traceWanted())
         return;
     int x = 0, y = 0;

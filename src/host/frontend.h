@@ -38,6 +38,10 @@ class FrontEnd {
     // its menus); called for every frame before its picture is presented.
     virtual void showingLevel(int level) { (void)level; }
 
+    // The player's volumes of the music and of the effects, in per cent of the game's mix. A
+    // headless run keeps the game's own.
+    virtual void soundVolumes(int &music, int &effects) const { music = effects = 100; }
+
     // Whether the picture of frame FRAME is composed. A window shows every frame.
     virtual bool composesFrame(long frame) const {
         (void)frame;

@@ -338,6 +338,12 @@ void HOST_ShowingLevel(int level) {
         run().frontEnd->showingLevel(level);
 }
 
+void HOST_SoundVolumes(int *music, int *effects) {
+    *music = *effects = 100;
+    if (run().frontEndOpen)
+        run().frontEnd->soundVolumes(*music, *effects);
+}
+
 void HOST_SetWaitWork(void (*work)(void)) {
     run().waitWork = work;
 }

@@ -27,6 +27,10 @@ void HOST_SetWaitWork(void (*work)(void));
 // game then draws its blocks from the marked tiles and shows the ball's badge.
 bool HOST_ColourMarks(void);
 
+// The player's volumes of the music and of the effects, in per cent: a window's settings; 100
+// each in a headless run, whose sound (--audio-out) is so the game's own mix.
+void HOST_SoundVolumes(int *music, int *effects);
+
 // How the console leaves as the home button makes it: the host calls LEAVE when the window is
 // closed in a frame where the game reads no controller, rather than keep the player waiting.
 void HOST_SetLeave(void (*leave)(void));

@@ -29,6 +29,10 @@ void game_setWaitWork(void (*work)(void)) {
     HOST_SetWaitWork(work);
 }
 
+void game_soundVolumes(int *music, int *effects) {
+    HOST_SoundVolumes(music, effects);
+}
+
 void game_showingLevel(int level) {
     HOST_ShowingLevel(level);
 }

@@ -25,6 +25,8 @@ void game_traceLine(const char *line);
 int game_frameNumber(void);
 // WORK is done now and then while a window waits for the next frame's time (the mixer).
 void game_setWaitWork(void (*work)(void));
+// The player's volumes of the music and of the effects, in per cent.
+void game_soundVolumes(int *music, int *effects);
 // The level in play in the frame being built, -1 when none (the title and its menus).
 void game_showingLevel(int level);
 // Whether the blocks are drawn with their colour marks; it may change from one frame to the next.
