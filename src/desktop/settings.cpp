@@ -103,38 +103,122 @@ bool keyBindingOk(const std::string &key, const KeyNameCheck &isKey) {
     return !k.empty() && isKey(k);
 }
 
-// The comment above each setting in a new file.
-std::string settingComment(const std::string &name) {
-    if (name == "scaling")
-        return "sharp (whole multiples, then a light smoothing), integer (whole multiples, black\n"
-               "# bars) or smooth";
-    if (name == "fullscreen")
-        return "yes or no";
-    if (name == "window")
-        return "window size in pixels, WIDTHxHEIGHT, or auto to fit the desktop";
-    if (name == "window-position")
-        return "X,Y of the window's top left corner, or centered";
-    if (name == "volume")
-        return "sound volume, 0 to 100";
-    if (name == "mute")
-        return "yes or no";
-    if (name == "pause-on-focus-loss")
-        return "yes: the game stands still while its window is in the background";
-    if (name == "show-level")
-        return "yes: the number of the level in play shows in the window's top-left corner";
-    if (name == "speed")
-        return "the game's speed in per cent: 100, 75 or 50 (frames come less often; the rules\n"
-               "# and the sound stay the same)";
-    if (name == "music-volume")
-        return "the music's volume and the sound effects', 0 to 100, under the volume above";
-    if (name == "mono")
-        return "yes: both speakers play the same, for one speaker or one ear";
-    if (name == "rumble")
-        return "no: the game controller never rumbles";
-    if (name == "colour-marks")
-        return "yes: each colour's blocks carry a mark of its own shape, and the ball's colour\n"
-               "# shows large with its mark beside the lives";
-    return "";
+// Reading and writing the values of the settings that are not bindings.
+bool readScaling(const std::string &v, Settings &s) {
+    return scalingFromName(v, s.scaling);
+}
+std::string writeScaling(const Settings &s) {
+    return scalingName(s.scaling);
+}
+
+bool readWindow(const std::string &v, Settings &s) {
+    size_t x = lower(v).find('x');
+    long w = 0, h = 0;
+    if (lower(v) == "auto") {
+        s.windowWidth = s.windowHeight = 0;
+        return true;
+    }
+    if (x == std::string::npos || !parseInt(trim(v.substr(0, x)), 320, 16384, w) ||
+        !parseInt(trim(v.substr(x + 1)), 240, 16384, h))
+        return false;
+    s.windowWidth = (int)w;
+    s.windowHeight = (int)h;
+    return true;
+}
+std::string writeWindow(const Settings &s) {
+    return s.windowWidth > 0 ? std::to_string(s.windowWidth) + "x" + std::to_string(s.windowHeight)
+                             : "auto";
+}
+
+bool readPosition(const std::string &v, Settings &s) {
+    size_t c = v.find(',');
+    long x = 0, y = 0;
+    if (lower(v) == "centered" || lower(v) == "centred") {
+        s.windowPlaced = false;
+        return true;
+    }
+    if (c == std::string::npos || !parseInt(trim(v.substr(0, c)), -65536, 65536, x) ||
+        !parseInt(trim(v.substr(c + 1)), -65536, 65536, y))
+        return false;
+    s.windowPlaced = true;
+    s.windowX = (int)x;
+    s.windowY = (int)y;
+    return true;
+}
+std::string writePosition(const Settings &s) {
+    return s.windowPlaced ? std::to_string(s.windowX) + "," + std::to_string(s.windowY)
+                          : "centered";
+}
+
+bool readSpeed(const std::string &v, Settings &s) {
+    long n = 0;
+    if (!parseInt(v, 0, 100, n) || !isGameSpeed((int)n))
+        return false;
+    s.speed = (int)n;
+    return true;
+}
+std::string writeSpeed(const Settings &s) {
+    return std::to_string(s.speed);
+}
+
+// A setting that is not a binding: a yes or no (FLAG), a whole number from 0 to 100 (PERCENT),
+// or one that reads and writes itself (READ, WRITE, with what a bad value was expected to be).
+struct ValueInfo {
+    const char *name;
+    const char *comment; // above it in a new file; none when empty
+    bool Settings::*flag;
+    int Settings::*percent;
+    bool (*read)(const std::string &value, Settings &s);
+    std::string (*write)(const Settings &s);
+    const char *expected;
+};
+
+constexpr ValueInfo flag(const char *name, bool Settings::*member, const char *comment) {
+    return {name, comment, member, nullptr, nullptr, nullptr, "yes or no"};
+}
+constexpr ValueInfo percent(const char *name, int Settings::*member, const char *comment) {
+    return {name, comment, nullptr, member, nullptr, nullptr, "a whole number from 0 to 100"};
+}
+constexpr ValueInfo own(const char *name, bool (*read)(const std::string &, Settings &),
+                        std::string (*write)(const Settings &), const char *expected,
+                        const char *comment) {
+    return {name, comment, nullptr, nullptr, read, write, expected};
+}
+
+// The settings that are not bindings, in the order of a new file.
+const ValueInfo valueTable[] = {
+    own("scaling", readScaling, writeScaling, "sharp, integer or smooth",
+        "sharp (whole multiples, then a light smoothing), integer (whole multiples, black\n"
+        "# bars) or smooth"),
+    flag("fullscreen", &Settings::fullscreen, "yes or no"),
+    own("window", readWindow, writeWindow, "WIDTHxHEIGHT from 320x240, or auto",
+        "window size in pixels, WIDTHxHEIGHT, or auto to fit the desktop"),
+    own("window-position", readPosition, writePosition, "X,Y or centered",
+        "X,Y of the window's top left corner, or centered"),
+    percent("volume", &Settings::volume, "sound volume, 0 to 100"),
+    flag("mute", &Settings::mute, "yes or no"),
+    flag("pause-on-focus-loss", &Settings::focusPause,
+         "yes: the game stands still while its window is in the background"),
+    flag("show-level", &Settings::showLevel,
+         "yes: the number of the level in play shows in the window's top-left corner"),
+    own("speed", readSpeed, writeSpeed, "100, 75 or 50",
+        "the game's speed in per cent: 100, 75 or 50 (frames come less often; the rules\n"
+        "# and the sound stay the same)"),
+    flag("colour-marks", &Settings::colourMarks,
+         "yes: each colour's blocks carry a mark of its own shape, and the ball's colour\n"
+         "# shows large with its mark beside the lives"),
+    percent("music-volume", &Settings::musicVolume,
+            "the music's volume and the sound effects', 0 to 100, under the volume above"),
+    percent("effects-volume", &Settings::effectsVolume, ""),
+    flag("mono", &Settings::mono, "yes: both speakers play the same, for one speaker or one ear"),
+    flag("rumble", &Settings::rumble, "no: the game controller never rumbles"),
+};
+
+const ValueInfo *valueInfo(const std::string &name) {
+    for (const ValueInfo &v : valueTable)
+        if (name == v.name)
+            return &v;
+    return nullptr;
 }
 
 } // namespace
@@ -171,10 +255,9 @@ Settings::Settings() {
 }
 
 std::vector<std::string> settingNames() {
-    std::vector<std::string> names = {
-        "scaling",      "fullscreen",          "window",     "window-position", "volume",
-        "mute",         "pause-on-focus-loss", "show-level", "speed",           "colour-marks",
-        "music-volume", "effects-volume",      "mono",       "rumble"};
+    std::vector<std::string> names;
+    for (const ValueInfo &v : valueTable)
+        names.push_back(v.name);
     for (const ActionInfo &a : actionTable)
         names.push_back(std::string("key.") + a.name);
     for (const ActionInfo &a : actionTable)
@@ -183,37 +266,13 @@ std::vector<std::string> settingNames() {
 }
 
 std::string settingValue(const Settings &s, const std::string &name) {
-    if (name == "scaling")
-        return scalingName(s.scaling);
-    if (name == "fullscreen")
-        return s.fullscreen ? "yes" : "no";
-    if (name == "window")
-        return s.windowWidth > 0
-                   ? std::to_string(s.windowWidth) + "x" + std::to_string(s.windowHeight)
-                   : "auto";
-    if (name == "window-position")
-        return s.windowPlaced ? std::to_string(s.windowX) + "," + std::to_string(s.windowY)
-                              : "centered";
-    if (name == "volume")
-        return std::to_string(s.volume);
-    if (name == "mute")
-        return s.mute ? "yes" : "no";
-    if (name == "pause-on-focus-loss")
-        return s.focusPause ? "yes" : "no";
-    if (name == "show-level")
-        return s.showLevel ? "yes" : "no";
-    if (name == "speed")
-        return std::to_string(s.speed);
-    if (name == "music-volume")
-        return std::to_string(s.musicVolume);
-    if (name == "effects-volume")
-        return std::to_string(s.effectsVolume);
-    if (name == "mono")
-        return s.mono ? "yes" : "no";
-    if (name == "rumble")
-        return s.rumble ? "yes" : "no";
-    if (name == "colour-marks")
-        return s.colourMarks ? "yes" : "no";
+    if (const ValueInfo *v = valueInfo(name)) {
+        if (v->flag)
+            return s.*v->flag ? "yes" : "no";
+        if (v->percent)
+            return std::to_string(s.*v->percent);
+        return v->write(s);
+    }
     for (const ActionInfo &a : actionTable) {
         if (name == std::string("key.") + a.name)
             return joinList(s.keys[(int)a.action]);
@@ -271,69 +330,20 @@ void SettingsFile::parse(const std::string &text, const std::string &name,
             problem("bad value '" + hostfile::printable(v) + "' for " + key + ": expected " +
                     expected);
         };
-        long n = 0;
-        if (key == "scaling") {
-            if (!scalingFromName(v, s.scaling))
-                bad("sharp, integer or smooth");
-        } else if (key == "fullscreen") {
-            if (!toBool(v, s.fullscreen))
-                bad("yes or no");
-        } else if (key == "mute") {
-            if (!toBool(v, s.mute))
-                bad("yes or no");
-        } else if (key == "pause-on-focus-loss") {
-            if (!toBool(v, s.focusPause))
-                bad("yes or no");
-        } else if (key == "show-level") {
-            if (!toBool(v, s.showLevel))
-                bad("yes or no");
-        } else if (key == "speed") {
-            if (parseInt(v, 0, 100, n) && isGameSpeed((int)n))
-                s.speed = (int)n;
-            else
-                bad("100, 75 or 50");
-        } else if (key == "colour-marks") {
-            if (!toBool(v, s.colourMarks))
-                bad("yes or no");
-        } else if (key == "music-volume" || key == "effects-volume") {
-            if (parseInt(v, 0, 100, n))
-                (key == "music-volume" ? s.musicVolume : s.effectsVolume) = (int)n;
-            else
-                bad("a whole number from 0 to 100");
-        } else if (key == "mono") {
-            if (!toBool(v, s.mono))
-                bad("yes or no");
-        } else if (key == "rumble") {
-            if (!toBool(v, s.rumble))
-                bad("yes or no");
-        } else if (key == "volume") {
-            if (parseInt(v, 0, 100, n))
-                s.volume = (int)n;
-            else
-                bad("a whole number from 0 to 100");
-        } else if (key == "window") {
-            size_t x = lower(v).find('x');
-            long w = 0, h = 0;
-            if (lower(v) == "auto")
-                s.windowWidth = s.windowHeight = 0;
-            else if (x != std::string::npos && parseInt(trim(v.substr(0, x)), 320, 16384, w) &&
-                     parseInt(trim(v.substr(x + 1)), 240, 16384, h)) {
-                s.windowWidth = (int)w;
-                s.windowHeight = (int)h;
-            } else
-                bad("WIDTHxHEIGHT from 320x240, or auto");
-        } else if (key == "window-position") {
-            size_t c = v.find(',');
-            long x = 0, y = 0;
-            if (lower(v) == "centered" || lower(v) == "centred")
-                s.windowPlaced = false;
-            else if (c != std::string::npos && parseInt(trim(v.substr(0, c)), -65536, 65536, x) &&
-                     parseInt(trim(v.substr(c + 1)), -65536, 65536, y)) {
-                s.windowPlaced = true;
-                s.windowX = (int)x;
-                s.windowY = (int)y;
-            } else
-                bad("X,Y or centered");
+        if (const ValueInfo *info = valueInfo(key)) {
+            long n = 0;
+            bool ok = false;
+            if (info->flag) {
+                ok = toBool(v, s.*info->flag);
+            } else if (info->percent) {
+                ok = parseInt(v, 0, 100, n);
+                if (ok)
+                    s.*info->percent = (int)n;
+            } else {
+                ok = info->read(v, s);
+            }
+            if (!ok)
+                bad(info->expected);
         } else {
             bool isKeys = key.rfind("key.", 0) == 0, isPad = key.rfind("pad.", 0) == 0;
             const ActionInfo *action = nullptr;
@@ -377,7 +387,8 @@ std::string SettingsFile::text(const Settings &s, const std::vector<std::string>
                        "# rightstick, leftshoulder, rightshoulder, dpup, dpdown, dpleft, dpright,\n"
                        "# misc1, paddle1 to paddle4, touchpad, or none. The left stick always\n"
                        "# steers as the d-pad does.\n";
-            std::string comment = settingComment(name);
+            const ValueInfo *info = valueInfo(name);
+            const std::string comment = info ? info->comment : "";
             if (!comment.empty())
                 out += "\n# " + comment + "\n";
             out += name + " = " + settingValue(s, name) + "\n";
