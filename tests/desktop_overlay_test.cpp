@@ -299,4 +299,27 @@ TEST(Signs, GoldenPausedInPlay) {
     support::compareWithGolden(picture, "window_signs");
 }
 
+// The ball's badge beside the status lines: scaled by the nearest texel, laid over the picture
+// by its alpha (its transparent corners leave the picture), and kept inside the picture.
+TEST(Signs, TheBadgeIsScaledAndLaidOverByItsAlpha) {
+    const uint32_t image[] = {0xFFFF0000u, 0x00FFFFFFu, 0x80000000u, 0xFF0000FFu};
+    const int width = 8, height = 8;
+    Pixels pixels(width * height, 0xFF808080u);
+    drawImage(pixels.data(), width, height, image, 2, 2, 1, 1, 4, 4);
+    auto at = [&](int x, int y) { return pixels[(size_t)y * width + x] & 0xFFFFFF; };
+    EXPECT_EQ(at(1, 1), 0xFF0000u);
+    EXPECT_EQ(at(2, 2), 0xFF0000u);
+    EXPECT_EQ(at(3, 1), 0x808080u) << "a transparent texel leaves the picture";
+    EXPECT_EQ(at(1, 3), 0x404040u) << "half of black over grey";
+    EXPECT_EQ(at(4, 4), 0x0000FFu);
+    EXPECT_EQ(at(5, 5), 0x808080u) << "outside the badge";
+    EXPECT_EQ(at(0, 0), 0x808080u);
+    for (auto [x, y] : {std::pair{-3, -3}, {6, 6}, {100, 0}}) {
+        Pixels small(width * height, 0xFF808080u);
+        drawImage(small.data(), width, height, image, 2, 2, x, y, 4, 4);
+        EXPECT_EQ(small.size(), (size_t)width * height);
+    }
+    drawImage(pixels.data(), width, height, nullptr, 2, 2, 0, 0, 4, 4);
+}
+
 } // namespace

@@ -193,7 +193,7 @@ void SdlFrontEnd::render() {
     const KitPicture &pic = *shown_;
     const uint64_t now = SDL_GetTicks64();
     const bool levelShown = settings_.showLevel && level_ >= 0;
-    if (!levelShown && !paused_ && !overlay_.visible(now)) {
+    if (!levelShown && badge_.empty() && !paused_ && !overlay_.visible(now)) {
         window_.render(pic.pixels.data(), pic.width, pic.height, scaling_);
         return;
     }
@@ -204,10 +204,24 @@ void SdlFrontEnd::render() {
     if (levelShown)
         drawSign(pixels, pic.width, pic.height, "Level " + std::to_string(level_),
                  SignPlace::Corner);
+    drawImage(pixels, pic.width, pic.height, badge_.data(), badgeWidth_, badgeHeight_, badgeAt_.x,
+              badgeAt_.y, badgeAt_.w, badgeAt_.h);
     overlay_.draw(pixels, pic.width, pic.height, now);
     if (paused_)
         drawSign(pixels, pic.width, pic.height, "Paused", SignPlace::Middle);
     window_.render(pixels, pic.width, pic.height, scaling_);
+}
+
+void SdlFrontEnd::showingBadge(const uint32_t *argb, int width, int height, int x, int y,
+                               int shownWidth, int shownHeight) {
+    if (!argb || width <= 0 || height <= 0) {
+        badge_.clear();
+        return;
+    }
+    badge_.assign(argb, argb + (size_t)width * height);
+    badgeWidth_ = width;
+    badgeHeight_ = height;
+    badgeAt_ = {x, y, shownWidth, shownHeight};
 }
 
 // The mouse pointer shows while the mouse moves and while the game is paused, and hides over

@@ -32,6 +32,9 @@ class SdlFrontEnd : public FrontEnd {
     void poll(uint16_t &pad, uint32_t &wpad) override;
     bool quitRequested() const override { return closeRequested_; }
     void showingLevel(int level) override { level_ = level; }
+    bool wantsBadge() const override { return true; }
+    void showingBadge(const uint32_t *argb, int width, int height, int x, int y, int shownWidth,
+                      int shownHeight) override;
     void soundVolumes(int &music, int &effects) const override {
         music = settings_.musicVolume;
         effects = settings_.effectsVolume;
@@ -83,6 +86,10 @@ class SdlFrontEnd : public FrontEnd {
     bool minimized_ = false;
     bool paused_ = false; // held while in the background: the "Paused" sign shows
     int level_ = -1;      // the level the game shows, -1 for none
+    // The ball's badge to draw beside the status lines (none while empty), and where.
+    std::vector<uint32_t> badge_;
+    int badgeWidth_ = 0, badgeHeight_ = 0;
+    SDL_Rect badgeAt_ = {0, 0, 0, 0};
     uint64_t pointerMovedMs_ = 0;
     bool pointerShown_ = true;
 

@@ -388,3 +388,17 @@ void drawSign(uint32_t *pixels, int width, int height, const std::string &line, 
                top + textHeight + margin + scale, kBandColor, kSignOpacity);
     canvas.shadowedText(left, top, text, scale, 256);
 }
+
+void drawImage(uint32_t *pixels, int width, int height, const uint32_t *image, int imageWidth,
+               int imageHeight, int x, int y, int shownWidth, int shownHeight) {
+    if (!pixels || !image || imageWidth <= 0 || imageHeight <= 0 || shownWidth <= 0 ||
+        shownHeight <= 0)
+        return;
+    for (int dy = std::max(0, -y); dy < shownHeight && y + dy < height; dy++)
+        for (int dx = std::max(0, -x); dx < shownWidth && x + dx < width; dx++) {
+            const uint32_t texel = image[(size_t)(dy * imageHeight / shownHeight) * imageWidth +
+                                         (size_t)(dx * imageWidth / shownWidth)];
+            uint32_t &out = pixels[(size_t)(y + dy) * width + x + dx];
+            out = blend(out, texel & 0xFFFFFF, (int)(texel >> 24) * 256 / 255);
+        }
+}

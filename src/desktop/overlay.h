@@ -36,6 +36,12 @@ enum class SignPlace {
 // Draws LINE on a dark box at PLACE onto PIXELS (as LogOverlay::draw does).
 void drawSign(uint32_t *pixels, int width, int height, const std::string &line, SignPlace place);
 
+// Draws the ARGB picture IMAGE (IMAGEWIDTH x IMAGEHEIGHT) onto PIXELS at X, Y, scaled to
+// SHOWNWIDTH x SHOWNHEIGHT (nearest texel) and laid over what is there by its alpha: the ball's
+// badge beside the status lines.
+void drawImage(uint32_t *pixels, int width, int height, const uint32_t *image, int imageWidth,
+               int imageHeight, int x, int y, int shownWidth, int shownHeight);
+
 class LogOverlay {
   public:
     // How long a line shows, of which the last kFadeMs fade it out.

@@ -75,10 +75,31 @@ tile_t *Board::blockTiles() {
     if (!loaded) {
         loaded = true;
         markedBlocks = load_tiles("resources/blocks-marked.png", blockcode::kTiles, 16, 16, 0, 0);
+    }
+    badgeTiles();
+    return markedBlocks ? markedBlocks : blocks;
+}
+
+tile_t *Board::badgeTiles() {
+    static bool loaded = false;
+    if (!loaded) {
+        loaded = true;
         badges = load_tiles("resources/blocks-marked.png", blockcode::kBadgeCells,
                             blockcode::kBadgeSize, blockcode::kBadgeSize, 0, 0);
     }
-    return markedBlocks ? markedBlocks : blocks;
+    return badges;
+}
+
+void Board::showBadge(bool inPlay) {
+    const int colour = ball->getColor();
+    // A headless run (no window) never asks, and so never loads the badges.
+    if (!inPlay || game_colourMarks() || colour < 0 || colour >= blockcode::kColours ||
+        !game_badgeWanted() || !badgeTiles()) {
+        game_showBadge(nullptr, 0, 0, 0, 0);
+        return;
+    }
+    game_showBadge(&badges[blockcode::kBadgeFirst + colour], 10, soff_y + 120,
+                   2 * screen_tile_width, 2 * screen_tile_height);
 }
 
 void Board::paintBlock(int x, int y, int nr) {

@@ -148,9 +148,15 @@ class Board {
     blockmove *movingblocks;
     blockdestroy *destroyedblocks;
 
+    // Hands the window the ball's badge to draw beside the picture, while a level is in play
+    // (IN_PLAY) and the colour marks are off; with them on the board draws it itself.
+    void showBadge(bool inPlay);
+
   private:
     // The block tiles to draw this frame: the marked ones while the colour marks are on.
     static tile_t *blockTiles();
+    // The ball colours' badges, loaded the first time they are wanted.
+    static tile_t *badgeTiles();
     // The frame's animations, the lives and the level changes, drawn when DRAW is set.
     void animate(bool draw);
     // Calls off a level's finish still under way (the zip to the next level): the commands

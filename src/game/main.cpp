@@ -24,6 +24,7 @@ int titleRunning = 0;
 void atFlip() {
     const Board &b = boarda;
     game_showingLevel(!titleRunning && b.level ? b.level->getLevelNr() : -1);
+    boarda.showBadge(!titleRunning && b.level);
     int music = 100, effects = 100;
     game_soundVolumes(&music, &effects);
     setMixVolumes(music, effects);

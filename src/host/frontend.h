@@ -38,6 +38,15 @@ class FrontEnd {
     // its menus); called for every frame before its picture is presented.
     virtual void showingLevel(int level) { (void)level; }
 
+    // Whether the front end draws the ball's badge beside the picture, and the badge to draw
+    // (HOST_ShowingBadge); a run without a window has none.
+    virtual bool wantsBadge() const { return false; }
+    virtual void showingBadge(const uint32_t *argb, int width, int height, int x, int y,
+                              int shownWidth, int shownHeight) {
+        (void)argb, (void)width, (void)height, (void)x, (void)y, (void)shownWidth,
+            (void)shownHeight;
+    }
+
     // The player's volumes of the music and of the effects, in per cent of the game's mix. A
     // headless run keeps the game's own.
     virtual void soundVolumes(int &music, int &effects) const { music = effects = 100; }

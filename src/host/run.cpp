@@ -338,6 +338,16 @@ void HOST_ShowingLevel(int level) {
         run().frontEnd->showingLevel(level);
 }
 
+bool HOST_BadgeWanted(void) {
+    return run().frontEndOpen && run().frontEnd->wantsBadge();
+}
+
+void HOST_ShowingBadge(const uint32_t *argb, int width, int height, int x, int y, int shownWidth,
+                       int shownHeight) {
+    if (run().frontEndOpen)
+        run().frontEnd->showingBadge(argb, width, height, x, y, shownWidth, shownHeight);
+}
+
 void HOST_SoundVolumes(int *music, int *effects) {
     *music = *effects = 100;
     if (run().frontEndOpen)

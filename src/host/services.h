@@ -4,6 +4,7 @@
 // out when the player closes the window. Nothing else of the host is visible there.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The level to start on (--level N), or 0.
@@ -26,6 +27,14 @@ void HOST_SetWaitWork(void (*work)(void));
 // Whether the colour marks are on (--colour-marks, the settings file, a key while playing): the
 // game then draws its blocks from the marked tiles and shows the ball's badge.
 bool HOST_ColourMarks(void);
+
+// The ball's badge for a window to draw beside the picture while the colour marks are off (the
+// game draws it itself while they are on): ARGB pixels, WIDTH x HEIGHT, shown at X, Y in the
+// picture SHOWNWIDTH x SHOWNHEIGHT large; null ARGB for none. Whether a window wants it at all:
+// a run without one never loads it.
+void HOST_ShowingBadge(const uint32_t *argb, int width, int height, int x, int y, int shownWidth,
+                       int shownHeight);
+bool HOST_BadgeWanted(void);
 
 // The player's volumes of the music and of the effects, in per cent: a window's settings; 100
 // each in a headless run, whose sound (--audio-out) is so the game's own mix.

@@ -4,8 +4,10 @@
 #include "gamecubepad.h"
 #include "host/services.h"
 #include "kit/ogc.h"
+#include "texture.h"
 
 #include <cstdio>
+#include <vector>
 
 static void (*flipHook)(void) = nullptr;
 
@@ -27,6 +29,34 @@ void game_traceLine(const char *line) {
 
 void game_setWaitWork(void (*work)(void)) {
     HOST_SetWaitWork(work);
+}
+
+bool game_badgeWanted(void) {
+    return HOST_BadgeWanted();
+}
+
+void game_showBadge(const tile_t *badge, int x, int y, int w, int h) {
+    // The tile's texels as ARGB, made again only when the badge changes.
+    static const tile_t *shown = nullptr;
+    static std::vector<uint32_t> argb;
+    if (!badge || !badge->b) {
+        shown = nullptr;
+        HOST_ShowingBadge(nullptr, 0, 0, 0, 0, 0, 0);
+        return;
+    }
+    if (badge != shown) {
+        shown = badge;
+        argb.assign((size_t)badge->w * badge->h, 0);
+        for (int ty = 0; ty < badge->h; ty++)
+            for (int tx = 0; tx < badge->w; tx++) {
+                // 4 x 4 blocks, row by row, each block's texels row by row.
+                const size_t block = (size_t)(ty / 4) * (badge->w / 4) + (size_t)(tx / 4);
+                const rgb_color_t c = getRGBColor(badge->b[block * 16 + (ty % 4) * 4 + tx % 4]);
+                argb[(size_t)ty * badge->w + tx] =
+                    (uint32_t)c.a << 24 | (uint32_t)c.r << 16 | (uint32_t)c.g << 8 | c.b;
+            }
+    }
+    HOST_ShowingBadge(argb.data(), badge->w, badge->h, x, y, w, h);
 }
 
 void game_soundVolumes(int *music, int *effects) {

@@ -25,6 +25,11 @@ void game_traceLine(const char *line);
 int game_frameNumber(void);
 // WORK is done now and then while a window waits for the next frame's time (the mixer).
 void game_setWaitWork(void (*work)(void));
+// The ball's badge (a tile) for a window to draw beside the picture at X, Y, W x H large while
+// the colour marks are off; null for none. game_badgeWanted tells whether a window wants it.
+struct tile;
+bool game_badgeWanted(void);
+void game_showBadge(const struct tile *badge, int x, int y, int w, int h);
 // The player's volumes of the music and of the effects, in per cent.
 void game_soundVolumes(int *music, int *effects);
 // The level in play in the frame being built, -1 when none (the title and its menus).
