@@ -83,7 +83,7 @@ class BrowserFrontEnd : public SdlFrontEnd {
               std::string &error) override {
         if (!SdlFrontEnd::open(opts, width, height, fps, error))
             return false;
-        pageShowSettings();
+        pageShowSettings(speed());
         return true;
     }
 
@@ -93,7 +93,7 @@ class BrowserFrontEnd : public SdlFrontEnd {
         if (settingsChanged_) {
             settingsChanged_ = false;
             saveSettings();
-            pageShowSettings();
+            pageShowSettings(speed());
         }
     }
 

@@ -1,6 +1,6 @@
 // What the page reads of the game and sets in it: the frames shown and the picture on screen as
-// 0xFFRRGGBB pixels (for its tests), and the colour marks (its button, which does the window's
-// action of F6).
+// 0xFFRRGGBB pixels (for its tests), the colour marks and the speed (its buttons, which do the
+// window's actions of F6 and F5).
 #include "page.h"
 
 #include "host/frontend.h"
@@ -20,6 +20,7 @@ int pictureWidth = 0, pictureHeight = 0;
 
 std::vector<Action> actionsAsked;
 int colourMarksAsked = -1;
+int speedShown = 100;
 
 // clang-format off
 EM_JS(void, webSettingsShown, (), {
@@ -41,7 +42,8 @@ int pageTakeColourMarks() {
     return asked;
 }
 
-void pageShowSettings() {
+void pageShowSettings(int speed) {
+    speedShown = speed;
     webSettingsShown();
 }
 
@@ -70,6 +72,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_colour_marks() {
 // Sets the colour marks at the next frame, and so into the settings file.
 extern "C" EMSCRIPTEN_KEEPALIVE void quenora_web_set_colour_marks(int on) {
     colourMarksAsked = on ? 1 : 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_speed() {
+    return speedShown;
 }
 
 // Does the window's action of this name (the settings file's key.NAME) at the next frame, as

@@ -9,5 +9,5 @@
 std::vector<Action> pageTakeActions();
 // The colour marks the page asked for since the last call: 1 on, 0 off, -1 no wish.
 int pageTakeColourMarks();
-// Tells the page the settings it shows changed.
-void pageShowSettings();
+// Tells the page the settings it shows changed (the colour marks it reads itself).
+void pageShowSettings(int speed);

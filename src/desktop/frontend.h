@@ -49,6 +49,8 @@ class SdlFrontEnd : public FrontEnd {
 
     // Frames a second: the console's rate at the chosen speed.
     double framesPerSecond() const { return consoleFps_ * speed_ / 100.0; }
+    // The speed in per cent of the console's rate.
+    int speed() const { return speed_; }
 
     // Called before the settings file at PATH is read: a page loads its folder here.
     virtual void useSettingsFile(const std::string &path) { (void)path; }

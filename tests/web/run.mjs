@@ -200,6 +200,29 @@ await test('the Colour marks button and F6 turn the marks, and the settings file
   check(problems.length === 0, `console: ${problems.join(' | ')}`);
 });
 
+await test('the Speed button and F5 cycle the speed, and a reload keeps it', async () => {
+  const speed = () => page.evaluate(() => Module._quenora_web_speed());
+  const shown = () => page.textContent('#speed');
+  check(await speed() === 100 && await shown() === 'Speed 100%', `the speed starts at ${await speed()}%`);
+  await page.click('#speed');
+  await waitFrames(3);
+  check(await speed() === 75 && await shown() === 'Speed 75%', `the button set ${await speed()}% (${await shown()})`);
+  // F5 is the game's, not the browser's reload.
+  await page.evaluate(() => { window.quenoraNotReloaded = true; });
+  const before = await stores();
+  await press('F5');
+  check(await page.evaluate(() => window.quenoraNotReloaded === true), 'F5 reloaded the page');
+  check(await speed() === 50 && await shown() === 'Speed 50%', `F5 set ${await speed()}% (${await shown()})`);
+  await waitStored(before);
+  check(await setting('speed') === 'speed = 50', `the settings file has "${await setting('speed')}"`);
+  await reload();
+  check(await speed() === 50 && await shown() === 'Speed 50%', `after a reload: ${await speed()}% (${await shown()})`);
+  check(await marksOn() === 1, 'the colour marks were lost with this reload');
+  await page.click('#speed');
+  await waitFrames(3);
+  check(await speed() === 100 && await shown() === 'Speed 100%', `after 50% came ${await speed()}%`);
+});
+
 await test('the Colour marks choice the page once kept itself goes into the settings file', async () => {
   let before = await stores();
   await page.click('#marks');
