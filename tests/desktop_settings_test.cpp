@@ -262,6 +262,59 @@ TEST(SettingsFile, AFirstRunWritesTheFileAsItsWindowOpens) {
     EXPECT_NE(error.find("late.conf"), std::string::npos) << error;
 }
 
+// A front end whose end seldom comes (a page) writes each change at once through the desktop's
+// hooks: it hears of the file before it is read, of each change and of each write, and leaves
+// out the settings it does not keep.
+class WritesAtOnce : public SdlFrontEnd {
+  public:
+    std::vector<std::string> heard;
+    void press(Action a) {
+        act(a);
+        if (changed_)
+            saveSettings();
+        changed_ = false;
+    }
+
+  protected:
+    void useSettingsFile(const std::string &path) override { heard.push_back("use " + path); }
+    // The window is the page's: neither its fullscreen, nor its size, nor its place.
+    bool keepsSetting(const std::string &name) const override {
+        return name != "fullscreen" && name.rfind("window", 0) != 0;
+    }
+    void settingChanged() override {
+        heard.push_back("changed");
+        changed_ = true;
+    }
+    void settingsWritten() override { heard.push_back("written"); }
+
+  private:
+    bool changed_ = false;
+};
+
+TEST(SettingsFile, AFrontEndMayWriteEachChangeAtOnce) {
+    TempDir dir;
+    ScopedEnv env;
+    env.set("SDL_VIDEODRIVER", "dummy");
+    env.set("SDL_AUDIODRIVER", "dummy");
+    HostOptions opts;
+    opts.settings = dir.file("config/quenora/settings.conf");
+    WritesAtOnce window;
+    std::string error;
+    ASSERT_TRUE(window.open(opts, 640, 480, 60, error)) << error;
+    EXPECT_EQ(window.heard, (std::vector<std::string>{"use " + opts.settings, "written"}));
+    const std::string defaults = dir.read("config/quenora/settings.conf");
+
+    window.heard.clear();
+    window.press(Action::Speed);
+    window.press(Action::Fullscreen);
+    EXPECT_EQ(window.heard, (std::vector<std::string>{"changed", "written"}));
+    std::string expected = defaults;
+    expected.replace(expected.find("speed = 100"), 11, "speed = 75");
+    EXPECT_EQ(dir.read("config/quenora/settings.conf"), expected);
+    window.close();
+    EXPECT_EQ(dir.read("config/quenora/settings.conf"), expected);
+}
+
 struct PicturesCase {
     const char *name;
     const char *env;      // XDG_PICTURES_DIR, or null

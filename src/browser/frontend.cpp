@@ -1,36 +1,44 @@
 // The browser's front end: the desktop's, drawn on the page's canvas at whole multiples of the
-// picture, paced by the browser's animation frames, with the memory card's folder kept in the
-// browser's storage (IndexedDB).
+// picture, paced by the browser's animation frames, with the memory card's folder and the
+// settings file's folder kept in the browser's storage (IndexedDB). The page's buttons do the
+// window's actions (page.h); a changed setting is stored at once, as a page is seldom closed.
 #include "frontend.h"
 
 #include "desktop/frontend.h"
+#include "host/services.h"
+#include "page.h"
 
 #include <emscripten.h>
+
+#include <string>
 
 namespace {
 
 // clang-format off
-EM_ASYNC_JS(void, webMount, (const char *dir), {
+// Keeps the folder DIR in the browser's storage, and loads what it holds now; WHAT names it in
+// a warning. A folder inside one kept already is kept with it.
+EM_ASYNC_JS(void, webMount, (const char *dir, const char *what), {
     const path = UTF8ToString(dir);
     let at = "";
     for (const part of path.split('/').filter(p => p)) {
         at += '/' + part;
         try { FS.mkdir(at); } catch (e) { /* there already */ }
     }
-    FS.mount(IDBFS, {}, path);
-    Module.quenoraCardDir = path;
-    await new Promise(done => FS.syncfs(true, error => {
-        if (error) console.warn('quenora: the saved games could not be loaded: ' + error);
+    if (FS.lookupPath(path).node.mount.type === IDBFS) return; // kept with its parent
+    const mount = FS.mount(IDBFS, {}, path).mount;
+    // Only this folder is loaded: another one kept already may hold writes not yet stored.
+    await new Promise(done => IDBFS.syncfs(mount, true, error => {
+        if (error) console.warn('quenora: the ' + UTF8ToString(what) + ' could not be loaded: ' + error);
         done();
     }));
 });
 
 EM_JS(void, webStore, (), {
-    // One store at a time; a write during a store is stored after it.
+    // Every kept folder, one store at a time; a write during a store is stored after it.
     if (Module.quenoraStoring) { Module.quenoraStoreAgain = true; return; }
     Module.quenoraStoring = true;
     const store = () => FS.syncfs(false, error => {
-        if (error) console.warn('quenora: the saved games could not be stored: ' + error);
+        if (error) console.warn('quenora: the saved games or settings could not be stored: ' + error);
         if (Module.quenoraStoreAgain) { Module.quenoraStoreAgain = false; store(); return; }
         Module.quenoraStoring = false;
         Module.quenoraStored = (Module.quenoraStored || 0) + 1;
@@ -51,6 +59,12 @@ EM_JS(int, webWholeMultiple, (int width, int height), {
 EM_ASYNC_JS(void, webNextFrame, (), {
     await new Promise(requestAnimationFrame);
 });
+
+// Where the page and its tests find the card and the settings file.
+EM_JS(void, webShowFolders, (const char *card, const char *settings), {
+    if (card) Module.quenoraCardDir = UTF8ToString(card);
+    if (settings) Module.quenoraSettingsFile = UTF8ToString(settings);
+});
 // clang-format on
 
 // In web/library.js: brings in the browser helpers SDL calls.
@@ -60,9 +74,28 @@ class BrowserFrontEnd : public SdlFrontEnd {
   public:
     void useCardFolder(const std::string &dir) override {
         quenora_web_library();
-        webMount(dir.c_str());
+        webMount(dir.c_str(), "saved games");
+        webShowFolders(dir.c_str(), nullptr);
     }
     void cardStored() override { webStore(); }
+
+    bool open(const HostOptions &opts, int width, int height, int fps,
+              std::string &error) override {
+        if (!SdlFrontEnd::open(opts, width, height, fps, error))
+            return false;
+        pageShowSettings(speed());
+        return true;
+    }
+
+    void present(const KitPicture &picture) override {
+        doPageActions();
+        SdlFrontEnd::present(picture);
+        if (settingsChanged_) {
+            settingsChanged_ = false;
+            saveSettings();
+            pageShowSettings(speed());
+        }
+    }
 
     // The page draws on its animation frames: wait for them until the frame's time has come,
     // whatever the display's rate, and never run two frames without letting the browser draw.
@@ -87,6 +120,20 @@ class BrowserFrontEnd : public SdlFrontEnd {
     // The page is the display.
     bool displayExpected() const override { return true; }
 
+    void useSettingsFile(const std::string &path) override {
+        const std::string dir = path.substr(0, path.find_last_of('/'));
+        if (!dir.empty())
+            webMount(dir.c_str(), "settings");
+        webShowFolders(nullptr, path.c_str());
+    }
+    // The page's size and fullscreen are the browser's.
+    bool keepsSetting(const std::string &name) const override {
+        return name != "fullscreen" && name != "window" && name != "window-position";
+    }
+    // Written once a frame at most, after the frame's events.
+    void settingChanged() override { settingsChanged_ = true; }
+    void settingsWritten() override { webStore(); }
+
     // The canvas follows the page's window at whole multiples of the picture.
     void fitWindow(int width, int height) override {
         int whole = webWholeMultiple(width, height), w = 0, h = 0;
@@ -96,8 +143,18 @@ class BrowserFrontEnd : public SdlFrontEnd {
     }
 
   private:
+    // What the page's buttons asked for since the last frame, as their keys would.
+    void doPageActions() {
+        for (Action a : pageTakeActions())
+            act(a);
+        const int marks = pageTakeColourMarks();
+        if (marks >= 0 && (marks == 1) != HOST_ColourMarks())
+            act(Action::ColourMarks);
+    }
+
     double nextFrame_ = 0; // the browser's clock, in milliseconds
     int framesUnyielded_ = 0;
+    bool settingsChanged_ = false;
 };
 
 } // namespace

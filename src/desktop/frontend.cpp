@@ -128,11 +128,17 @@ void SdlFrontEnd::close() {
 void SdlFrontEnd::loadSettings(const HostOptions &opts) {
     settingsPath_ = opts.settings.empty() ? hostfile::settingsFile() : opts.settings;
     std::vector<std::string> problems;
-    if (!settingsPath_.empty())
+    if (!settingsPath_.empty()) {
+        useSettingsFile(settingsPath_);
         settingsFile_.load(settingsPath_, isKeyName, settings_, problems);
+    }
     std::string error;
-    if (!settingsPath_.empty() && !settingsFile_.create(settingsPath_, settings_, error))
-        problems.push_back(error);
+    if (!settingsPath_.empty()) {
+        if (settingsFile_.create(settingsPath_, settings_, error))
+            settingsWritten();
+        else
+            problems.push_back(error);
+    }
     for (const std::string &p : problems) {
         std::fprintf(stderr, "quenora: %s\n", p.c_str());
         settingsProblems_.push_back(p);
@@ -151,18 +157,27 @@ void SdlFrontEnd::loadSettings(const HostOptions &opts) {
     sound_.setMono(settings_.mono);
 }
 
-// Marks a setting the player changed, to be written back at the end.
+// Marks a setting the player changed, to be written back at the end (a page: sooner).
 void SdlFrontEnd::changed(const char *name) {
+    if (!keepsSetting(name))
+        return;
     if (std::find(changedSettings_.begin(), changedSettings_.end(), name) == changedSettings_.end())
         changedSettings_.push_back(name);
+    settingChanged();
 }
 
 void SdlFrontEnd::saveSettings() {
     if (!window_.isOpen() || settingsPath_.empty())
         return;
     window_.remember(settings_, changedSettings_);
+    changedSettings_.erase(
+        std::remove_if(changedSettings_.begin(), changedSettings_.end(),
+                       [this](const std::string &n) { return !keepsSetting(n); }),
+        changedSettings_.end());
     std::string error;
-    if (!settingsFile_.save(settingsPath_, settings_, changedSettings_, error))
+    if (settingsFile_.save(settingsPath_, settings_, changedSettings_, error))
+        settingsWritten();
+    else
         std::fprintf(stderr, "quenora: %s\n", error.c_str());
 }
 

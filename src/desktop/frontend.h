@@ -56,19 +56,37 @@ class SdlFrontEnd : public FrontEnd {
 
     // Frames a second: the console's rate at the chosen speed.
     double framesPerSecond() const { return consoleFps_ * speed_ / 100.0; }
+    // The speed in per cent of the console's rate.
+    int speed() const { return speed_; }
+
+    // Called before the settings file at PATH is read: a page loads its folder here.
+    virtual void useSettingsFile(const std::string &path) { (void)path; }
+    // Whether the settings file keeps a setting of this name that the player changed.
+    virtual bool keepsSetting(const std::string &name) const {
+        (void)name;
+        return true;
+    }
+    // Called when the player changed a setting: the desktop writes them at the end of the run;
+    // a page, whose end seldom comes, may write them at once (saveSettings).
+    virtual void settingChanged() {}
+    // Called once the settings file is there at the start (written then when it was missing),
+    // and after each write.
+    virtual void settingsWritten() {}
+    // Writes the settings the player changed into the settings file.
+    void saveSettings();
+    // Does one of the window's actions, as its key does.
+    void act(Action a);
 
     GameWindow window_;
 
   private:
     void loadSettings(const HostOptions &opts);
     void changed(const char *name);
-    void saveSettings();
     void takeLogLines();
     void render();
     void screenshot();
     void changeVolume(int delta);
     void cycleSpeed();
-    void act(Action a);
     void openFirstController();
     void handle(const SDL_Event &e);
     void holdWhileInBackground();

@@ -74,6 +74,24 @@ async function press(key, frames = 3) {
   await page.keyboard.press(key);
   await waitFrames(frames);
 }
+async function reload() {
+  await page.reload();
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 5,
+                             null, { timeout: 30000 });
+}
+// The browser's storage: how many stores the page finished, and waiting for one more.
+const stores = () => page.evaluate(() => Module.quenoraStored || 0);
+async function waitStored(before) {
+  await page.waitForFunction((n) => Module.quenoraStored > n && !Module.quenoraStoring, before,
+                             { timeout: 10000 });
+}
+// The settings file's line for NAME, as the game keeps it in the browser's storage.
+const setting = (name) => page.evaluate((name) => {
+  const text = FS.readFile(Module.quenoraSettingsFile, { encoding: 'utf8' });
+  return (text.split('\n').find((l) => l.startsWith(name + ' =')) || '').trim();
+}, name);
+const marksOn = () => page.evaluate(() => Module._quenora_web_colour_marks());
+const marksPressed = () => page.getAttribute('#marks', 'aria-pressed');
 
 const started = Date.now();
 await page.goto(`${origin}/quenora.html`);
@@ -145,11 +163,10 @@ await test('a saved game survives a reload', async () => {
   for (let i = 0; i < 6; i++) await press('ArrowDown');
   await press('Enter');
   await press('ArrowDown');
+  const before = await stores();
   await press('Enter', 10);
-  await page.waitForFunction(() => Module.quenoraStored >= 1, null, { timeout: 10000 });
-  await page.reload();
-  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 5,
-                             null, { timeout: 30000 });
+  await waitStored(before);
+  await reload();
   const saved = await page.evaluate(() => {
     try { return Array.from(FS.readFile(Module.quenoraCardDir + '/quenora.sav').subarray(0, 40)); }
     catch (e) { return null; }
@@ -160,27 +177,65 @@ await test('a saved game survives a reload', async () => {
   check(lives.some((l) => l > 0), `no slot holds a game (lives ${lives.join(',')})`);
 });
 
-await test('the Colour marks button and F6 turn the marks, and the page remembers the button', async () => {
-  const marksOn = () => page.evaluate(() => Module._quenora_web_colour_marks());
-  const pressed = () => page.getAttribute('#marks', 'aria-pressed');
-  check(await marksOn() === 0 && await pressed() === 'false', 'the marks are on before asked for');
+await test('the Colour marks button and F6 turn the marks, and the settings file keeps them', async () => {
+  check(await marksOn() === 0 && await marksPressed() === 'false', 'the marks are on before asked for');
   await press('Enter', 90); // level 0, past its banner
   const plain = await picture();
+  let before = await stores();
   await page.click('#marks');
   await waitFrames(3);
   // Every coloured block takes its mark and the ball's badge shows; the ball alone moves little.
-  check(await marksOn() === 1 && await pressed() === 'true', 'the button did not turn them on');
+  check(await marksOn() === 1 && await marksPressed() === 'true', 'the button did not turn them on');
   check(differing(await picture(), plain) > 1500, 'the picture shows no marks');
-  check(await page.evaluate(() => localStorage.getItem('quenora.colour-marks')) === 'yes',
-        'the page did not remember them');
+  await waitStored(before);
+  check(await setting('colour-marks') === 'colour-marks = yes', 'the settings file did not keep them');
   await press('F6');
-  await page.waitForTimeout(200);
-  check(await marksOn() === 0 && await pressed() === 'false', 'F6 did not turn them off');
+  check(await marksOn() === 0 && await marksPressed() === 'false', 'F6 did not turn them off');
+  before = await stores();
   await page.click('#marks');
-  await page.reload();
-  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 5,
-                             null, { timeout: 30000 });
-  check(await marksOn() === 1 && await pressed() === 'true', 'after a reload the marks are off');
+  await waitFrames(3);
+  await waitStored(before);
+  await reload();
+  check(await marksOn() === 1 && await marksPressed() === 'true', 'after a reload the marks are off');
+  check(problems.length === 0, `console: ${problems.join(' | ')}`);
+});
+
+await test('the Speed button and F5 cycle the speed, and a reload keeps it', async () => {
+  const speed = () => page.evaluate(() => Module._quenora_web_speed());
+  const shown = () => page.textContent('#speed');
+  check(await speed() === 100 && await shown() === 'Speed 100%', `the speed starts at ${await speed()}%`);
+  await page.click('#speed');
+  await waitFrames(3);
+  check(await speed() === 75 && await shown() === 'Speed 75%', `the button set ${await speed()}% (${await shown()})`);
+  // F5 is the game's, not the browser's reload.
+  await page.evaluate(() => { window.quenoraNotReloaded = true; });
+  const before = await stores();
+  await press('F5');
+  check(await page.evaluate(() => window.quenoraNotReloaded === true), 'F5 reloaded the page');
+  check(await speed() === 50 && await shown() === 'Speed 50%', `F5 set ${await speed()}% (${await shown()})`);
+  await waitStored(before);
+  check(await setting('speed') === 'speed = 50', `the settings file has "${await setting('speed')}"`);
+  await reload();
+  check(await speed() === 50 && await shown() === 'Speed 50%', `after a reload: ${await speed()}% (${await shown()})`);
+  check(await marksOn() === 1, 'the colour marks were lost with this reload');
+  await page.click('#speed');
+  await waitFrames(3);
+  check(await speed() === 100 && await shown() === 'Speed 100%', `after 50% came ${await speed()}%`);
+});
+
+await test('the Colour marks choice the page once kept itself goes into the settings file', async () => {
+  let before = await stores();
+  await page.click('#marks');
+  await waitFrames(3);
+  await waitStored(before);
+  check(await marksOn() === 0, 'the button did not turn the marks off');
+  await page.evaluate(() => localStorage.setItem('quenora.colour-marks', 'yes'));
+  await reload();
+  check(await marksOn() === 1 && await marksPressed() === 'true', 'the page\'s choice was not taken');
+  check(await page.evaluate(() => localStorage.getItem('quenora.colour-marks')) === null,
+        'the page still keeps its own choice');
+  await waitFrames(3);
+  check(await setting('colour-marks') === 'colour-marks = yes', 'the settings file did not take it over');
   check(problems.length === 0, `console: ${problems.join(' | ')}`);
 });
 
