@@ -24,8 +24,9 @@ bool knownKey(const std::string &name) {
     for (char c : name)
         l += (char)std::tolower((unsigned char)c);
     for (const char *k :
-         {"left", "right", "up", "down", "return", "keypad enter", "space", "backspace", "escape",
-          "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12", "w", "q"})
+         {"left",   "right", "up",  "down", "return", "keypad enter", "space", "backspace",
+          "escape", "f1",    "f2",  "f5",   "f6",     "f7",           "f8",    "f9",
+          "f10",    "f11",   "f12", "w",    "q"})
         if (l == k)
             return true;
     return false;
@@ -386,6 +387,77 @@ TEST(KeyInput, TheColourMarksKeyIsAWindowActionAndRebindable) {
         EXPECT_EQ(in.takeWindowActions(), std::vector<Action>{Action::ColourMarks});
         in.keyUp(c.key);
     }
+}
+
+// The help card lists the player's bindings as the settings file has them, not the defaults,
+// and says how to watch the level's route, or why there is none.
+TEST(HelpCard, ListsThePlayersBindingsAndTheWayToWatch) {
+    const struct {
+        const char *name;
+        const char *file;
+        int level;
+        bool hasRoute;
+        std::vector<std::string> rows;    // rows the card holds
+        std::vector<std::string> notRows; // rows it must not hold
+    } cases[] = {
+        {"Defaults",
+         "",
+         5,
+         true,
+         {"left\tLeft, d-pad left",
+          "A (start, choose)\tReturn, Keypad Enter, Space, south (A / cross)",
+          "this card of the controls\tF1", "watch how (on the card)\tF2",
+          "quit (home button)\tclose the window", "F2: watch how level 5 is cleared, then play on.",
+          "F1 or Escape: close this card."},
+         {}},
+        {"Rebound",
+         "key.left = Q\nkey.help = W\nkey.watch = Backspace\nkey.y = none\npad.a = x\n",
+         12,
+         true,
+         {"left\tQ, d-pad left", "this card of the controls\tW",
+          "watch how (on the card)\tBackspace", "Y (leave the credits)\teast (B / circle)",
+          "A (start, choose)\tReturn, Keypad Enter, Space, west (X / square)",
+          "Backspace: watch how level 12 is cleared, then play on.",
+          "W or Escape: close this card."},
+         {"left\tLeft, d-pad left", "this card of the controls\tF1",
+          "F1 or Escape: close this card."}},
+        {"NoWatchKey",
+         "key.watch = none\n",
+         7,
+         true,
+         {"watch how (on the card)\tnone", "Bind key.watch to watch how level 7 is cleared."},
+         {}},
+        {"OwnLevel", "", 40, false, {"Level 40 is your own: it has no route to watch."}, {}},
+        {"NoLevel", "", -1, false, {"Start a level to watch how it is cleared."}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s;
+        SettingsFile f;
+        std::vector<std::string> problems;
+        f.parse(c.file, "settings.conf", knownKey, s, problems);
+        ASSERT_TRUE(problems.empty()) << problems.front();
+        const std::vector<std::string> card = helpCard(s, c.level, c.hasRoute);
+        for (const std::string &row : c.rows)
+            EXPECT_NE(std::find(card.begin(), card.end(), row), card.end()) << row;
+        for (const std::string &row : c.notRows)
+            EXPECT_EQ(std::find(card.begin(), card.end(), row), card.end()) << row;
+        // A row for every action of the table, in its order.
+        for (int a = 0; a < actionCount; a++)
+            EXPECT_EQ(card[(size_t)a + 2].rfind(std::string(actionInfo((Action)a).label) + "\t", 0),
+                      0u)
+                << card[(size_t)a + 2];
+    }
+}
+
+// F1 and the watch key are the window's: they press no button of the game.
+TEST(KeyInput, TheHelpCardsKeysAreWindowActions) {
+    KeyInput in;
+    in.bind(Settings());
+    in.keyDown("F1", false);
+    in.keyDown("F2", false);
+    EXPECT_EQ(readPad(in), 0);
+    EXPECT_EQ(in.takeWindowActions(), (std::vector<Action>{Action::Help, Action::Watch}));
 }
 
 // The README shows the controls table and the settings file as the game makes them.
