@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ const WatchCase kCases[] = {
     {"OnAPlayersOwnLevel",       40,   4, "Level 40 has no route to watch"},
 };
 // clang-format on
+
+void PrintTo(const WatchCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class WatchRoute : public testing::TestWithParam<WatchCase> {};
 

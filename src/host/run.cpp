@@ -56,7 +56,8 @@ class HostRun : public KitPort {
     bool watchAsked = false;
     bool watchRecorded = false;
     bool watching = false;
-    bool watchStopped = false; // the player pressed START while it played
+    bool watchStopped = false;   // the player pressed START while it played
+    bool startStillHeld = false; // ... and START presses nothing until it is let go
     InputScript route;
     long routeFrame = 0; // the route's frame whose buttons the frame being built holds
     std::unique_ptr<FolderCardStore> cards[2];
@@ -171,6 +172,10 @@ void HostRun::buttons(uint16_t &pad, uint32_t &wpad) {
         return;
     }
     inputSampled = true;
+    // The START that stopped a route opens no menu when the game goes on.
+    if (startStillHeld && !(pad & PAD_BUTTON_START))
+        startStillHeld = false;
+    pad &= startStillHeld ? (uint16_t)~PAD_BUTTON_START : (uint16_t)0xFFFF;
     if (buttonSource) {
         pad = (uint16_t)buttonSource();
         wpad = 0;
@@ -194,8 +199,10 @@ void HostRun::frameShown(KitPicture *shown, bool gameRead) {
     const bool routeShown = watching;
     if (routeShown) {
         // A frame of the route: shown, but the run's frames do not count it.
-        if (++routeFrame > route.totalFrames() || watchStopped)
+        if (++routeFrame > route.totalFrames() || watchStopped) {
             watching = false;
+            startStillHeld = watchStopped;
+        }
     } else {
         framesShown++;
         if (!opts.record.empty())
@@ -344,7 +351,7 @@ void HOST_StartHeadlessForTest(int tv_mode) {
     r.windowClosed = false;
     r.framesSinceClose = 0;
     r.colourMarks = false;
-    r.watchAsked = r.watchRecorded = r.watching = false;
+    r.watchAsked = r.watchRecorded = r.watching = r.startStillHeld = false;
     r.frontEnd = makeHeadlessFrontEnd(r.opts, true);
     r.frontEndOpen = false;
     kitStart();
