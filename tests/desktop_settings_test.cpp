@@ -2,13 +2,17 @@
 // game writes back, and how key and button events become the controller's buttons.
 #include "desktop/frontend.h"
 #include "desktop/keyinput.h"
+#include "desktop/overlay.h"
 #include "desktop/settings.h"
+#include "host/frontend.h"
 #include "host/options.h"
+#include "host/services.h"
 #include "kit/ogc.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -448,6 +452,84 @@ TEST(HelpCard, ListsThePlayersBindingsAndTheWayToWatch) {
                       0u)
                 << card[(size_t)a + 2];
     }
+}
+
+// A key pressed in the window, as the window system sends it.
+void pressKey(SDL_Keycode key) {
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
+    }
+}
+
+// The window shows the card for the keys of the player's settings file: the help key rebound
+// from F1 to Q opens it, F1 no longer does, and it lists Q. While it shows the frame loop stands
+// still in the flip until Escape (START) closes it, and that press reaches no game button. The
+// watch key on the card asks the game for the level's route and closes the card.
+TEST(HelpCard, TheWindowShowsItForThePlayersKeys) {
+    TempDir dir;
+    ScopedEnv env;
+    env.set("SDL_VIDEODRIVER", "dummy");
+    env.set("SDL_AUDIODRIVER", "dummy");
+    const std::string file = "key.help = Q\nkey.watch = W\n";
+    dir.write("settings.conf", file);
+    Settings mine;
+    SettingsFile parsed;
+    std::vector<std::string> problems;
+    parsed.parse(file, "settings.conf", knownKey, mine, problems);
+    ASSERT_TRUE(problems.empty());
+
+    HostOptions opts;
+    opts.settings = dir.file("settings.conf");
+    HOST_SetRouteCheck([](int level) { return level == 5; });
+    SdlFrontEnd window;
+    std::string error;
+    ASSERT_TRUE(window.open(opts, 640, 480, 60, error)) << error;
+    window.showingLevel(5);
+    KitPicture pic;
+    pic.width = 640;
+    pic.height = 480;
+    pic.pixels.assign((size_t)pic.width * pic.height, 0xFF203040u);
+    std::vector<uint32_t> plain = pic.pixels;
+    drawSign(plain.data(), pic.width, pic.height, "Level 5", SignPlace::Corner);
+    std::vector<uint32_t> card = plain;
+    const std::vector<std::string> rows = helpCard(mine, 5, true);
+    drawCard(card.data(), pic.width, pic.height, rows);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "this card of the controls\tQ"), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "W: watch how level 5 is cleared, then play on."),
+              rows.end());
+
+    pressKey(SDLK_F1);
+    window.present(pic);
+    EXPECT_TRUE(window.drawnPicture() == plain) << "F1 is no longer the help key";
+    pressKey(SDLK_q);
+    window.present(pic);
+    EXPECT_TRUE(window.drawnPicture() == card) << "Q shows the card of the player's keys";
+
+    pressKey(SDLK_ESCAPE);
+    window.waitVsync(nullptr); // holds until the card is closed
+    window.present(pic);
+    EXPECT_TRUE(window.drawnPicture() == plain);
+    uint16_t pad;
+    uint32_t wpad;
+    window.poll(pad, wpad);
+    EXPECT_EQ(pad, 0) << "the Escape that closed the card pressed START";
+
+    EXPECT_FALSE(HOST_WatchAsked());
+    pressKey(SDLK_w); // off the card, the watch key does nothing
+    window.present(pic);
+    EXPECT_FALSE(HOST_WatchAsked());
+    pressKey(SDLK_q);
+    pressKey(SDLK_w);
+    window.present(pic);
+    EXPECT_TRUE(HOST_WatchAsked());
+    EXPECT_TRUE(window.drawnPicture() == plain) << "the card closes for the route";
+    EXPECT_FALSE(HOST_WatchAsked());
+    window.close();
+    HOST_SetRouteCheck(nullptr);
 }
 
 // F1 and the watch key are the window's: they press no button of the game.

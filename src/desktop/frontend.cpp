@@ -194,7 +194,8 @@ void SdlFrontEnd::render() {
     const uint64_t now = SDL_GetTicks64();
     const bool watching = HOST_Watching() && level_ >= 0;
     const bool levelShown = (settings_.showLevel || watching) && level_ >= 0;
-    if (!levelShown && !paused_ && !cardShown_ && !overlay_.visible(now)) {
+    overlaid_ = levelShown || paused_ || cardShown_ || overlay_.visible(now);
+    if (!overlaid_) {
         window_.render(pic.pixels.data(), pic.width, pic.height, scaling_);
         return;
     }
@@ -216,6 +217,11 @@ void SdlFrontEnd::render() {
     if (paused_)
         drawSign(pixels, pic.width, pic.height, "Paused", SignPlace::Middle);
     window_.render(pixels, pic.width, pic.height, scaling_);
+}
+
+const std::vector<uint32_t> &SdlFrontEnd::drawnPicture() const {
+    static const std::vector<uint32_t> none;
+    return overlaid_ ? withOverlay_ : shown_ ? shown_->pixels : none;
 }
 
 // The mouse pointer shows while the mouse moves and while the game is paused, and hides over

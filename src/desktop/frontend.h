@@ -37,6 +37,9 @@ class SdlFrontEnd : public FrontEnd {
     void rumble(bool on) override;
     void close() override;
 
+    // The picture last drawn into the window, with all the window drew on it (tests).
+    const std::vector<uint32_t> &drawnPicture() const;
+
   protected:
     // Whether a display to open a window on can be found before SDL is asked.
     virtual bool displayExpected() const;
@@ -80,6 +83,7 @@ class SdlFrontEnd : public FrontEnd {
     const KitPicture *shown_ = nullptr; // the picture last presented
     LogOverlay overlay_;
     std::vector<uint32_t> withOverlay_; // the picture with the overlay drawn on
+    bool overlaid_ = false;             // the last one drawn was withOverlay_
     std::vector<std::string> settingsProblems_;
     bool closeRequested_ = false;
     bool focused_ = true;
