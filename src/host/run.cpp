@@ -509,9 +509,11 @@ void HOST_Exit(int status) {
     }
     if (!r.opts.record.empty()) {
         // The buttons of a frame that was read but never shown (it left the program) belong
-        // to the record too, so that its replay leaves the same way.
-        if (r.inputSampled)
-            r.recorder.add(r.recordedPad, r.recordedWpad);
+        // to the record too, so that its replay leaves the same way; so does a frame whose
+        // route was being watched when the window was closed.
+        if (r.inputSampled || r.watchRecorded)
+            r.recorder.add(r.recordedPad, r.recordedWpad | (r.watchRecorded ? kWatchAsked : 0) |
+                                              (r.windowClosed ? kWindowClosed : 0));
         std::string header = "# quenora input 1 tv=" + tvName(r.tvMode()) +
                              " level=" + std::to_string(r.opts.level) + "\n";
         std::ofstream f(r.opts.record, std::ios::binary);
