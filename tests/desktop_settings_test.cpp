@@ -468,7 +468,8 @@ void pressKey(SDL_Keycode key) {
 // The window shows the card for the keys of the player's settings file: the help key rebound
 // from F1 to Q opens it, F1 no longer does, and it lists Q. While it shows the frame loop stands
 // still in the flip until Escape (START) closes it, and that press reaches no game button. The
-// watch key on the card asks the game for the level's route and closes the card.
+// watch key on the card asks the game for the level's route and closes the card; while the
+// route plays, the corner says so.
 TEST(HelpCard, TheWindowShowsItForThePlayersKeys) {
     TempDir dir;
     ScopedEnv env;
@@ -528,6 +529,15 @@ TEST(HelpCard, TheWindowShowsItForThePlayersKeys) {
     EXPECT_TRUE(HOST_WatchAsked());
     EXPECT_TRUE(window.drawnPicture() == plain) << "the card closes for the route";
     EXPECT_FALSE(HOST_WatchAsked());
+
+    // While the route plays, the level's sign says so, and which key stops it.
+    ASSERT_TRUE(HOST_BeginWatch("10 -\n", 1));
+    window.present(pic);
+    std::vector<uint32_t> watching = pic.pixels;
+    drawSign(watching.data(), pic.width, pic.height, "Level 5: watch how (Escape stops)",
+             SignPlace::Corner);
+    EXPECT_TRUE(window.drawnPicture() == watching);
+    HOST_EndWatch();
     window.close();
     HOST_SetRouteCheck(nullptr);
 }
