@@ -21,6 +21,10 @@ set(QUENORA_ROM_FILES
   levels/level30 levels/level31 levels/level32 levels/level33
   levels/level4 levels/level5 levels/level6 levels/level7 levels/level8 levels/level9
   resources/blocks-marked.png)
+# The levels' routes, which the player can watch from the help card: the replays the tests play.
+foreach(n RANGE 0 33)
+  list(APPEND QUENORA_ROM_FILES tests/replays/level${n}.txt)
+endforeach()
 
 # Files the table may lack: none at present.
 set(QUENORA_ROM_OPTIONAL "")
@@ -29,7 +33,7 @@ function(quenora_rom_table out_asm out_cpp out_deps)
   # Re-run configure when an asset appears or goes.
   file(GLOB _seen CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/resources/*.png ${PROJECT_SOURCE_DIR}/sound/*.mp3
-    ${PROJECT_SOURCE_DIR}/levels/*)
+    ${PROJECT_SOURCE_DIR}/levels/* ${PROJECT_SOURCE_DIR}/tests/replays/*.txt)
   set(asm "/* generated from the asset folders; do not edit */\n")
   if(NOT EMSCRIPTEN)
     string(APPEND asm ".section .rodata\n")

@@ -1,6 +1,7 @@
 // The log overlay of the desktop window: where it draws, how long a line stays, how many
 // show, repeats and long lines, its font, and a golden picture of the band.
 #include "desktop/overlay.h"
+#include "desktop/settings.h"
 #include "support/golden.h"
 
 #include <gtest/gtest.h>
@@ -320,6 +321,41 @@ TEST(Signs, TheBadgeIsScaledAndLaidOverByItsAlpha) {
         EXPECT_EQ(small.size(), (size_t)width * height);
     }
     drawImage(pixels.data(), width, height, nullptr, 2, 2, 0, 0, 4, 4);
+}
+
+// The window's picture of a level in play with the help card of the default controls over it,
+// as F1 shows it.
+TEST(Signs, GoldenHelpCardInPlay) {
+    support::Picture picture;
+    ASSERT_TRUE(support::readPng(QUENORA_SOURCE_DIR "/tests/golden/playing.png", picture));
+    Pixels pixels((size_t)picture.width * picture.height);
+    for (size_t i = 0; i < pixels.size(); i++)
+        pixels[i] = 0xFF000000u | (uint32_t)picture.rgb[3 * i] << 16 |
+                    (uint32_t)picture.rgb[3 * i + 1] << 8 | picture.rgb[3 * i + 2];
+    const Pixels before = pixels;
+    drawSign(pixels.data(), picture.width, picture.height, "Level 0", SignPlace::Corner);
+    drawCard(pixels.data(), picture.width, picture.height, helpCard(Settings(), 0, true));
+    EXPECT_NE(pixels, before);
+    for (size_t i = 0; i < pixels.size(); i++)
+        for (int c = 0; c < 3; c++)
+            picture.rgb[3 * i + (size_t)c] = (uint8_t)(pixels[i] >> (16 - 8 * c));
+    support::compareWithGolden(picture, "window_help_card");
+}
+
+// The card stays inside any picture, however small, and draws nothing without rows.
+TEST(Signs, TheCardKeepsToThePicture) {
+    const std::vector<std::string> rows = helpCard(Settings(), 3, true);
+    for (const auto &size : {std::make_pair(640, 480), std::make_pair(320, 240),
+                             std::make_pair(100, 60), std::make_pair(1, 1)}) {
+        SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+        Pixels pixels = pattern(size.first, size.second);
+        drawCard(pixels.data(), size.first, size.second, rows);
+        EXPECT_NE(pixels, pattern(size.first, size.second));
+    }
+    Pixels pixels = pattern(64, 48);
+    drawCard(pixels.data(), 64, 48, {});
+    EXPECT_EQ(pixels, pattern(64, 48));
+    drawCard(nullptr, 0, 0, rows);
 }
 
 } // namespace

@@ -2,13 +2,17 @@
 // game writes back, and how key and button events become the controller's buttons.
 #include "desktop/frontend.h"
 #include "desktop/keyinput.h"
+#include "desktop/overlay.h"
 #include "desktop/settings.h"
+#include "host/frontend.h"
 #include "host/options.h"
+#include "host/services.h"
 #include "kit/ogc.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -24,8 +28,9 @@ bool knownKey(const std::string &name) {
     for (char c : name)
         l += (char)std::tolower((unsigned char)c);
     for (const char *k :
-         {"left", "right", "up", "down", "return", "keypad enter", "space", "backspace", "escape",
-          "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12", "w", "q"})
+         {"left",   "right", "up",  "down", "return", "keypad enter", "space", "backspace",
+          "escape", "f1",    "f2",  "f5",   "f6",     "f7",           "f8",    "f9",
+          "f10",    "f11",   "f12", "w",    "q"})
         if (l == k)
             return true;
     return false;
@@ -444,6 +449,165 @@ TEST(KeyInput, TheColourMarksKeyIsAWindowActionAndRebindable) {
         EXPECT_EQ(in.takeWindowActions(), std::vector<Action>{Action::ColourMarks});
         in.keyUp(c.key);
     }
+}
+
+// The help card lists the player's bindings as the settings file has them, not the defaults,
+// and says how to watch the level's route, or why there is none.
+TEST(HelpCard, ListsThePlayersBindingsAndTheWayToWatch) {
+    const struct {
+        const char *name;
+        const char *file;
+        int level;
+        bool hasRoute;
+        std::vector<std::string> rows;    // rows the card holds
+        std::vector<std::string> notRows; // rows it must not hold
+    } cases[] = {
+        {"Defaults",
+         "",
+         5,
+         true,
+         {"left\tLeft, d-pad left",
+          "A (start, choose)\tReturn, Keypad Enter, Space, south (A / cross)",
+          "this card of the controls\tF1", "watch how (on the card)\tF2",
+          "quit (home button)\tclose the window", "F2: watch how level 5 is cleared, then play on.",
+          "F1 or Escape: close this card."},
+         {}},
+        {"Rebound",
+         "key.left = Q\nkey.help = W\nkey.watch = Backspace\nkey.y = none\npad.a = x\n",
+         12,
+         true,
+         {"left\tQ, d-pad left", "this card of the controls\tW",
+          "watch how (on the card)\tBackspace", "Y (leave the credits)\teast (B / circle)",
+          "A (start, choose)\tReturn, Keypad Enter, Space, west (X / square)",
+          "Backspace: watch how level 12 is cleared, then play on.",
+          "W or Escape: close this card."},
+         {"left\tLeft, d-pad left", "this card of the controls\tF1",
+          "F1 or Escape: close this card."}},
+        {"NoWatchKey",
+         "key.watch = none\n",
+         7,
+         true,
+         {"watch how (on the card)\tnone", "Bind key.watch to watch how level 7 is cleared."},
+         {}},
+        {"OwnLevel", "", 40, false, {"Level 40 is your own: it has no route to watch."}, {}},
+        {"NoLevel", "", -1, false, {"Start a level to watch how it is cleared."}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s;
+        SettingsFile f;
+        std::vector<std::string> problems;
+        f.parse(c.file, "settings.conf", knownKey, s, problems);
+        ASSERT_TRUE(problems.empty()) << problems.front();
+        const std::vector<std::string> card = helpCard(s, c.level, c.hasRoute);
+        for (const std::string &row : c.rows)
+            EXPECT_NE(std::find(card.begin(), card.end(), row), card.end()) << row;
+        for (const std::string &row : c.notRows)
+            EXPECT_EQ(std::find(card.begin(), card.end(), row), card.end()) << row;
+        // A row for every action of the table, in its order.
+        for (int a = 0; a < actionCount; a++)
+            EXPECT_EQ(card[(size_t)a + 2].rfind(std::string(actionInfo((Action)a).label) + "\t", 0),
+                      0u)
+                << card[(size_t)a + 2];
+    }
+}
+
+// A key pressed in the window, as the window system sends it.
+void pressKey(SDL_Keycode key) {
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
+    }
+}
+
+// The window shows the card for the keys of the player's settings file: the help key rebound
+// from F1 to Q opens it, F1 no longer does, and it lists Q. While it shows the frame loop stands
+// still in the flip until Escape (START) closes it, and that press reaches no game button. The
+// watch key on the card asks the game for the level's route and closes the card; while the
+// route plays, the corner says so.
+TEST(HelpCard, TheWindowShowsItForThePlayersKeys) {
+    TempDir dir;
+    ScopedEnv env;
+    env.set("SDL_VIDEODRIVER", "dummy");
+    env.set("SDL_AUDIODRIVER", "dummy");
+    const std::string file = "key.help = Q\nkey.watch = W\n";
+    dir.write("settings.conf", file);
+    Settings mine;
+    SettingsFile parsed;
+    std::vector<std::string> problems;
+    parsed.parse(file, "settings.conf", knownKey, mine, problems);
+    ASSERT_TRUE(problems.empty());
+
+    HostOptions opts;
+    opts.settings = dir.file("settings.conf");
+    HOST_SetRouteCheck([](int level) { return level == 5; });
+    SdlFrontEnd window;
+    std::string error;
+    ASSERT_TRUE(window.open(opts, 640, 480, 60, error)) << error;
+    window.showingLevel(5);
+    KitPicture pic;
+    pic.width = 640;
+    pic.height = 480;
+    pic.pixels.assign((size_t)pic.width * pic.height, 0xFF203040u);
+    std::vector<uint32_t> plain = pic.pixels;
+    drawSign(plain.data(), pic.width, pic.height, "Level 5", SignPlace::Corner);
+    std::vector<uint32_t> card = plain;
+    const std::vector<std::string> rows = helpCard(mine, 5, true);
+    drawCard(card.data(), pic.width, pic.height, rows);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "this card of the controls\tQ"), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "W: watch how level 5 is cleared, then play on."),
+              rows.end());
+
+    pressKey(SDLK_F1);
+    window.present(pic);
+    EXPECT_TRUE(window.drawnPicture() == plain) << "F1 is no longer the help key";
+    pressKey(SDLK_q);
+    window.present(pic);
+    EXPECT_TRUE(window.drawnPicture() == card) << "Q shows the card of the player's keys";
+
+    pressKey(SDLK_ESCAPE);
+    window.waitVsync(nullptr); // holds until the card is closed
+    window.present(pic);
+    EXPECT_TRUE(window.drawnPicture() == plain);
+    uint16_t pad;
+    uint32_t wpad;
+    window.poll(pad, wpad);
+    EXPECT_EQ(pad, 0) << "the Escape that closed the card pressed START";
+
+    EXPECT_FALSE(HOST_WatchAsked());
+    pressKey(SDLK_w); // off the card, the watch key does nothing
+    window.present(pic);
+    EXPECT_FALSE(HOST_WatchAsked());
+    pressKey(SDLK_q);
+    pressKey(SDLK_w);
+    window.present(pic);
+    EXPECT_TRUE(HOST_WatchAsked());
+    EXPECT_TRUE(window.drawnPicture() == plain) << "the card closes for the route";
+    EXPECT_FALSE(HOST_WatchAsked());
+
+    // While the route plays, the level's sign says so, and which key stops it.
+    ASSERT_TRUE(HOST_BeginWatch("10 -\n", 1));
+    window.present(pic);
+    std::vector<uint32_t> watching = pic.pixels;
+    drawSign(watching.data(), pic.width, pic.height, "Level 5: watch how (Escape stops)",
+             SignPlace::Corner);
+    EXPECT_TRUE(window.drawnPicture() == watching);
+    HOST_EndWatch();
+    window.close();
+    HOST_SetRouteCheck(nullptr);
+}
+
+// F1 and the watch key are the window's: they press no button of the game.
+TEST(KeyInput, TheHelpCardsKeysAreWindowActions) {
+    KeyInput in;
+    in.bind(Settings());
+    in.keyDown("F1", false);
+    in.keyDown("F2", false);
+    EXPECT_EQ(readPad(in), 0);
+    EXPECT_EQ(in.takeWindowActions(), (std::vector<Action>{Action::Help, Action::Watch}));
 }
 
 // The README shows the controls table and the settings file as the game makes them.

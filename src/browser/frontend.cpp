@@ -101,6 +101,7 @@ class BrowserFrontEnd : public SdlFrontEnd {
     // whatever the display's rate, and never run two frames without letting the browser draw.
     // A hidden page gets no animation frames and so stands still, which is its pause.
     void waitVsync(void (*work)(void)) override {
+        holdWhileCardShows();
         const double period = 1000.0 / framesPerSecond(), slack = period / 4;
         double now = emscripten_get_now();
         if (now > nextFrame_ + 100)
@@ -117,6 +118,9 @@ class BrowserFrontEnd : public SdlFrontEnd {
     }
 
   protected:
+    // The page goes on drawing while the game stands still.
+    void waitForEvents() override { webNextFrame(); }
+
     // The page is the display.
     bool displayExpected() const override { return true; }
 

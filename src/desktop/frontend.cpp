@@ -87,6 +87,7 @@ void SdlFrontEnd::present(const KitPicture &pic) {
 
 void SdlFrontEnd::waitVsync(void (*work)(void)) {
     holdWhileInBackground();
+    holdWhileCardShows();
     pacer_.wait(work);
 }
 
@@ -200,15 +201,17 @@ void SdlFrontEnd::takeLogLines() {
         overlay_.add(line, now);
 }
 
-// Draws the last picture into the window in the chosen scaling, with the level's number, the
-// printed lines and the "Paused" sign on it.
+// Draws the last picture into the window in the chosen scaling, with the level's number (or
+// the route being watched), the printed lines, the "Paused" sign and the help card on it.
 void SdlFrontEnd::render() {
     if (!shown_)
         return;
     const KitPicture &pic = *shown_;
     const uint64_t now = SDL_GetTicks64();
-    const bool levelShown = settings_.showLevel && level_ >= 0;
-    if (!levelShown && badge_.empty() && !paused_ && !overlay_.visible(now)) {
+    const bool watching = HOST_Watching() && level_ >= 0;
+    const bool levelShown = (settings_.showLevel || watching) && level_ >= 0;
+    overlaid_ = levelShown || !badge_.empty() || paused_ || cardShown_ || overlay_.visible(now);
+    if (!overlaid_) {
         window_.render(pic.pixels.data(), pic.width, pic.height, scaling_);
         return;
     }
@@ -216,12 +219,19 @@ void SdlFrontEnd::render() {
     // drew it.
     withOverlay_ = pic.pixels;
     uint32_t *pixels = withOverlay_.data();
+    std::string corner = "Level " + std::to_string(level_);
+    if (watching) {
+        const std::string stop = firstBinding(settings_, Action::Start);
+        corner += ": watch how" + (stop.empty() ? std::string() : " (" + stop + " stops)");
+    }
     if (levelShown)
-        drawSign(pixels, pic.width, pic.height, "Level " + std::to_string(level_),
-                 SignPlace::Corner);
+        drawSign(pixels, pic.width, pic.height, corner, SignPlace::Corner);
     drawImage(pixels, pic.width, pic.height, badge_.data(), badgeWidth_, badgeHeight_, badgeAt_.x,
               badgeAt_.y, badgeAt_.w, badgeAt_.h);
     overlay_.draw(pixels, pic.width, pic.height, now);
+    if (cardShown_)
+        drawCard(pixels, pic.width, pic.height,
+                 helpCard(settings_, level_, level_ >= 0 && HOST_HasRoute(level_)));
     if (paused_)
         drawSign(pixels, pic.width, pic.height, "Paused", SignPlace::Middle);
     window_.render(pixels, pic.width, pic.height, scaling_);
@@ -239,10 +249,15 @@ void SdlFrontEnd::showingBadge(const uint32_t *argb, int width, int height, int 
     badgeAt_ = {x, y, shownWidth, shownHeight};
 }
 
+const std::vector<uint32_t> &SdlFrontEnd::drawnPicture() const {
+    static const std::vector<uint32_t> none;
+    return overlaid_ ? withOverlay_ : shown_ ? shown_->pixels : none;
+}
+
 // The mouse pointer shows while the mouse moves and while the game is paused, and hides over
 // the picture once the mouse stands still.
 void SdlFrontEnd::updatePointer(uint64_t nowMs) {
-    const bool wanted = paused_ || nowMs - pointerMovedMs_ < pointerIdleMs;
+    const bool wanted = paused_ || cardShown_ || nowMs - pointerMovedMs_ < pointerIdleMs;
     if (wanted != pointerShown_)
         SDL_ShowCursor(wanted ? SDL_ENABLE : SDL_DISABLE);
     pointerShown_ = wanted;
@@ -334,6 +349,17 @@ void SdlFrontEnd::act(Action a) {
         changed("mute");
         sound_.setVolume(volume_, muted_);
         std::printf(muted_ ? "Sound muted\n" : "Sound on\n");
+        break;
+    case Action::Help:
+        cardShown_ = !cardShown_;
+        render();
+        break;
+    case Action::Watch:
+        // Only from the card, for a level with a route; the game plays it at its next frame.
+        if (cardShown_ && level_ >= 0 && HOST_HasRoute(level_)) {
+            HOST_AskToWatch();
+            cardShown_ = false;
+        }
         break;
     case Action::ColourMarks: {
         // The run holds whether they are on: a page's button may have turned them too.
@@ -454,6 +480,30 @@ void SdlFrontEnd::holdWhileInBackground() {
     }
     paused_ = false;
     sound_.pause(false);
+    pacer_.restart();
+}
+
+void SdlFrontEnd::holdWhileCardShows() {
+    if (!cardShown_ || closeRequested_)
+        return;
+    sound_.pause(true);
+    updatePointer(SDL_GetTicks64());
+    render();
+    while (cardShown_ && !closeRequested_) {
+        waitForEvents();
+        pumpEvents();
+        // The game's buttons pressed meanwhile are the card's: START closes it.
+        uint16_t pad;
+        uint32_t wpad;
+        input_.read(pad, wpad);
+        if (pad & PAD_BUTTON_START)
+            cardShown_ = false;
+        render();
+    }
+    // A key still held from the card (Escape) presses nothing in the game.
+    input_.releaseAll();
+    sound_.pause(false);
+    updatePointer(SDL_GetTicks64());
     pacer_.restart();
 }
 

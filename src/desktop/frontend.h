@@ -4,8 +4,10 @@
 // refresh (pacer.h). The window's own keys toggle fullscreen, cycle the scaling, take
 // screenshots, set the volume, cycle the speed and turn the colour marks on and off; the
 // settings the player changes are written back at the end. On its copy of the picture it draws
-// the lines printed, the level's number and, while the window is in the background, "Paused"
-// (overlay.h); the mouse pointer hides over it while the mouse stands still.
+// the lines printed, the level's number, while the window is in the background "Paused", and
+// the help card of the controls (overlay.h); the mouse pointer hides over it while the mouse
+// stands still. While the help card shows, the game stands still; its key asks the game to
+// play the level's route for the player to watch.
 #pragma once
 
 #include "host/frontend.h"
@@ -42,6 +44,9 @@ class SdlFrontEnd : public FrontEnd {
     void rumble(bool on) override;
     void close() override;
 
+    // The picture last drawn into the window, with all the window drew on it (tests).
+    const std::vector<uint32_t> &drawnPicture() const;
+
   protected:
     // Whether a display to open a window on can be found before SDL is asked.
     virtual bool displayExpected() const;
@@ -53,6 +58,11 @@ class SdlFrontEnd : public FrontEnd {
     }
     // Handles the events that came, and the window's actions they pressed.
     void pumpEvents();
+    // While the help card shows the game stands still: the frame loop waits here for the
+    // card's keys (the help key or START close it, the watch key asks for the route).
+    void holdWhileCardShows();
+    // Waits a little for events while the game stands still.
+    virtual void waitForEvents() { SDL_WaitEventTimeout(nullptr, 100); }
 
     // Frames a second: the console's rate at the chosen speed.
     double framesPerSecond() const { return consoleFps_ * speed_ / 100.0; }
@@ -98,12 +108,14 @@ class SdlFrontEnd : public FrontEnd {
     const KitPicture *shown_ = nullptr; // the picture last presented
     LogOverlay overlay_;
     std::vector<uint32_t> withOverlay_; // the picture with the overlay drawn on
+    bool overlaid_ = false;             // the last one drawn was withOverlay_
     std::vector<std::string> settingsProblems_;
     bool closeRequested_ = false;
     bool focused_ = true;
     bool minimized_ = false;
-    bool paused_ = false; // held while in the background: the "Paused" sign shows
-    int level_ = -1;      // the level the game shows, -1 for none
+    bool paused_ = false;    // held while in the background: the "Paused" sign shows
+    bool cardShown_ = false; // the help card shows, and the game stands still
+    int level_ = -1;         // the level the game shows, -1 for none
     // The ball's badge to draw beside the status lines (none while empty), and where.
     std::vector<uint32_t> badge_;
     int badgeWidth_ = 0, badgeHeight_ = 0;

@@ -170,6 +170,7 @@ constexpr uint32_t kShadowColor = 0x000000;
 constexpr uint32_t kBandColor = 0x000000;
 constexpr int kBandOpacity = 160; // of 256
 constexpr int kSignOpacity = 200; // of 256
+constexpr int kCardOpacity = 236; // of 256: the card is read at length, the game stands still
 
 // How opaque a line shown at SHOWNMS is at NOWMS, of 256: 0 once its time is over.
 int opacityAt(uint64_t shownMs, uint64_t nowMs) {
@@ -401,4 +402,52 @@ void drawImage(uint32_t *pixels, int width, int height, const uint32_t *image, i
             uint32_t &out = pixels[(size_t)(y + dy) * width + x + dx];
             out = blend(out, texel & 0xFFFFFF, (int)(texel >> 24) * 256 / 255);
         }
+}
+
+void drawCard(uint32_t *pixels, int width, int height, const std::vector<std::string> &rows) {
+    if (!pixels || width <= 0 || height <= 0 || rows.empty())
+        return;
+    std::vector<std::string> first, second;
+    size_t firstChars = 0, spanChars = 0;
+    for (const std::string &row : rows) {
+        const size_t tab = row.find('\t');
+        first.push_back(printableText(row.substr(0, tab)));
+        second.push_back(tab == std::string::npos ? "" : printableText(row.substr(tab + 1)));
+        if (tab == std::string::npos)
+            spanChars = std::max(spanChars, first.back().size());
+        else
+            firstChars = std::max(firstChars, first.back().size());
+    }
+    size_t secondChars = 0;
+    for (size_t i = 0; i < rows.size(); i++)
+        if (rows[i].find('\t') != std::string::npos)
+            secondChars = std::max(secondChars, second[i].size());
+    const int gap = 2; // characters between the columns
+    const int columns = firstChars + secondChars > 0 ? (int)(firstChars + secondChars) + gap : 0;
+    int chars = std::max(columns, (int)spanChars);
+    const int rowsHigh = (int)rows.size() * kLineHeight;
+    int scale = overlayScale(width);
+    while (scale > 1 && ((chars * kAdvance + 2 * kMarginX) * scale > width ||
+                         (rowsHigh + 2 * kMarginX) * scale > height))
+        scale--;
+    const int fit = (width / scale - 2 * kMarginX) / kAdvance; // characters a row can hold
+    chars = std::min(chars, fit);
+    const int boxWidth = (chars * kAdvance + 2 * kMarginX) * scale;
+    const int boxHeight = (rowsHigh + 2 * kMarginX) * scale;
+    const int left = (width - boxWidth) / 2, top = std::max((height - boxHeight) / 2, 0);
+    const Canvas canvas = {pixels, width, height};
+    canvas.box(left, top, left + boxWidth, top + boxHeight, kBandColor, kCardOpacity);
+    const int textLeft = left + kMarginX * scale;
+    for (size_t i = 0; i < rows.size(); i++) {
+        const int y = top + (kMarginX + (int)i * kLineHeight + kPadY) * scale;
+        if (rows[i].find('\t') == std::string::npos) {
+            canvas.shadowedText(textLeft, y, first[i].substr(0, (size_t)chars), scale, 256);
+            continue;
+        }
+        canvas.shadowedText(textLeft, y, first[i].substr(0, (size_t)chars), scale, 256);
+        const int at = (int)firstChars + gap;
+        if (at < chars)
+            canvas.shadowedText(textLeft + at * kAdvance * scale, y,
+                                second[i].substr(0, (size_t)(chars - at)), scale, 256);
+    }
 }

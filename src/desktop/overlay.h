@@ -1,14 +1,15 @@
 // What the window draws on its copy of the console's picture. The log overlay: the lines the
 // game prints, shown for a few seconds on a dark band at the bottom, as the console's text
 // console put them on the screen. Signs: "Paused" while the window is in the background, the
-// level's number in a corner. The caller gives the time, so the same calls draw the same
-// picture.
+// level's number in a corner. The help card of the controls. The caller gives the time, so the same
+// calls draw the same picture.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 // The overlay's own bitmap font: printable ASCII in 5x9 glyphs (capitals 7 high, descenders
 // below them).
@@ -41,6 +42,12 @@ void drawSign(uint32_t *pixels, int width, int height, const std::string &line, 
 // badge beside the status lines.
 void drawImage(uint32_t *pixels, int width, int height, const uint32_t *image, int imageWidth,
                int imageHeight, int x, int y, int shownWidth, int shownHeight);
+
+// Draws a card of ROWS on a dark box over the middle of PIXELS, in the largest glyphs up to
+// overlayScale(WIDTH) that let it fit. A row with a tab is two columns: what follows the tab
+// lines up after the longest first column; a row without one spans the card, and an empty row
+// is a gap. A row too wide for the picture keeps its start.
+void drawCard(uint32_t *pixels, int width, int height, const std::vector<std::string> &rows);
 
 class LogOverlay {
   public:

@@ -40,6 +40,8 @@ const ActionInfo actionTable[actionCount] = {
     {Action::Mute,       "mute",        "mute on and off",            0, 0, "F7", ""},
     {Action::Speed,      "speed",       "speed: 100%, 75%, 50%",      0, 0, "F5", ""},
     {Action::ColourMarks, "colour-marks", "colour marks on and off",  0, 0, "F6", ""},
+    {Action::Help,       "help",        "this card of the controls",  0, 0, "F1", ""},
+    {Action::Watch,      "watch",       "watch how (on the card)",    0, 0, "F2", ""},
 };
 
 // The game controller buttons as the window system names them, and how the controls table
@@ -504,4 +506,54 @@ std::string controlsTable() {
         t += std::string("| ") + a.label + " | " + keys + " | " + buttons + " |\n";
     }
     return t;
+}
+
+namespace {
+
+std::string shownButton(const std::string &name) {
+    for (const auto &b : controllerButtons)
+        if (lower(name) == b.name)
+            return b.shown;
+    return name;
+}
+
+} // namespace
+
+std::string firstBinding(const Settings &s, Action a) {
+    if (!s.keys[(int)a].empty())
+        return s.keys[(int)a].front();
+    if (!s.buttons[(int)a].empty())
+        return shownButton(s.buttons[(int)a].front());
+    return "";
+}
+
+std::vector<std::string> helpCard(const Settings &s, int level, bool hasRoute) {
+    std::vector<std::string> rows = {"Controls", ""};
+    for (const ActionInfo &a : actionTable) {
+        std::string bound;
+        for (const std::string &k : s.keys[(int)a.action])
+            bound += (bound.empty() ? "" : ", ") + k;
+        for (const std::string &b : s.buttons[(int)a.action])
+            bound += (bound.empty() ? "" : ", ") + shownButton(b);
+        if (a.action == Action::Home)
+            bound += bound.empty() ? "close the window" : ", close the window";
+        rows.push_back(std::string(a.label) + "\t" + (bound.empty() ? "none" : bound));
+    }
+    rows.push_back("");
+    const std::string watch = firstBinding(s, Action::Watch);
+    const std::string number = std::to_string(level);
+    if (level < 0)
+        rows.push_back("Start a level to watch how it is cleared.");
+    else if (!hasRoute)
+        rows.push_back("Level " + number + " is your own: it has no route to watch.");
+    else if (watch.empty())
+        rows.push_back("Bind key.watch to watch how level " + number + " is cleared.");
+    else
+        rows.push_back(watch + ": watch how level " + number + " is cleared, then play on.");
+    std::string close = firstBinding(s, Action::Help);
+    const std::string start = firstBinding(s, Action::Start);
+    if (!start.empty())
+        close += (close.empty() ? "" : " or ") + start;
+    rows.push_back(close + ": close this card.");
+    return rows;
 }

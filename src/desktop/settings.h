@@ -31,6 +31,8 @@ enum class Action {
     Mute,
     Speed,
     ColourMarks,
+    Help,  // the card of the controls, on and off
+    Watch, // on the card: watch the level's route played
     Count
 };
 constexpr int actionCount = (int)Action::Count;
@@ -120,3 +122,13 @@ std::string defaultScreenshotDir();
 
 // The controls table of the README, made from the default bindings (Markdown).
 std::string controlsTable();
+
+// The first key bound to A in s, else its first game controller button as the controls table
+// shows it, else "".
+std::string firstBinding(const Settings &s, Action a);
+
+// The help card's rows for the bindings of s (see drawCard): a heading, one row to an action in
+// the table's order (its label, a tab, then its keys and buttons as the player has them), and
+// below them how to watch the route of LEVEL (-1: none in play; HASROUTE: one is built in) and
+// how to close the card.
+std::vector<std::string> helpCard(const Settings &s, int level, bool hasRoute);

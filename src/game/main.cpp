@@ -4,6 +4,7 @@
 #include "menu.h"
 #include "res/font.h"
 #include "version.h"
+#include "watch.h"
 #include "wii/console.h"
 #include "wii/gamecubepad.h"
 
@@ -107,12 +108,24 @@ void selectPlayer() {
     boarda.setScreenOffset(160, 30);
 }
 
-void game_loop() {
+namespace {
+
+// One frame of play: the rules, the picture, the sound, the flip.
+void playOneFrame() {
     boarda.checkCollisions();
     boarda.paint();
     playAudio();
     flip_buffers();
     boarda.checkLevelFinish();
+}
+
+} // namespace
+
+void game_loop() {
+    // The route of the level in play, when the player asked to watch it: shown, then the game
+    // goes on from where it was.
+    watchRouteIfAsked(boarda, playOneFrame);
+    playOneFrame();
 }
 
 int main_game(int, char **) {
@@ -122,6 +135,7 @@ int main_game(int, char **) {
     // The mixer keeps the sound's blocks filled while a window waits for a frame too, so that
     // the sound plays on without repeats whatever the frame rate.
     game_setWaitWork(playAudio);
+    game_setRouteCheck(hasRoute);
     Board::initialize();
     Level levela;
     levela.setLevelNr(game_startLevel());

@@ -71,5 +71,11 @@ class FrontEnd {
 // Turns the colour marks on or off from the next picture on: a front end's settings and keys.
 void HOST_SetColourMarks(bool on);
 
+// Whether level LEVEL has a route built in that the player can watch (the help card).
+bool HOST_HasRoute(int level);
+// The player asked to watch the route of the level in play: the game plays it at its next
+// frame, from the level's start, and then gives the game in progress back as it was.
+void HOST_AskToWatch(void);
+
 // Makes the front end of a run with a window: the desktop's or the browser's.
 using FrontEndMaker = std::unique_ptr<FrontEnd> (*)();

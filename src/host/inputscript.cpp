@@ -33,6 +33,7 @@ constexpr ButtonName buttonTable[] = {
     {"WLEFT",  0, WPAD_BUTTON_LEFT},                   {"WRIGHT", 0, WPAD_BUTTON_RIGHT},
     {"WDOWN",  0, WPAD_BUTTON_DOWN},                   {"WUP",    0, WPAD_BUTTON_UP},
     {"WPLUS",  0, WPAD_BUTTON_PLUS},                   {"CLOSE",  0, kWindowClosed},
+    {"WATCH",  0, kWatchAsked},
 };
 // clang-format on
 

@@ -6,7 +6,9 @@
 // BUTTONS is "-" for none or names joined by "+": LEFT RIGHT DOWN UP A B X Y START Z L R for
 // the GameCube controller, WLEFT WRIGHT WDOWN WUP WA WB WMINUS WPLUS WHOME W1 W2 for the
 // Wii Remote. CLOSE is no button: the window was closed then (a recording keeps it, so that
-// its replay leaves the same way). Frames count from 1; after the last line nothing is held.
+// its replay leaves the same way). WATCH is none either: the player asked to watch the route
+// of the level in play then (the help card's key). Frames count from 1; after the last line nothing
+// is held.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,8 @@
 
 // The window was closed: kept in the Wii Remote word of a script, at a bit no button has.
 constexpr uint32_t kWindowClosed = 1u << 31;
+// The player asked to watch the level's route: kept the same way, at the bit below.
+constexpr uint32_t kWatchAsked = 1u << 30;
 
 struct InputSegment {
     long count;

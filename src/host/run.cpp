@@ -13,6 +13,7 @@
 #include "wavfile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -49,6 +50,16 @@ class HostRun : public KitPort {
     void (*waitWork)(void) = nullptr; // HOST_SetWaitWork
     bool cardsChosen = false;
     bool colourMarks = false; // HOST_SetColourMarks, at first --colour-marks
+    // Watching a level's route: the game's check for routes, the player's asking (kept in the
+    // record on the frame the game saw it), and the route while it plays.
+    bool (*hasRoute)(int) = nullptr;
+    bool watchAsked = false;
+    bool watchRecorded = false;
+    bool watching = false;
+    bool watchStopped = false;   // the player pressed START while it played
+    bool startStillHeld = false; // ... and START presses nothing until it is let go
+    InputScript route;
+    long routeFrame = 0; // the route's frame whose buttons the frame being built holds
     std::unique_ptr<FolderCardStore> cards[2];
 
     // KitPort
@@ -145,11 +156,26 @@ void HostRun::present(const KitPicture *shown) {
 }
 
 void HostRun::buttons(uint16_t &pad, uint32_t &wpad) {
-    inputSampled = true;
     pad = 0;
     wpad = 0;
     if (frontEndOpen)
         frontEnd->poll(pad, wpad);
+    if (watching) {
+        // The route's buttons, not the player's: START stops it, closing the window still
+        // leaves. Nothing of it goes into the record.
+        if (pad & PAD_BUTTON_START)
+            watchStopped = true;
+        if ((wpad & kWindowClosed) || (frontEndOpen && frontEnd->quitRequested()))
+            windowClosed = true;
+        route.buttonsAt(routeFrame, pad, wpad);
+        wpad = (wpad & ~(kWindowClosed | kWatchAsked)) | (windowClosed ? WPAD_BUTTON_HOME : 0);
+        return;
+    }
+    inputSampled = true;
+    // The START that stopped a route opens no menu when the game goes on.
+    if (startStillHeld && !(pad & PAD_BUTTON_START))
+        startStillHeld = false;
+    pad &= startStillHeld ? (uint16_t)~PAD_BUTTON_START : (uint16_t)0xFFFF;
     if (buttonSource) {
         pad = (uint16_t)buttonSource();
         wpad = 0;
@@ -163,17 +189,28 @@ void HostRun::buttons(uint16_t &pad, uint32_t &wpad) {
     // Closing the window is the home button from then on; the record keeps the closing.
     if ((wpad & kWindowClosed) || (frontEndOpen && frontEnd->quitRequested()))
         windowClosed = true;
-    wpad = (wpad & ~kWindowClosed) | (windowClosed ? WPAD_BUTTON_HOME : 0);
+    // Asking to watch is no button: HOST_WatchAsked reads it from the script.
+    wpad = (wpad & ~(kWindowClosed | kWatchAsked)) | (windowClosed ? WPAD_BUTTON_HOME : 0);
     recordedPad = pad;
     recordedWpad = wpad | (windowClosed ? kWindowClosed : 0);
 }
 
 void HostRun::frameShown(KitPicture *shown, bool gameRead) {
-    framesShown++;
-    if (!opts.record.empty())
-        recorder.add(recordedPad, recordedWpad);
+    const bool routeShown = watching;
+    if (routeShown) {
+        // A frame of the route: shown, but the run's frames do not count it.
+        if (++routeFrame > route.totalFrames() || watchStopped) {
+            watching = false;
+            startStillHeld = watchStopped;
+        }
+    } else {
+        framesShown++;
+        if (!opts.record.empty())
+            recorder.add(recordedPad, recordedWpad | (watchRecorded ? kWatchAsked : 0));
+        watchRecorded = false;
+    }
     inputSampled = false;
-    if (shown) {
+    if (shown && !routeShown) {
         for (const auto &s : opts.screenshots) {
             if (s.first != framesShown)
                 continue;
@@ -191,6 +228,8 @@ void HostRun::frameShown(KitPicture *shown, bool gameRead) {
             leave();
         HOST_Exit(0);
     }
+    if (routeShown)
+        return;
     bool scriptEnded = frontEnd && frontEnd->scriptEndsRun() && scripted && opts.frames < 0 &&
                        framesShown >= script.totalFrames();
     if ((opts.frames > 0 && framesShown >= opts.frames) || scriptEnded)
@@ -312,6 +351,7 @@ void HOST_StartHeadlessForTest(int tv_mode) {
     r.windowClosed = false;
     r.framesSinceClose = 0;
     r.colourMarks = false;
+    r.watchAsked = r.watchRecorded = r.watching = r.startStillHeld = false;
     r.frontEnd = makeHeadlessFrontEnd(r.opts, true);
     r.frontEndOpen = false;
     kitStart();
@@ -327,7 +367,7 @@ bool HOST_TraceWanted(void) {
 
 void HOST_TraceLine(const std::string &json) {
     FILE *f = run().trace;
-    if (!f)
+    if (!f || run().watching)
         return;
     std::fputs(json.c_str(), f);
     std::fputc('\n', f);
@@ -368,6 +408,56 @@ bool HOST_ColourMarks(void) {
 
 void HOST_SetColourMarks(bool on) {
     run().colourMarks = on;
+}
+
+void HOST_SetRouteCheck(bool (*hasRoute)(int level)) {
+    run().hasRoute = hasRoute;
+}
+
+bool HOST_HasRoute(int level) {
+    return run().hasRoute && run().hasRoute(level);
+}
+
+void HOST_AskToWatch(void) {
+    run().watchAsked = true;
+}
+
+bool HOST_WatchAsked(void) {
+    HostRun &r = run();
+    bool asked = r.watchAsked;
+    r.watchAsked = false;
+    // A script asks on the frame about to be built, which may be one the game reads no
+    // controller in (a level's banner).
+    if (r.scripted && !r.buttonSource) {
+        uint16_t pad;
+        uint32_t wpad;
+        r.script.buttonsAt(r.framesShown + 1, pad, wpad);
+        asked = asked || (wpad & kWatchAsked);
+    }
+    if (asked)
+        r.watchRecorded = true;
+    return asked;
+}
+
+bool HOST_BeginWatch(const std::string &route, long first) {
+    HostRun &r = run();
+    std::string error;
+    if (!r.route.parse(route, error)) {
+        std::printf("Cannot play the route: %s\n", error.c_str());
+        return false;
+    }
+    r.routeFrame = first;
+    r.watchStopped = false;
+    r.watching = first <= r.route.totalFrames();
+    return true;
+}
+
+bool HOST_Watching(void) {
+    return run().watching;
+}
+
+void HOST_EndWatch(void) {
+    run().watching = false;
 }
 
 int HOST_StartLevel(void) {
@@ -435,9 +525,11 @@ void HOST_Exit(int status) {
     }
     if (!r.opts.record.empty()) {
         // The buttons of a frame that was read but never shown (it left the program) belong
-        // to the record too, so that its replay leaves the same way.
-        if (r.inputSampled)
-            r.recorder.add(r.recordedPad, r.recordedWpad);
+        // to the record too, so that its replay leaves the same way; so does a frame whose
+        // route was being watched when the window was closed.
+        if (r.inputSampled || r.watchRecorded)
+            r.recorder.add(r.recordedPad, r.recordedWpad | (r.watchRecorded ? kWatchAsked : 0) |
+                                              (r.windowClosed ? kWindowClosed : 0));
         std::string header = "# quenora input 1 tv=" + tvName(r.tvMode()) +
                              " level=" + std::to_string(r.opts.level) + "\n";
         std::ofstream f(r.opts.record, std::ios::binary);

@@ -1,7 +1,8 @@
 // What the host run offers the console layer (src/wii), which passes it on to the game: the
 // level to start on, the frame trace, the number of the frame being built, the level being
-// shown, whether the colour marks are on, the mixer's work while a window waits, and the way
-// out when the player closes the window. Nothing else of the host is visible there.
+// shown, whether the colour marks are on, the mixer's work while a window waits, the way out
+// when the player closes the window, and the playing of a level's route for the player to
+// watch. Nothing else of the host is visible there.
 #pragma once
 
 #include <cstdint>
@@ -43,3 +44,18 @@ void HOST_SoundVolumes(int *music, int *effects);
 // How the console leaves as the home button makes it: the host calls LEAVE when the window is
 // closed in a frame where the game reads no controller, rather than keep the player waiting.
 void HOST_SetLeave(void (*leave)(void));
+
+// Watching a level's route (the help card's key, or WATCH in an input script). The game tells
+// which levels have a route; the host tells when the player asked to watch one.
+void HOST_SetRouteCheck(bool (*hasRoute)(int level));
+// Whether the player asked to watch the route of the level in play since the last call.
+bool HOST_WatchAsked(void);
+// Plays ROUTE (an input script) from its frame FIRST on as the buttons of port 0, while the game
+// shows it. Its frames are shown but not counted, traced, recorded or shot, so that the game
+// in progress goes on afterwards as if they had never been. False, with a line printed, when
+// the route cannot be read.
+bool HOST_BeginWatch(const std::string &route, long first);
+// Whether the route still plays: false once its last frame has been shown, or the player stopped
+// it (START, the Escape key).
+bool HOST_Watching(void);
+void HOST_EndWatch(void);

@@ -75,6 +75,26 @@ bool game_colourMarks(void) {
     return HOST_ColourMarks();
 }
 
+void game_setRouteCheck(bool (*hasRoute)(int level)) {
+    HOST_SetRouteCheck(hasRoute);
+}
+
+bool game_watchAsked(void) {
+    return HOST_WatchAsked();
+}
+
+bool game_beginWatch(const std::string &route, long first) {
+    return HOST_BeginWatch(route, first);
+}
+
+bool game_watching(void) {
+    return HOST_Watching();
+}
+
+void game_endWatch(void) {
+    HOST_EndWatch();
+}
+
 void __crtmain(void) {
     // On the host the C++ runtime has already run the static constructors.
     SYS_PreMain();

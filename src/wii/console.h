@@ -1,6 +1,8 @@
 // Start-up, the per-frame flip and the exit.
 #pragma once
 
+#include <string>
+
 extern "C" {
 void __crtmain(void);
 // Graphics, the log's first line and the memory-card service; the game starts its sound
@@ -36,6 +38,16 @@ void game_soundVolumes(int *music, int *effects);
 void game_showingLevel(int level);
 // Whether the blocks are drawn with their colour marks; it may change from one frame to the next.
 bool game_colourMarks(void);
+
+// Watching a level's route (the help card): the game tells which levels have one, learns when
+// the player asked to watch, and plays it on the buttons of port 0 from the route's frame FIRST
+// while game_watching says it still plays. Those frames are shown and nothing else of the run
+// counts them (the frame number, the trace, the input record).
+void game_setRouteCheck(bool (*hasRoute)(int level));
+bool game_watchAsked(void);
+bool game_beginWatch(const std::string &route, long first);
+bool game_watching(void);
+void game_endWatch(void);
 
 // The game's entry, called by __crtmain; it never returns.
 int main_game(int argc, char **argv);

@@ -1,0 +1,66 @@
+#include "watch.h"
+
+#include "res/rom.h"
+#include "wii/console.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string routeName(int nr) {
+    return "tests/replays/level" + std::to_string(nr) + ".txt";
+}
+
+// The route of level NR from the built-in table alone: a file of the host folder by that name
+// is none of the game's.
+bool readRoute(int nr, std::string &text) {
+    const std::string name = routeName(nr);
+    for (int i = 0; i < rom_file_count; i++)
+        if (name == (const char *)rom_files[i].filename) {
+            text.assign((const char *)rom_files[i].start, (size_t)rom_files[i].size);
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+bool hasRoute(int nr) {
+    std::string text;
+    return nr >= 0 && readRoute(nr, text);
+}
+
+void watchRouteIfAsked(Board &board, void (*frame)(void)) {
+    if (!game_watchAsked() || !board.level)
+        return;
+    const int nr = board.level->getLevelNr();
+    std::string text;
+    if (!readRoute(nr, text)) {
+        std::printf("Level %d has no route to watch\n", nr);
+        return;
+    }
+    Board::PlayState saved;
+    board.savePlay(saved);
+    if (!game_beginWatch(text, route::kLevelStartFrame))
+        return;
+    // From the level's start, as the route was made: no menu open, the banner first.
+    board.pause = 0;
+    board.showMenu = shownmenu::kMain;
+    board.loadNext = 0;
+    board.old_pad = 0;
+    board.restartLevel();
+    // Until the route ends, the player stops it, or the level is left (cleared, or lost).
+    bool cleared = false;
+    while (game_watching() && board.level->getLevelNr() == nr && board.lives >= saved.lives &&
+           !board.pause) {
+        frame();
+        cleared = cleared || board.isLevelFinished();
+    }
+    game_endWatch();
+    board.restorePlay(saved);
+    if (cleared)
+        std::printf("That is how level %d is cleared: your turn\n", nr);
+    else
+        std::printf("Stopped watching level %d\n", nr);
+}
