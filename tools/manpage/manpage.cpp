@@ -63,6 +63,15 @@ void writeOptions(std::ostream &out) {
     }
 }
 
+// The settings file's settings that are not bindings, from its own table, comma-separated.
+std::string valueSettings() {
+    std::string list;
+    for (const std::string &name : settingNames())
+        if (name.rfind("key.", 0) != 0 && name.rfind("pad.", 0) != 0)
+            list += (list.empty() ? "" : ", ") + name;
+    return list;
+}
+
 // The default bindings, from the settings' own table: every action with its keys and its game
 // controller buttons.
 void writeControls(std::ostream &out) {
@@ -115,8 +124,7 @@ void writePage(std::ostream &out) {
            ".TP\n"
         << path("$XDG_CONFIG_HOME/quenora/settings.conf") << "\n.TQ\n"
         << path("~/.config/quenora/settings.conf") << "\n"
-        << "The settings: window, scaling, sound volume, colour marks and the bindings of "
-           "keys\nand buttons.\n"
+        << "The settings (" << valueSettings() << ") and the bindings of keys and buttons.\n"
         << bold("--settings") << " names another file.\n"
         << ".TP\n"
         << path("$XDG_DATA_HOME/quenora/quenora.sav") << "\n.TQ\n"
