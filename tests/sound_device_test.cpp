@@ -103,10 +103,11 @@ size_t breaks(const std::vector<long> &order) {
 // blocks again all the time (at 50 per cent, about one in three). Under ThreadSanitizer the
 // game runs many times slower than the device, so only the run itself is checked there.
 void expectWhole(const std::vector<long> &order) {
+    const size_t broken = breaks(order);
 #ifndef QUENORA_UNDER_TSAN
-    EXPECT_LE(breaks(order), order.size() / 10) << ::testing::PrintToString(order);
+    EXPECT_LE(broken, order.size() / 10) << ::testing::PrintToString(order);
 #else
-    (void)order;
+    (void)broken;
 #endif
 }
 
