@@ -283,20 +283,33 @@ TEST(Signs, SitInTheirPlaceAndInsideThePicture) {
     drawSign(nullptr, 0, 0, "Paused", SignPlace::Middle);
 }
 
+// The console's picture of a level in play (the golden playing.png), as a window's pixels.
+bool playing(support::Picture &picture, Pixels &pixels) {
+    if (!support::readPng(QUENORA_SOURCE_DIR "/tests/golden/playing.png", picture))
+        return false;
+    pixels.resize((size_t)picture.width * picture.height);
+    for (size_t i = 0; i < pixels.size(); i++)
+        pixels[i] = 0xFF000000u | (uint32_t)picture.rgb[3 * i] << 16 |
+                    (uint32_t)picture.rgb[3 * i + 1] << 8 | picture.rgb[3 * i + 2];
+    return true;
+}
+
+// PIXELS back into PICTURE's RGB, to compare with a golden.
+void toPicture(const Pixels &pixels, support::Picture &picture) {
+    for (size_t i = 0; i < pixels.size(); i++)
+        for (int c = 0; c < 3; c++)
+            picture.rgb[3 * i + (size_t)c] = (uint8_t)(pixels[i] >> (16 - 8 * c));
+}
+
 // The window's picture of a level in play, its level's number in the corner, while the window
 // is in the background.
 TEST(Signs, GoldenPausedInPlay) {
     support::Picture picture;
-    ASSERT_TRUE(support::readPng(QUENORA_SOURCE_DIR "/tests/golden/playing.png", picture));
-    Pixels pixels((size_t)picture.width * picture.height);
-    for (size_t i = 0; i < pixels.size(); i++)
-        pixels[i] = 0xFF000000u | (uint32_t)picture.rgb[3 * i] << 16 |
-                    (uint32_t)picture.rgb[3 * i + 1] << 8 | picture.rgb[3 * i + 2];
+    Pixels pixels;
+    ASSERT_TRUE(playing(picture, pixels));
     drawSign(pixels.data(), picture.width, picture.height, "Level 0", SignPlace::Corner);
     drawSign(pixels.data(), picture.width, picture.height, "Paused", SignPlace::Middle);
-    for (size_t i = 0; i < pixels.size(); i++)
-        for (int c = 0; c < 3; c++)
-            picture.rgb[3 * i + (size_t)c] = (uint8_t)(pixels[i] >> (16 - 8 * c));
+    toPicture(pixels, picture);
     support::compareWithGolden(picture, "window_signs");
 }
 
@@ -327,18 +340,13 @@ TEST(Signs, TheBadgeIsScaledAndLaidOverByItsAlpha) {
 // as F1 shows it.
 TEST(Signs, GoldenHelpCardInPlay) {
     support::Picture picture;
-    ASSERT_TRUE(support::readPng(QUENORA_SOURCE_DIR "/tests/golden/playing.png", picture));
-    Pixels pixels((size_t)picture.width * picture.height);
-    for (size_t i = 0; i < pixels.size(); i++)
-        pixels[i] = 0xFF000000u | (uint32_t)picture.rgb[3 * i] << 16 |
-                    (uint32_t)picture.rgb[3 * i + 1] << 8 | picture.rgb[3 * i + 2];
+    Pixels pixels;
+    ASSERT_TRUE(playing(picture, pixels));
     const Pixels before = pixels;
     drawSign(pixels.data(), picture.width, picture.height, "Level 0", SignPlace::Corner);
     drawCard(pixels.data(), picture.width, picture.height, helpCard(Settings(), 0, true));
     EXPECT_NE(pixels, before);
-    for (size_t i = 0; i < pixels.size(); i++)
-        for (int c = 0; c < 3; c++)
-            picture.rgb[3 * i + (size_t)c] = (uint8_t)(pixels[i] >> (16 - 8 * c));
+    toPicture(pixels, picture);
     support::compareWithGolden(picture, "window_help_card");
 }
 

@@ -12,14 +12,10 @@ namespace {
 const size_t kCutBytes = 5;
 } // namespace
 
-// Mutations keep the chunks' CRCs right; libpng would refuse almost every mutated file else.
-extern "C" size_t LLVMFuzzerMutate(uint8_t *data, size_t size, size_t maxSize);
+// Mutations keep the chunks' CRCs right.
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t *data, size_t size, size_t maxSize,
                                           unsigned int) {
-    size = LLVMFuzzerMutate(data, size, maxSize);
-    if (size > kCutBytes)
-        fuzz::fixPngCrcs(data + kCutBytes, size - kCutBytes);
-    return size;
+    return fuzz::mutatePng(data, size, maxSize, kCutBytes);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

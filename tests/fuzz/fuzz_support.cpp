@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+extern "C" size_t LLVMFuzzerMutate(uint8_t *data, size_t size, size_t maxSize);
+
 namespace fuzz {
 
 const support::TempDir &workDir() {
@@ -118,6 +120,13 @@ void fixPngCrcs(uint8_t *data, size_t size) {
             out[k] = (uint8_t)(crc >> (24 - 8 * k));
         at += 12 + (size_t)length;
     }
+}
+
+size_t mutatePng(uint8_t *data, size_t size, size_t maxSize, size_t skip) {
+    size = LLVMFuzzerMutate(data, size, maxSize);
+    if (size > skip)
+        fixPngCrcs(data + skip, size - skip);
+    return size;
 }
 
 } // namespace fuzz

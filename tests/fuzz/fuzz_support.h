@@ -58,4 +58,8 @@ class MemoryFile {
 // that runs past the end.
 void fixPngCrcs(uint8_t *data, size_t size);
 
+// libFuzzer's mutation of DATA, then the CRCs of the PNG file after its first SKIP bytes put
+// right, for a target's custom mutator: libpng would refuse almost every mutated file else.
+size_t mutatePng(uint8_t *data, size_t size, size_t maxSize, size_t skip = 0);
+
 } // namespace fuzz
