@@ -36,6 +36,16 @@ bool knownKey(const std::string &name) {
     return false;
 }
 
+// The settings a file of TEXT gives; TEXT must have no problem in it.
+Settings parsedSettings(const std::string &text) {
+    Settings s;
+    SettingsFile f;
+    std::vector<std::string> problems;
+    f.parse(text, "settings.conf", knownKey, s, problems);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    return s;
+}
+
 std::vector<std::string> allNames() {
     return settingNames();
 }
@@ -437,11 +447,7 @@ TEST(KeyInput, TheColourMarksKeyIsAWindowActionAndRebindable) {
     } cases[] = {{"", "F6"}, {"key.colour-marks = W\n", "W"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);
-        Settings s;
-        SettingsFile f;
-        std::vector<std::string> problems;
-        f.parse(c.file, "settings.conf", knownKey, s, problems);
-        ASSERT_TRUE(problems.empty());
+        const Settings s = parsedSettings(c.file);
         KeyInput in;
         in.bind(s);
         in.keyDown(c.key, false);
@@ -494,11 +500,7 @@ TEST(HelpCard, ListsThePlayersBindingsAndTheWayToWatch) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Settings s;
-        SettingsFile f;
-        std::vector<std::string> problems;
-        f.parse(c.file, "settings.conf", knownKey, s, problems);
-        ASSERT_TRUE(problems.empty()) << problems.front();
+        const Settings s = parsedSettings(c.file);
         const std::vector<std::string> card = helpCard(s, c.level, c.hasRoute);
         for (const std::string &row : c.rows)
             EXPECT_NE(std::find(card.begin(), card.end(), row), card.end()) << row;
@@ -535,11 +537,7 @@ TEST(HelpCard, TheWindowShowsItForThePlayersKeys) {
     env.set("SDL_AUDIODRIVER", "dummy");
     const std::string file = "key.help = Q\nkey.watch = W\n";
     dir.write("settings.conf", file);
-    Settings mine;
-    SettingsFile parsed;
-    std::vector<std::string> problems;
-    parsed.parse(file, "settings.conf", knownKey, mine, problems);
-    ASSERT_TRUE(problems.empty());
+    const Settings mine = parsedSettings(file);
 
     HostOptions opts;
     opts.settings = dir.file("settings.conf");
