@@ -2,8 +2,8 @@
 // Checks built-in level files. Prints one line per problem ("FILE: problem") and exits with 1
 // when there is any. NAME (a file's base name, e.g. level26) marks a level whose frame is open
 // on purpose. Whether a level can be cleared in play is levelsolve's to find out.
-#include "level.h"
-#include "rules.h"
+#include "levels/levelfile.h"
+#include "levels/rules.h"
 
 #include <cstdio>
 #include <cstring>

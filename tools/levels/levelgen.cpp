@@ -1,7 +1,7 @@
 // levelgen SOURCE_DIR OUTPUT_DIR
 // Turns every level source SOURCE_DIR/NAME.txt into the level file OUTPUT_DIR/NAME.
-#include "level.h"
-#include "source.h"
+#include "levels/levelfile.h"
+#include "levels/source.h"
 
 #include <algorithm>
 #include <cstdio>

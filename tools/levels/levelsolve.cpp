@@ -9,7 +9,8 @@
 //                  or later, one at a time, after which the player still makes the way's
 //                  next grid change (see measureForgiveness)
 //   --host-dir DIR where level files that are not built in are read from
-#include "solver.h"
+#include "host/testing.h"
+#include "levels/solver.h"
 
 #include "wii/gamecubepad.h"
 
@@ -60,7 +61,9 @@ int main(int argc, char **argv) {
         return 2;
     }
 
-    levels::startSolver(hostDir);
+    HOST_StartHeadlessForTest(VI_NTSC);
+    HOST_SetHostDir(hostDir);
+    levels::prepareSolver();
     int problems = 0;
     for (int nr : numbers) {
         const auto began = std::chrono::steady_clock::now();

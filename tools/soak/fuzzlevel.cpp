@@ -1,6 +1,6 @@
 #include "fuzzlevel.h"
 
-#include "level.h"
+#include "levels/levelfile.h"
 
 #include "game/blockcode.h"
 #include "game/levelformat.h"

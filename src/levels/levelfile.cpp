@@ -1,4 +1,4 @@
-#include "level.h"
+#include "levelfile.h"
 
 namespace levels {
 

@@ -5,7 +5,6 @@
 #include "game/board.h"
 #include "game/level.h"
 #include "game/playrules.h"
-#include "host/testing.h"
 #include "wii/gamecubegraphic.h"
 #include "wii/gamecubepad.h"
 
@@ -363,9 +362,7 @@ class Search {
 
 } // namespace
 
-void startSolver(const std::string &hostDir) {
-    HOST_StartHeadlessForTest(VI_NTSC);
-    HOST_SetHostDir(hostDir);
+void prepareSolver() {
     // The field's size in the TV mode and the board's cell size, as the game sets them up;
     // nothing is shown.
     vmode = &TVNtsc480IntDf;

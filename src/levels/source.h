@@ -1,7 +1,7 @@
 // Readable text form of a level: a few header lines and a 20 x 16 picture of the grid.
 #pragma once
 
-#include "level.h"
+#include "levelfile.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // Checks that a built-in level is well formed and can be cleared.
 #pragma once
 
-#include "level.h"
+#include "levelfile.h"
 
 #include <string>
 #include <vector>

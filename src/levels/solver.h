@@ -44,9 +44,9 @@ struct Forgiveness {
     double share() const { return trials ? (double)cleared / trials : 1.0; }
 };
 
-// Prepares the kit and the game's board for searching; once per process. HOSTDIR is where
-// level files that are not built in are read from ("" for none).
-void startSolver(const std::string &hostDir);
+// Prepares the game's board for searching, once per process, after the kit has started (headless:
+// the search draws nothing).
+void prepareSolver();
 
 // Searches level NR for a way to destroy every block without losing a life.
 SolveResult solveLevel(int nr);
