@@ -1,11 +1,18 @@
 // The page's program: the browser's front end, then the console start-up, as on the desktop.
 #include "frontend.h"
 #include "host/run.h"
+#include "levels/commands.h"
+#include "levels/levelfile.h"
+#include "levels/sharecode.h"
 
 extern "C" void __crtmain(void);
 
+// The level commands of the command line, on the game's level code.
+static const LevelCommands levelCommands = {levels::fileProblem, levels::encodeShareCode,
+                                            levels::decodeShareCode, levels::checkCommand};
+
 int main(int argc, char **argv) {
-    int rc = HOST_Start(argc, argv, makeBrowserFrontEnd);
+    int rc = HOST_Start(argc, argv, makeBrowserFrontEnd, &levelCommands);
     if (rc >= 0)
         return rc;
     __crtmain();

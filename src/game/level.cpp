@@ -53,38 +53,52 @@ void Level::initialize() {
         got += n;
     }
     rom_close(fd);
-    int32_t *words = &level.width;
+    const std::string problem = headerProblem(level);
+    if (!problem.empty()) {
+        std::printf("Level %d: %s, treated as not found.\n", levelNr, problem.c_str());
+        std::memset(&level, 0, sizeof level);
+    }
+}
+
+std::string Level::headerProblem(level_header &header) {
+    int32_t *words = &header.width;
     for (int i = 0; i < levelformat::kHeaderWords; i++)
         words[i] = fromLittleEndian(words[i]);
+    char text[128];
     // The grid accessors index a 1280-byte array: a header that does not fit it is bad input.
-    long cells = ((long)level.width + 1) * ((long)level.height + 1);
-    if (level.width < 0 || level.height < 0 || cells > (long)sizeof level.data) {
-        std::printf("Level %d: bad grid size in its header (last column %d, last row %d), "
-                    "treated as not found.\n",
-                    levelNr, level.width, level.height);
-        std::memset(&level, 0, sizeof level);
-        return;
+    const long cells = ((long)header.width + 1) * ((long)header.height + 1);
+    if (header.width < 0 || header.height < 0 || cells > (long)sizeof header.data) {
+        std::snprintf(text, sizeof text,
+                      "bad grid size in its header (last column %d, last row %d)", header.width,
+                      header.height);
+        return text;
     }
     // The ball's rules keep a ball inside the field only if it starts there, moving by one
     // level unit a frame; a start the rules cannot play is bad input like a bad grid size.
     // Direction 0 (a file cut short before it) leaves the ball still, which they can play.
-    const int lastX = getWidth() * levelformat::kCellUnits - playrules::kBallSize;
-    const int lastY = getHeight() * levelformat::kCellUnits - playrules::kBallSize;
+    const int lastX = (header.width + 1) * levelformat::kCellUnits - playrules::kBallSize;
+    const int lastY = (header.height + 1) * levelformat::kCellUnits - playrules::kBallSize;
     const char *field = nullptr;
     int value = 0;
-    if (level.startX < 0 || level.startX > lastX)
-        field = "ball start x", value = level.startX;
-    else if (level.startY < 0 || level.startY > lastY)
-        field = "ball start y", value = level.startY;
-    else if (level.startColor < 0 || level.startColor >= blockcode::kColours)
-        field = "ball colour", value = level.startColor;
-    else if (level.startDirection < -1 || level.startDirection > 1)
-        field = "ball direction", value = level.startDirection;
-    if (field) {
-        std::printf("Level %d: bad %s (%d) in its header, treated as not found.\n", levelNr, field,
-                    value);
-        std::memset(&level, 0, sizeof level);
-    }
+    if (header.startX < 0 || header.startX > lastX)
+        field = "ball start x", value = header.startX;
+    else if (header.startY < 0 || header.startY > lastY)
+        field = "ball start y", value = header.startY;
+    else if (header.startColor < 0 || header.startColor >= blockcode::kColours)
+        field = "ball colour", value = header.startColor;
+    else if (header.startDirection < -1 || header.startDirection > 1)
+        field = "ball direction", value = header.startDirection;
+    if (!field)
+        return std::string();
+    std::snprintf(text, sizeof text, "bad %s (%d) in its header", field, value);
+    return text;
+}
+
+std::string Level::problemWith(const uint8_t *bytes, size_t size) {
+    level_header header;
+    std::memset(&header, 0, sizeof header);
+    std::memcpy(&header, bytes, size < sizeof header ? size : sizeof header);
+    return headerProblem(header);
 }
 
 int Level::countDestroyable() const {

@@ -3,7 +3,9 @@
 
 #include "levelformat.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 typedef struct {
     int32_t width;  // index of the last column
@@ -44,7 +46,14 @@ class Level {
     int getBallStartColor() const { return level.startColor; }
     int getBallStartDirection() const { return level.startDirection; }
 
+    // Why the game would take a level file of these SIZE bytes as not found ("bad grid size in
+    // its header (...)", "bad ball colour (12) in its header"), or "" when it plays it. Bytes
+    // beyond the file read as zero, as the loader leaves them.
+    static std::string problemWith(const uint8_t *bytes, size_t size);
+
   private:
+    // The same for a header as read from a file: its words turned to this machine's order.
+    static std::string headerProblem(level_header &header);
     int levelNr;
     level_header level;
 };

@@ -88,6 +88,13 @@ constexpr HostOptionInfo hostOptionTable[] = {
                           "TV mode the console reports (default ntsc)"},
     {"--level",          nullptr, "N",             into<&O::level>,       number(0, 1000000, "a level number from 0 to 1000000"),
                           "start at level N (above 33: a level file under --host-dir)"},
+    {"--play-code",      nullptr, "CODE",          into<&O::playCode>,    fileName(),
+                          "play the level of a level code, as level 34 or --level N"},
+    {"--level-code",     nullptr, "FILE",          into<&O::levelCode>,   fileName(),
+                          "print the level code of a level file and exit"},
+    {"--check-level",    nullptr, "FILE",          into<&O::checkLevel>,  fileName(),
+                          "print whether a level file can be cleared and exit:\n"
+                          "0 it can, 1 it cannot, 3 not decided, 2 not a level"},
     {"--host-dir",       nullptr, "DIR",           into<&O::hostDir>,     folder(),
                           "folder for files not built in (default: current folder)"},
     {"--card-dir",       nullptr, "DIR",           into<&O::cardDir>,     folder(),

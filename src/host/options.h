@@ -25,12 +25,18 @@ struct HostOptions {
     int volume = -1;
     int mute = -1;
     bool focusPause = true;
-    int speed = -1;        // per cent of the frame rate (kGameSpeeds)
-    int colourMarks = -1;  // 1 --colour-marks
-    std::string kitLog;    // kit calls of the run, one a line
-    std::string audioOut;  // WAV file of everything the audio DMA played (headless)
-    bool pictures = false; // compose every frame's picture even when nothing looks at it
+    int speed = -1;         // per cent of the frame rate (kGameSpeeds)
+    int colourMarks = -1;   // 1 --colour-marks
+    std::string kitLog;     // kit calls of the run, one a line
+    std::string audioOut;   // WAV file of everything the audio DMA played (headless)
+    bool pictures = false;  // compose every frame's picture even when nothing looks at it
+    std::string checkLevel; // --check-level FILE: print the solver's verdict and exit
+    std::string levelCode;  // --level-code FILE: print the file's level code and exit
+    std::string playCode;   // --play-code CODE: play the code's level (as --level, from 34)
 };
+
+// The level a player's own levels start at: the first after the built-in ones.
+constexpr int kFirstPlayerLevel = 34;
 
 // The speeds a window plays the game at, in per cent of the console's frame rate, in the order
 // a key cycles them. The rules stay the same frame for frame; only the frames come less often.

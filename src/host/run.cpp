@@ -12,6 +12,7 @@
 #include "testing.h"
 #include "wavfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -61,6 +63,8 @@ class HostRun : public KitPort {
     InputScript route;
     long routeFrame = 0; // the route's frame whose buttons the frame being built holds
     std::unique_ptr<FolderCardStore> cards[2];
+    // Level files the run holds in memory by name (a level code's), read before any folder's.
+    std::map<std::string, std::vector<uint8_t>> heldLevels;
 
     // KitPort
     u32 tvMode() const override { return (u32)opts.tv; }
@@ -84,7 +88,7 @@ class HostRun : public KitPort {
         soundFile.add(samples, count);
     }
     KitCardStore *card(s32 slot) override;
-    std::string hostFolder() const override { return opts.hostDir; }
+    FILE *openHostFile(const char *name, const char *mode) override;
     FILE *openFile(const char *path, const char *mode) override;
     [[noreturn]] void exit(int status) override { HOST_Exit(status); }
     void recordCall(const char *name) override {
@@ -286,6 +290,22 @@ FILE *HostRun::openFile(const char *path, const char *mode) {
     return f;
 }
 
+FILE *HostRun::openHostFile(const char *name, const char *mode) {
+    const bool level = std::strncmp(name, "levels/", 7) == 0 && mode[0] == 'r' &&
+                       std::strchr(mode, '+') == nullptr;
+    if (level) {
+        auto held = heldLevels.find(name);
+        if (held != heldLevels.end() && !held->second.empty())
+            return fmemopen(held->second.data(), held->second.size(), "rb");
+    }
+    FILE *f = openFile((opts.hostDir + "/" + name).c_str(), mode);
+    // A player's own levels are kept in the data folder's levels/; the host folder's come first.
+    const std::string data = level ? hostfile::dataDir() : std::string();
+    if (!f && errno == ENOENT && !data.empty())
+        f = openFile((data + "/" + name).c_str(), mode);
+    return f;
+}
+
 std::string tvName(u32 tv) {
     switch (tv) {
     case VI_PAL:
@@ -303,7 +323,51 @@ KitPort &kitPort() {
     return run();
 }
 
-int HOST_Start(int argc, char **argv, FrontEndMaker window) {
+namespace {
+
+// A level file named on the command line, or false after one line saying why it is not one.
+bool readLevelFile(const std::string &path, const LevelCommands &levels,
+                   std::vector<uint8_t> &file) {
+    std::string data, why;
+    if (!hostfile::readRegular(path, 1 << 16, data, why)) {
+        std::cerr << "quenora: cannot read '" << hostfile::printable(path) << "': " << why << "\n";
+        return false;
+    }
+    file.assign(data.begin(), data.end());
+    why = levels.problem(file);
+    if (!why.empty()) {
+        std::cerr << "quenora: " << hostfile::printable(path) << ": not a level: " << why << "\n";
+        return false;
+    }
+    return true;
+}
+
+// --level-code and --check-level: a level file in, a line out, no game.
+int levelCommand(HostRun &r, const LevelCommands &levels) {
+    const bool check = !r.opts.checkLevel.empty();
+    const std::string &path = check ? r.opts.checkLevel : r.opts.levelCode;
+    std::vector<uint8_t> file;
+    if (!readLevelFile(path, levels, file))
+        return 2;
+    if (!check) {
+        std::cout << levels.encode(file) << "\n";
+        return 0;
+    }
+    // The solver plays the file as the game loads a player's level, drawing nothing.
+    const std::string name = "levels/level" + std::to_string(kFirstPlayerLevel);
+    r.heldLevels[name] = file;
+    r.opts.headless = true;
+    r.frontEnd = makeHeadlessFrontEnd(r.opts, false);
+    kitStart();
+    std::string line;
+    const int rc = levels.check(kFirstPlayerLevel, line);
+    std::cout << hostfile::printable(path) << ": " << line << "\n";
+    return rc;
+}
+
+} // namespace
+
+int HOST_Start(int argc, char **argv, FrontEndMaker window, const LevelCommands *levelsGiven) {
     HostRun &r = run();
     std::string out, err;
     int rc = parseHostOptions(argc, argv, r.opts, out, err);
@@ -314,6 +378,30 @@ int HOST_Start(int argc, char **argv, FrontEndMaker window) {
     if (rc == 2) {
         std::cerr << err << "\n";
         return 2;
+    }
+    const bool levelOption =
+        !r.opts.levelCode.empty() || !r.opts.checkLevel.empty() || !r.opts.playCode.empty();
+    if (levelOption && !levelsGiven) {
+        std::cerr << "quenora: this program has no level codes or verdicts\n";
+        return 2;
+    }
+    if (!r.opts.levelCode.empty() || !r.opts.checkLevel.empty())
+        return levelCommand(r, *levelsGiven);
+    if (!r.opts.playCode.empty()) {
+        std::vector<uint8_t> file;
+        const LevelCommands &levels = *levelsGiven;
+        if (!levels.decode(r.opts.playCode, file, err)) {
+            std::cerr << "quenora: " << hostfile::printable(err) << "\n";
+            return 2;
+        }
+        err = levels.problem(file);
+        if (!err.empty()) {
+            std::cerr << "quenora: the level code's file is not a level: " << err << "\n";
+            return 2;
+        }
+        // Played as a player's own level: the same banner and rules as --level N with its file.
+        r.opts.level = std::max(r.opts.level, kFirstPlayerLevel);
+        r.heldLevels["levels/level" + std::to_string(r.opts.level)] = file;
     }
     if (!r.opts.input.empty()) {
         if (!r.script.load(r.opts.input, err)) {
@@ -351,6 +439,7 @@ void HOST_StartHeadlessForTest(int tv_mode) {
     r.windowClosed = false;
     r.framesSinceClose = 0;
     r.colourMarks = false;
+    r.heldLevels.clear();
     r.watchAsked = r.watchRecorded = r.watching = r.startStillHeld = false;
     r.frontEnd = makeHeadlessFrontEnd(r.opts, true);
     r.frontEndOpen = false;

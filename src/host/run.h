@@ -3,10 +3,28 @@
 
 #include "frontend.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the level commands of the command line (--check-level, --level-code, --play-code) need of
+// the game's level code, which the host run does not see: the program hands it over.
+struct LevelCommands {
+    // Why a file's bytes are not a level the game plays, in a few words; "" when they are one.
+    std::string (*problem)(const std::vector<uint8_t> &file);
+    // The level code of a level file.
+    std::string (*encode)(const std::vector<uint8_t> &file);
+    // The level file of a code; false with one line naming the problem.
+    bool (*decode)(const std::string &code, std::vector<uint8_t> &file, std::string &error);
+    // The solver's verdict on level NR as the kit loads it: its line, and the exit status.
+    int (*check)(int nr, std::string &line);
+};
+
 // Parses the command line, chooses the front end (WINDOW for a run with a window, the headless
 // one otherwise) and hands the kit its host. Returns -1 to go on, or an exit status (0 for
-// --help/--version, 2 for a bad option) to leave with at once.
-int HOST_Start(int argc, char **argv, FrontEndMaker window);
+// --help/--version and a level command done, 2 for a bad option or file) to leave with at once.
+// Without LEVELS (a program that plays no level code) the level commands are refused.
+int HOST_Start(int argc, char **argv, FrontEndMaker window, const LevelCommands *levels = nullptr);
 
 // Ends the process with the given status after writing every output of the run (trace, input
 // record, kit call log, sound file).

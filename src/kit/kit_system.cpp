@@ -76,8 +76,7 @@ s32 LWP_CreateThread(lwp_t *thread, void *(*entry)(void *), void *arg, void *, u
 FILE *kit_fopen(const char *path, const char *mode) {
     static const char prefix[] = "host:";
     if (std::strncmp(path, prefix, sizeof prefix - 1) == 0) {
-        std::string full = port().hostFolder() + "/" + (path + sizeof prefix - 1);
-        return port().openFile(full.c_str(), mode);
+        return port().openHostFile(path + sizeof prefix - 1, mode);
     }
     return port().openFile(path, mode);
 }

@@ -94,8 +94,10 @@ class KitPort {
 
     // The memory card in SLOT (CARD_SLOTA or CARD_SLOTB), or null when none is inserted.
     virtual KitCardStore *card(s32 slot) = 0;
-    // The folder that names under "host:" open in.
-    virtual std::string hostFolder() const = 0;
+    // Opens NAME under "host:" as openFile does: the host folder's file of that name; for a
+    // level ("levels/levelN") also one the run holds (a level code's) and, when the host folder
+    // has none, the data folder's.
+    virtual FILE *openHostFile(const char *name, const char *mode) = 0;
     // Opens a file of the host system as fopen does, regular files only.
     virtual FILE *openFile(const char *path, const char *mode) = 0;
 

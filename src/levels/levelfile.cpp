@@ -1,5 +1,7 @@
 #include "levelfile.h"
 
+#include "game/level.h"
+
 namespace levels {
 
 namespace {
@@ -55,6 +57,22 @@ bool decodeLevel(const std::vector<uint8_t> &bytes, Level &level, std::string &e
         level.cells[i] = bytes[kHeaderBytes + i];
     level.trailingBytes = static_cast<int>(bytes.size() - needed);
     return true;
+}
+
+std::string fileProblem(const std::vector<uint8_t> &bytes) {
+    if (bytes.size() > kMaxFileBytes)
+        return "too long: " + std::to_string(bytes.size()) + " bytes, where a level has at most " +
+               std::to_string(kMaxFileBytes);
+    std::string problem = ::Level::problemWith(bytes.data(), bytes.size());
+    if (!problem.empty())
+        return problem;
+    const size_t cells = bytes.size() < (size_t)kHeaderBytes
+                             ? 0
+                             : (size_t)(getWord(bytes, 0) + 1) * (size_t)(getWord(bytes, 4) + 1);
+    if (bytes.size() < kHeaderBytes + cells)
+        return "cut short: " + std::to_string(bytes.size()) +
+               " bytes, where its header and grid take " + std::to_string(kHeaderBytes + cells);
+    return std::string();
 }
 
 } // namespace levels

@@ -50,4 +50,12 @@ std::vector<uint8_t> encodeLevel(const Level &level);
 // to hold the header and the 20 x 16 grid; the header is taken as it is, unchecked.
 bool decodeLevel(const std::vector<uint8_t> &bytes, Level &level, std::string &error);
 
+// The most bytes a level file has: its header, the most cells a header may give, and a few
+// trailing bytes.
+constexpr size_t kMaxFileBytes = kHeaderBytes + levelformat::kMaxCells + 16;
+
+// Why BYTES are not a level file the game plays, in a few words ("bad ball colour (12) in its
+// header", "cut short: 100 bytes where its header and grid take 352"); "" when they are one.
+std::string fileProblem(const std::vector<uint8_t> &bytes);
+
 } // namespace levels

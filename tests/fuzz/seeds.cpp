@@ -6,6 +6,7 @@
 #include "game/blockcode.h"
 #include "game/level.h"
 #include "host/inputscript.h"
+#include "levels/sharecode.h"
 #include "pictures_support.h"
 #include "rules_support.h"
 #include "sound_support.h"
@@ -87,6 +88,15 @@ void levelSeeds() {
     }
     for (const fs::path &p : filesIn("tests/fixtures/screens/levels"))
         seed("level", "fixture-" + p.filename().string(), support::readFile(p.string()));
+}
+
+// The codes of the built-in levels, as a player would paste them.
+void levelCodeSeeds() {
+    for (const fs::path &p : filesIn("levels")) {
+        const std::string bytes = support::readFile(p.string());
+        seed("level_code", p.filename().string(),
+             levels::encodeShareCode(std::vector<uint8_t>(bytes.begin(), bytes.end())) + "\n");
+    }
 }
 
 // The game's pictures, with the cuts the game makes of them; PNGs of the other colour types
@@ -296,6 +306,7 @@ int main(int argc, char **argv) {
     source = argv[1];
     out = argv[2];
     levelSeeds();
+    levelCodeSeeds();
     pictureSeeds();
     bmpSeeds();
     soundSeeds();

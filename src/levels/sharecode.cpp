@@ -1,0 +1,129 @@
+#include "sharecode.h"
+
+#include "game/levelformat.h"
+
+#include <zlib.h>
+
+namespace levels {
+
+namespace {
+
+const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+// The largest level file: the header, the most cells a header may give, and a few trailing
+// bytes. Nothing inflates beyond it.
+constexpr size_t kMaxFileBytes = levelformat::kHeaderBytes + levelformat::kMaxCells + 16;
+
+std::string toBase64Url(const std::vector<uint8_t> &bytes) {
+    std::string text;
+    uint32_t bits = 0;
+    int count = 0;
+    for (uint8_t b : bytes) {
+        bits = bits << 8 | b;
+        count += 8;
+        while (count >= 6) {
+            count -= 6;
+            text += kAlphabet[bits >> count & 63];
+        }
+    }
+    if (count > 0)
+        text += kAlphabet[bits << (6 - count) & 63];
+    return text;
+}
+
+int valueOf(char c) {
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '-')
+        return 62;
+    if (c == '_')
+        return 63;
+    return -1;
+}
+
+// The bytes of the base64url letters of TEXT from FIRST on.
+bool fromBase64Url(const std::string &text, size_t first, std::vector<uint8_t> &bytes,
+                   std::string &why) {
+    uint32_t bits = 0;
+    int count = 0;
+    for (size_t i = first; i < text.size(); i++) {
+        const int v = valueOf(text[i]);
+        if (v < 0) {
+            why = "letter " + std::to_string(i + 1) + " is not one of a code's";
+            return false;
+        }
+        bits = (bits << 6 | (uint32_t)v) & 0xffffff;
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            bytes.push_back((uint8_t)(bits >> count));
+        }
+    }
+    // A whole code leaves fewer than 8 bits over, all of them zero.
+    if (count >= 6 || (bits & ((1u << count) - 1)) != 0) {
+        why = "it is cut short or has letters left over";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string encodeShareCode(const std::vector<uint8_t> &file) {
+    uLongf size = compressBound((uLong)file.size());
+    std::vector<uint8_t> deflated(size);
+    if (compress2(deflated.data(), &size, file.data(), (uLong)file.size(), Z_BEST_COMPRESSION) !=
+        Z_OK)
+        return std::string();
+    deflated.resize(size);
+    return kShareCodePrefix + toBase64Url(deflated);
+}
+
+bool decodeShareCode(const std::string &code, std::vector<uint8_t> &file, std::string &error) {
+    const size_t first = code.find_first_not_of(" \t\r\n");
+    const size_t last = code.find_last_not_of(" \t\r\n");
+    const std::string text = first == std::string::npos ? "" : code.substr(first, last - first + 1);
+    auto fail = [&](const std::string &why) {
+        error = "not a level code: " + why;
+        return false;
+    };
+    if (text.size() > kMaxShareCodeLength)
+        return fail("longer than " + std::to_string(kMaxShareCodeLength) + " letters");
+    const size_t prefix = sizeof kShareCodePrefix - 1;
+    if (text.compare(0, prefix, kShareCodePrefix) != 0)
+        return fail(std::string("it does not start with \"") + kShareCodePrefix + "\"");
+    std::vector<uint8_t> deflated;
+    std::string why;
+    if (!fromBase64Url(text, prefix, deflated, why))
+        return fail(why);
+
+    // Inflate into a buffer one byte larger than the largest level: filling it means too much.
+    std::vector<uint8_t> out(kMaxFileBytes + 1);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return fail("out of memory");
+    z.next_in = deflated.data();
+    z.avail_in = (uInt)deflated.size();
+    z.next_out = out.data();
+    z.avail_out = (uInt)out.size();
+    const int rc = inflate(&z, Z_FINISH);
+    const size_t produced = out.size() - z.avail_out;
+    const size_t unused = z.avail_in;
+    inflateEnd(&z);
+    if (produced > kMaxFileBytes)
+        return fail("it holds more than the largest level file (" + std::to_string(kMaxFileBytes) +
+                    " bytes)");
+    if (rc != Z_STREAM_END)
+        return fail(rc == Z_DATA_ERROR ? "its data is corrupt" : "it is cut short");
+    if (unused != 0)
+        return fail("it has bytes after its end");
+    out.resize(produced);
+    file.swap(out);
+    return true;
+}
+
+} // namespace levels

@@ -1,0 +1,27 @@
+// A level as a short text to pass on: "Q1-" and the level file deflated (zlib) in base64url.
+// A code is outside input like any file: decoding it is bounded in every way, and a code that
+// does not decode says why in one line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace levels {
+
+// The prefix every code of this kind starts with; a later kind gets another.
+constexpr char kShareCodePrefix[] = "Q1-";
+// The longest code decoded: more than any level file deflates to, with room to spare.
+constexpr size_t kMaxShareCodeLength = 4096;
+
+// The code of a level file's bytes.
+std::string encodeShareCode(const std::vector<uint8_t> &file);
+
+// The level file a code stands for. False with the problem in ERROR ("not a level code: ...")
+// when it is not one: another prefix, a letter base64url does not have, a deflated stream that
+// is broken, corrupt or does not end, or one that would inflate beyond the largest level file.
+// Surrounding blanks are ignored, so that a code copied with its line end still reads.
+bool decodeShareCode(const std::string &code, std::vector<uint8_t> &file, std::string &error);
+
+} // namespace levels

@@ -1,0 +1,253 @@
+// Level codes, the level commands of the command line, and players' own levels: a code carries a
+// level file exactly; the game plays a code's level as it plays that file as a level of its own;
+// a player's levels are found in the host folder, then the data folder.
+#include "levels/levelfile.h"
+#include "levels/sharecode.h"
+#include "support/gamerun.h"
+#include "support/levelfile.h"
+#include "support/trace.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <iterator>
+
+using support::GameRun;
+using support::runGame;
+using support::TempDir;
+
+namespace {
+
+std::vector<uint8_t> builtInLevel(int nr) {
+    std::ifstream in(std::string(QUENORA_SOURCE_DIR) + "/levels/level" + std::to_string(nr),
+                     std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string deflated(const std::vector<uint8_t> &bytes) {
+    uLongf size = compressBound((uLong)bytes.size());
+    std::vector<uint8_t> out(size);
+    compress2(out.data(), &size, bytes.data(), (uLong)bytes.size(), 9);
+    out.resize(size);
+    return std::string(out.begin(), out.end());
+}
+
+// The code of raw deflated bytes, whatever they hold.
+std::string codeOfDeflated(const std::string &z) {
+    // encodeShareCode deflates itself; base64url alone is what is wanted here, so undo nothing:
+    // build it from the same alphabet.
+    static const char letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string text = levels::kShareCodePrefix;
+    uint32_t bits = 0;
+    int count = 0;
+    for (unsigned char c : z) {
+        bits = bits << 8 | c;
+        count += 8;
+        while (count >= 6)
+            text += letters[bits >> (count -= 6) & 63];
+    }
+    if (count)
+        text += letters[bits << (6 - count) & 63];
+    return text;
+}
+
+} // namespace
+
+TEST(ShareCode, CarriesEveryBuiltInLevelByteForByte) {
+    for (int nr = 0; nr <= 33; nr++) {
+        const std::vector<uint8_t> file = builtInLevel(nr);
+        ASSERT_FALSE(file.empty()) << nr;
+        const std::string code = levels::encodeShareCode(file);
+        EXPECT_EQ(code.rfind(levels::kShareCodePrefix, 0), 0u) << nr;
+        EXPECT_LT(code.size(), 300u) << "level " << nr << " should make a short code";
+        EXPECT_EQ(code.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                         "0123456789-_",
+                                         sizeof levels::kShareCodePrefix - 1),
+                  std::string::npos)
+            << "a code goes into a link as it is";
+        std::vector<uint8_t> back;
+        std::string error;
+        ASSERT_TRUE(levels::decodeShareCode("  " + code + "\r\n", back, error)) << error;
+        EXPECT_EQ(back, file) << nr;
+        EXPECT_EQ(levels::fileProblem(back), "") << nr;
+    }
+}
+
+TEST(ShareCode, WhatIsNotACodeIsNamedInOneLine) {
+    const std::string good = levels::encodeShareCode(builtInLevel(3));
+    std::string flipped = good;
+    flipped[20] = flipped[20] == 'A' ? 'B' : 'A';
+    std::string noEnd = codeOfDeflated(deflated(builtInLevel(3)).substr(0, 40));
+    // A bomb: a megabyte of zeros deflates to about a kilobyte.
+    const std::string bomb = codeOfDeflated(deflated(std::vector<uint8_t>(1 << 20, 0)));
+    const struct {
+        std::string code;
+        const char *says;
+    } cases[] = {
+        {"", "does not start with"},
+        {"Q2-" + good.substr(3), "does not start with"},
+        {good.substr(0, 10) + "*" + good.substr(11), "letter 11 is not one of a code's"},
+        {good + "=", "is not one of a code's"},
+        {good.substr(0, good.size() - 1), ""}, // cut short: a letter or the stream is missing
+        {flipped, ""},
+        {noEnd, "cut short"},
+        {codeOfDeflated(deflated(builtInLevel(3)) + "xy"), "bytes after its end"},
+        {bomb, "more than the largest level file"},
+        {std::string(levels::kShareCodePrefix) + std::string(5000, 'A'), "longer than 4096"},
+    };
+    for (const auto &c : cases) {
+        std::vector<uint8_t> file{1, 2, 3};
+        std::string error;
+        EXPECT_FALSE(levels::decodeShareCode(c.code, file, error)) << c.code;
+        EXPECT_EQ(error.rfind("not a level code: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_EQ(file, (std::vector<uint8_t>{1, 2, 3})) << "a refused code leaves the file be";
+    }
+}
+
+TEST(LevelFile, ProblemsAreTheGamesOwn) {
+    const std::vector<uint8_t> level3 = builtInLevel(3);
+    std::vector<uint8_t> colour = level3;
+    colour[16] = 12; // the ball's colour word
+    const struct {
+        std::vector<uint8_t> bytes;
+        const char *says;
+    } cases[] = {
+        {level3, ""},
+        {std::vector<uint8_t>(level3.begin(), level3.begin() + 100), "cut short: 100 bytes"},
+        {std::vector<uint8_t>(5000, 0), "too long"},
+        {colour, "bad ball colour (12) in its header"},
+        {std::vector<uint8_t>(40, 0xff), "bad grid size"},
+    };
+    for (const auto &c : cases) {
+        const std::string problem = levels::fileProblem(c.bytes);
+        if (*c.says)
+            EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
+        else
+            EXPECT_EQ(problem, "");
+    }
+}
+
+// The level of a code plays as the level of that file: the same trace up to its clear, but for
+// the level's number.
+TEST(LevelCommands, ACodesLevelPlaysLikeItsFile) {
+    TempDir dir;
+    const std::string replay = std::string(QUENORA_SOURCE_DIR) + "/tests/replays/level3.txt";
+    dir.write("level3", builtInLevel(3));
+    GameRun code = runGame(dir, "--level-code level3");
+    ASSERT_EQ(code.status, 0) << code.err;
+    ASSERT_EQ(code.out.back(), '\n');
+    const std::string text = code.out.substr(0, code.out.size() - 1);
+    GameRun coded = runGame(dir, "--headless --play-code " + text + " --input " +
+                                     support::shellQuoted(replay) + " --trace coded.json");
+    ASSERT_EQ(coded.status, 0) << coded.err;
+    GameRun plain = runGame(dir, "--headless --level 3 --input " + support::shellQuoted(replay) +
+                                     " --trace plain.json");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const auto a = support::readTrace(dir.file("coded.json"));
+    const auto b = support::readTrace(dir.file("plain.json"));
+    ASSERT_EQ(a.size(), b.size());
+    const int cleared = support::firstFrameWhere(
+        b, [](const support::Frame &f) { return f.at("title") == 0 && f.at("destroyable") == 0; });
+    ASSERT_GT(cleared, 100) << "the replay clears level 3";
+    EXPECT_EQ(a[3].at("level"), 34) << "a code's level plays as the first player's level";
+    for (int k = 1; k <= cleared; k++) {
+        for (const auto &entry : b[(size_t)k - 1].entries()) {
+            if (entry.first != "level") {
+                ASSERT_EQ(a[(size_t)k - 1].at(entry.first), entry.second)
+                    << entry.first << " at frame " << k;
+            }
+        }
+    }
+
+    GameRun asGiven =
+        runGame(dir, "--headless --frames 70 --play-code " + text + " --level 40 --input " +
+                         support::shellQuoted(replay) + " --trace given.json");
+    ASSERT_EQ(asGiven.status, 0) << asGiven.err;
+    EXPECT_EQ(support::readTrace(dir.file("given.json")).back().at("level"), 40);
+}
+
+TEST(LevelCommands, StatusAndOneLineForEachKindOfFile) {
+    TempDir dir;
+    support::LevelFile open(20, 16); // the ball bounces straight onto its one red block
+    open.set(3, 6, 1);
+    dir.write("open", open.bytes());
+    dir.write("junk", std::string(400, 'x'));
+    dir.write("short", std::string(20, '\0'));
+    // A red block sealed in a box of brick walls: the ball can never get to it.
+    support::LevelFile sealed(20, 16);
+    for (int x = 0; x < 20; x++)
+        sealed.set(x, 0, 36).set(x, 15, 36);
+    for (int y = 0; y < 16; y++)
+        sealed.set(0, y, 36).set(19, y, 36);
+    for (int x = 12; x <= 16; x++)
+        sealed.set(x, 8, 36).set(x, 12, 36);
+    for (int y = 8; y <= 12; y++)
+        sealed.set(12, y, 36).set(16, y, 36);
+    sealed.set(14, 10, 1);
+    dir.write("sealed", sealed.bytes());
+    dir.makeDir("folder");
+    const struct {
+        const char *args;
+        int status;
+        const char *out, *err;
+    } cases[] = {
+        {"--check-level open", 0, "open: can be cleared", ""},
+        {"--check-level sealed", 1, "sealed: cannot be cleared", ""},
+        {"--check-level junk", 2, "", "quenora: junk: not a level: bad grid size"},
+        {"--check-level short", 2, "", "quenora: short: not a level: cut short"},
+        {"--check-level missing", 2, "", "quenora: cannot read 'missing': No such file"},
+        {"--check-level folder", 2, "", "quenora: cannot read 'folder'"},
+        {"--level-code junk", 2, "", "quenora: junk: not a level"},
+        {"--play-code Q1-AAAA --headless --frames 5", 2, "", "quenora: not a level code: "},
+    };
+    for (const auto &c : cases) {
+        GameRun r = runGame(dir, c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << c.args << ": " << r.out;
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << c.args << ": " << r.err;
+        EXPECT_LE(std::count(r.out.begin(), r.out.end(), '\n') +
+                      std::count(r.err.begin(), r.err.end(), '\n'),
+                  1)
+            << c.args << ": one line\n"
+            << r.out << r.err;
+    }
+}
+
+// A player's own levels: the host folder's first, then the data folder's levels/, and after
+// level 33 the game goes on into them.
+TEST(PlayersLevels, FoundInTheHostFolderThenTheDataFolderAfterLevel33) {
+    TempDir dir;
+    dir.makeDir("data");
+    dir.makeDir("data/quenora");
+    dir.makeDir("data/quenora/levels");
+    dir.makeDir("host");
+    dir.makeDir("host/levels");
+    support::LevelFile mine(20, 16);
+    for (int x = 2; x < 2 + 7; x++)
+        mine.set(x, 12, 1);
+    dir.write("data/quenora/levels/level34", mine.bytes());
+    const std::string replay = std::string(QUENORA_SOURCE_DIR) + "/tests/replays/level33.txt";
+
+    GameRun on = runGame(dir, "--headless --level 33 --host-dir host --input " +
+                                  support::shellQuoted(replay) + " --trace on.json");
+    ASSERT_EQ(on.status, 0) << on.err;
+    const auto trace = support::readTrace(dir.file("on.json"));
+    const int next = support::firstFrame(trace, "level", 34);
+    ASSERT_GT(next, 0) << "after level 33 comes the player's level 34";
+    EXPECT_EQ(trace[(size_t)next + 5].at("destroyable"), 7);
+
+    support::LevelFile hosts(20, 16);
+    hosts.set(5, 12, 1);
+    dir.write("host/levels/level34", hosts.bytes());
+    dir.write("in.txt", "2 -\n1 A\n10 -\n");
+    GameRun first = runGame(dir, "--headless --level 34 --host-dir host --input in.txt --trace "
+                                 "first.json");
+    ASSERT_EQ(first.status, 0) << first.err;
+    const auto t = support::readTrace(dir.file("first.json"));
+    EXPECT_EQ(t.back().at("level"), 34);
+    EXPECT_EQ(t.back().at("destroyable"), 1) << "the host folder's level comes first";
+}
