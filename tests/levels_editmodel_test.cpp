@@ -106,6 +106,53 @@ TEST(Legend, NamesEveryBlockOnceWithACharacterOfItsOwn) {
     EXPECT_EQ(levels::colourName(kColours), "");
 }
 
+// The legend table of tools/levels/README.md, for level authors, pairs the same characters and
+// codes ("`0` … `8` | 1 … 9" is a run of both).
+TEST(Legend, MatchesTheReadmeTable) {
+    std::istringstream readme(support::readFile(support::sourcePath("tools/levels/README.md")));
+    std::string line;
+    while (std::getline(readme, line) && line != "### Legend") {
+    }
+    const std::string ellipsis = "\u2026";
+    int pairs = 0;
+    while (std::getline(readme, line) && line.rfind("### ", 0) != 0) {
+        if (line.rfind("| `", 0) != 0)
+            continue;
+        // A '|' in a cell is written "\|"; the columns are split at the others.
+        for (size_t at; (at = line.find("\\|")) != std::string::npos;)
+            line.replace(at, 2, "\x01");
+        std::vector<std::string> columns;
+        std::istringstream split(line);
+        for (std::string column; std::getline(split, column, '|');)
+            columns.push_back(column);
+        ASSERT_GE(columns.size(), 3u) << line;
+        std::vector<char> cells;
+        for (size_t at = columns[1].find('`'); at != std::string::npos;
+             at = columns[1].find('`', at + 3))
+            cells.push_back(columns[1][at + 1] == '\x01' ? '|' : columns[1][at + 1]);
+        std::vector<int> codes;
+        std::istringstream numbers(columns[2]);
+        for (std::string word; numbers >> word;)
+            if (word != ellipsis)
+                codes.push_back(std::stoi(word));
+        if (columns[1].find(ellipsis) != std::string::npos) {
+            ASSERT_EQ(cells.size(), 2u) << line;
+            ASSERT_EQ(codes.size(), 2u) << line;
+            ASSERT_EQ(cells[1] - cells[0], codes[1] - codes[0]) << line;
+            const int first = codes[0], last = codes[1];
+            const char firstCell = cells[0];
+            for (int i = 1; i < last - first; ++i) {
+                cells.insert(cells.end() - 1, static_cast<char>(firstCell + i));
+                codes.insert(codes.end() - 1, first + i);
+            }
+        }
+        ASSERT_EQ(cells.size(), codes.size()) << line;
+        for (size_t i = 0; i < cells.size(); ++i, ++pairs)
+            EXPECT_EQ(levels::codeForCell(cells[i]), codes[i]) << line;
+    }
+    EXPECT_EQ(pairs, levels::kLegendSize);
+}
+
 // ---------------------------------------------------------------- the source writer
 
 // Every built-in level file, and levels/empty in the short layout, comes back byte for byte
