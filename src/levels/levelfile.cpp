@@ -75,4 +75,20 @@ std::string fileProblem(const std::vector<uint8_t> &bytes) {
     return std::string();
 }
 
+bool decodeShortLevel(const std::vector<uint8_t> &bytes, Level &level, std::string &error) {
+    const size_t needed = kShortHeaderBytes + kGridBytes;
+    if (bytes.size() < needed) {
+        error = "too short to hold the size words and a 20 x 16 grid";
+        return false;
+    }
+    level = Level{};
+    level.shortLayout = true;
+    level.width = getWord(bytes, 0);
+    level.height = getWord(bytes, 4);
+    for (int i = 0; i < kGridBytes; ++i)
+        level.cells[i] = bytes[kShortHeaderBytes + i];
+    level.trailingBytes = static_cast<int>(bytes.size() - needed);
+    return true;
+}
+
 } // namespace levels

@@ -21,6 +21,8 @@ using levelformat::kHeaderBytes;
 using levelformat::kRows;
 using playrules::kBallSize;
 constexpr int kShortHeaderBytes = 8; // "levels/empty": the two size words only
+// A ball starting in a cell sits this many units inside it, as in every built-in level.
+constexpr int kStartInset = 2;
 
 struct Level {
     // The short layout of "levels/empty": size words, grid, trailing bytes; no start fields.
@@ -33,14 +35,18 @@ struct Level {
     int32_t startDirection = 1;
     int32_t reserved1 = 0;
     int32_t reserved2 = 0;
-    // Column-major like the file: cell (x, y) is cells[x * kRows + y].
+    // The file's grid bytes, column-major as the game reads them: cell (x, y) is
+    // cells[x * (height + 1) + y], so a grid smaller than 20 x 16 fills the front of the array.
     std::array<uint8_t, kGridBytes> cells{};
     int trailingBytes = 1;
 
-    int at(int x, int y) const { return cells[levelformat::cellIndex(x, y, kRows)]; }
+    int at(int x, int y) const { return cells[levelformat::cellIndex(x, y, columnCells())]; }
     void set(int x, int y, int code) {
-        cells[levelformat::cellIndex(x, y, kRows)] = static_cast<uint8_t>(code);
+        cells[levelformat::cellIndex(x, y, columnCells())] = static_cast<uint8_t>(code);
     }
+    // The cells a column takes: the level's rows, as the game counts them, or all 16 when the
+    // size word gives more (then no cell of the array lies beyond its 20 x 16).
+    int columnCells() const { return height >= 0 && height < kRows ? height + 1 : kRows; }
 };
 
 // The file's bytes: little-endian header words, the grid, then zero trailing bytes.
@@ -57,5 +63,8 @@ constexpr size_t kMaxFileBytes = kHeaderBytes + levelformat::kMaxCells + 16;
 // Why BYTES are not a level file the game plays, in a few words ("bad ball colour (12) in its
 // header", "cut short: 100 bytes where its header and grid take 352"); "" when they are one.
 std::string fileProblem(const std::vector<uint8_t> &bytes);
+
+// Reads a file in the short layout of "levels/empty", the same way.
+bool decodeShortLevel(const std::vector<uint8_t> &bytes, Level &level, std::string &error);
 
 } // namespace levels

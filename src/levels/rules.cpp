@@ -11,14 +11,17 @@ std::string cellName(int x, int y) {
     return "cell (" + std::to_string(x) + ", " + std::to_string(y) + ")";
 }
 
-bool allowedCode(int code) {
+bool allowedCode(int code, const CheckOptions &options) {
     // The built-in set uses every code from 0 to 44 except the orange and light blue movable
-    // blocks (25, 29).
+    // blocks (25, 29); a player's level may use every block with a tile.
+    if (options.playerLevel)
+        return code >= 0 && code < kTiles;
     return code >= 0 && code <= kWallLast && code != kMovableFirst + 4 && code != kMovableFirst + 8;
 }
 
-bool inField(int x, int y) {
-    return x >= 0 && x < kColumns && y >= 0 && y < kRows;
+// Only for a level whose size words were found sound: at most 20 x 16.
+bool inField(const Level &level, int x, int y) {
+    return x >= 0 && x <= level.width && y >= 0 && y <= level.height;
 }
 
 constexpr int kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
@@ -37,7 +40,7 @@ class Reach {
 
     void run() {
         const int sx = level_.startX / kCellUnits, sy = level_.startY / kCellUnits;
-        if (!inField(sx, sy))
+        if (!inField(level_, sx, sy))
             return;
         open_[sx][sy] = true;
         queue_.emplace(sx, sy);
@@ -49,8 +52,8 @@ class Reach {
             usable_[c] = touched_[c];
         bool grew = true;
         while (grew) {
-            for (int x = 0; x < kColumns; ++x)
-                for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x <= level_.width; ++x)
+                for (int y = 0; y <= level_.height; ++y)
                     if (open_[x][y])
                         queue_.emplace(x, y);
             grew = fill();
@@ -73,7 +76,7 @@ class Reach {
             queue_.pop();
             for (const auto &step : kSteps) {
                 const int nx = x + step[0], ny = y + step[1];
-                if (!inField(nx, ny) || open_[nx][ny])
+                if (!inField(level_, nx, ny) || open_[nx][ny])
                     continue;
                 if (canEnter(nx, ny, step[0], step[1])) {
                     open_[nx][ny] = true;
@@ -95,7 +98,7 @@ class Reach {
             return usable_[blockColour(code)];
         if (isMovable(code)) {
             const int tx = x + dx, ty = y + dy;
-            return usable_[blockColour(code)] && inField(tx, ty) &&
+            return usable_[blockColour(code)] && inField(level_, tx, ty) &&
                    (level_.at(tx, ty) == kEmpty || open_[tx][ty]);
         }
         return false;
@@ -120,14 +123,22 @@ std::vector<std::string> checkLevel(const Level &level, const CheckOptions &opti
     std::vector<std::string> problems;
     auto problem = [&](const std::string &text) { problems.push_back(text); };
 
-    if (level.width != kColumns - 1 || level.height != kRows - 1) {
+    if (options.playerLevel) {
+        if (level.width < 0 || level.width >= kColumns || level.height < 0 ||
+            level.height >= kRows) {
+            problem("size words are " + std::to_string(level.width) + ", " +
+                    std::to_string(level.height) + ", expected 0 to 19, 0 to 15");
+            return problems; // the grid does not fit 20 x 16
+        }
+    } else if (level.width != kColumns - 1 || level.height != kRows - 1) {
         problem("size words are " + std::to_string(level.width) + ", " +
                 std::to_string(level.height) + ", expected 19, 15");
         return problems; // the grid cannot be read as 20 x 16
     }
+    const int columns = level.width + 1, rows = level.height + 1;
 
     // The start: the whole ball inside the field, on empty cells only.
-    const int maxX = kColumns * kCellUnits - kBallSize, maxY = kRows * kCellUnits - kBallSize;
+    const int maxX = columns * kCellUnits - kBallSize, maxY = rows * kCellUnits - kBallSize;
     bool startOk = true;
     if (level.startX < 0 || level.startX > maxX || level.startY < 0 || level.startY > maxY) {
         problem("start position (" + std::to_string(level.startX) + ", " +
@@ -154,10 +165,10 @@ std::vector<std::string> checkLevel(const Level &level, const CheckOptions &opti
 
     bool present[kColours] = {}, given[kColours] = {};
     int destroyable = 0;
-    for (int x = 0; x < kColumns; ++x)
-        for (int y = 0; y < kRows; ++y) {
+    for (int x = 0; x < columns; ++x)
+        for (int y = 0; y < rows; ++y) {
             const int code = level.at(x, y);
-            if (!allowedCode(code))
+            if (!allowedCode(code, options))
                 problem("code " + std::to_string(code) + " in " + cellName(x, y) +
                         " is not used by the built-in set");
             if (isDestroyable(code)) {
@@ -173,9 +184,9 @@ std::vector<std::string> checkLevel(const Level &level, const CheckOptions &opti
     if (!options.openFrame) {
         int gaps = 0;
         std::string first;
-        for (int x = 0; x < kColumns; ++x)
-            for (int y = 0; y < kRows; ++y) {
-                const bool border = x == 0 || y == 0 || x == kColumns - 1 || y == kRows - 1;
+        for (int x = 0; x < columns; ++x)
+            for (int y = 0; y < rows; ++y) {
+                const bool border = x == 0 || y == 0 || x == columns - 1 || y == rows - 1;
                 const int code = level.at(x, y);
                 if (border && !isWall(code) && code != kFiller) {
                     if (gaps++ == 0)
@@ -197,8 +208,8 @@ std::vector<std::string> checkLevel(const Level &level, const CheckOptions &opti
 
     Reach reach(level);
     reach.run();
-    for (int y = 0; y < kRows; ++y)
-        for (int x = 0; x < kColumns; ++x) {
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x) {
             const int code = level.at(x, y);
             if (isDestroyable(code) && !reach.reached(x, y))
                 problem("destroyable block of colour " + std::to_string(blockColour(code)) +

@@ -1,41 +1,13 @@
 #include "source.h"
 
+#include "legend.h"
+
 #include <cstdlib>
 #include <sstream>
 
 namespace levels {
 
 namespace {
-
-struct CellChar {
-    char c;
-    int code;
-};
-
-// The legend; README.md shows the same table for level authors. Digits 0-8 and the letters
-// A-I and a-i, one per colour, are handled in codeForCell.
-// clang-format off
-constexpr CellChar kLegend[] = {
-    {'.',  kEmpty},            // empty
-    {'X',  kDeadly},           // skull
-    {'%',  kFiller},           // filler, for space the ball never gets to
-    {'/',  kFrameTopLeft},     // frame: top-left corner
-    {'-',  kFrameTop},         // frame: top edge
-    {'\\', kFrameTopRight},    // frame: top-right corner
-    {'[',  kFrameLeft},        // frame: left side
-    {']',  kFrameRight},       // frame: right side
-    {'L',  kFrameBottomLeft},  // frame: bottom-left corner
-    {'_',  kFrameBottom},      // frame: bottom edge
-    {'J',  kFrameBottomRight}, // frame: bottom-right corner
-    {'#',  kBrickWall},        // brick wall
-    {'*',  kWallPost},         // free-standing wall piece, also the corner post of a bar box
-    {'=',  kBarHorizontal},    // horizontal bar
-    {'|',  kBarVertical},      // vertical bar
-    {'<',  kBarLeftEnd},       // left end of a horizontal bar
-    {'>',  kBarRightEnd},      // right end of a horizontal bar
-    {'+',  kBarJunction},      // junction where bars meet or cross
-};
-// clang-format on
 
 std::string trimRight(const std::string &s) {
     size_t end = s.size();
@@ -58,16 +30,8 @@ bool parseInt(const std::string &word, int &value) {
 } // namespace
 
 int codeForCell(char c) {
-    if (c >= '0' && c <= '8')
-        return kDestroyableFirst + (c - '0');
-    if (c >= 'A' && c <= 'I')
-        return kColourBlockFirst + (c - 'A');
-    if (c >= 'a' && c <= 'i')
-        return kMovableFirst + (c - 'a');
-    for (const CellChar &entry : kLegend)
-        if (entry.c == c)
-            return entry.code;
-    return -1;
+    const LegendEntry *entry = legendForCell(c);
+    return entry ? entry->code : -1;
 }
 
 bool parseLevelSource(const std::string &text, const std::string &name, Level &level,
@@ -78,6 +42,7 @@ bool parseLevelSource(const std::string &text, const std::string &name, Level &l
     std::string raw;
     int lineNr = 0;
     int row = -1; // -1 until the "grid" line, then the next row to read
+    int columns = kColumns, rows = kRows;
     bool haveStart = false, haveColor = false, haveDirection = false;
 
     auto fail = [&](const std::string &message) {
@@ -87,13 +52,13 @@ bool parseLevelSource(const std::string &text, const std::string &name, Level &l
     while (std::getline(in, raw)) {
         ++lineNr;
         const std::string line = trimRight(raw);
-        if (row >= 0 && row < kRows) {
+        if (row >= 0 && row < rows) {
             // Grid rows are taken literally, so that a row may begin with '#'.
-            if (line.size() != kColumns) {
+            if (line.size() != static_cast<size_t>(columns)) {
                 fail("grid row " + std::to_string(row) + " has " + std::to_string(line.size()) +
-                     " cells, expected 20");
+                     " cells, expected " + std::to_string(columns));
             } else {
-                for (int x = 0; x < kColumns; ++x) {
+                for (int x = 0; x < columns; ++x) {
                     const int code = codeForCell(line[x]);
                     if (code < 0)
                         fail("unknown cell '" + std::string(1, line[x]) + "' in column " +
@@ -107,8 +72,8 @@ bool parseLevelSource(const std::string &text, const std::string &name, Level &l
         }
         if (line.empty() || line[0] == '#')
             continue;
-        if (row >= kRows) {
-            fail("text after the 16 grid rows");
+        if (row >= rows) {
+            fail("text after the " + std::to_string(rows) + " grid rows");
             continue;
         }
 
@@ -119,13 +84,20 @@ bool parseLevelSource(const std::string &text, const std::string &name, Level &l
         int va = 0, vb = 0;
         if (key == "grid" && a.empty()) {
             row = 0;
+        } else if (key == "size" && row < 0 && parseInt(a, va) && parseInt(b, vb) && va >= 1 &&
+                   va <= kColumns && vb >= 1 && vb <= kRows && extra.empty()) {
+            // A grid smaller than the 20 x 16 of the built-in levels, in its top-left corner.
+            columns = va;
+            rows = vb;
+            level.width = columns - 1;
+            level.height = rows - 1;
         } else if (key == "layout" && a == "short" && b.empty()) {
             level.shortLayout = true;
         } else if ((key == "start" || key == "position") && parseInt(a, va) && parseInt(b, vb) &&
                    extra.empty()) {
             // "start" names a cell, the ball sitting 2 units inside it; "position" gives units.
             const int scale = key == "start" ? kCellUnits : 1;
-            const int inset = key == "start" ? 2 : 0;
+            const int inset = key == "start" ? kStartInset : 0;
             level.startX = va * scale + inset;
             level.startY = vb * scale + inset;
             haveStart = true;
@@ -144,13 +116,56 @@ bool parseLevelSource(const std::string &text, const std::string &name, Level &l
 
     if (row < 0)
         errors.push_back(name + ": no 'grid' line");
-    else if (row < kRows)
-        errors.push_back(name + ": the grid has " + std::to_string(row) + " rows, expected 16");
+    else if (row < rows)
+        errors.push_back(name + ": the grid has " + std::to_string(row) + " rows, expected " +
+                         std::to_string(rows));
     if (!level.shortLayout && !(haveStart && haveColor && haveDirection))
         errors.push_back(name + ": 'start' (or 'position'), 'color' and 'direction' are needed");
     if (level.shortLayout && (haveStart || haveColor || haveDirection))
         errors.push_back(name + ": the short layout has no start fields");
     return errors.size() == errorsBefore;
+}
+
+std::string formatLevelSource(const Level &level, const std::string &comment) {
+    std::ostringstream out;
+    if (!comment.empty()) {
+        std::istringstream lines(comment);
+        std::string line;
+        while (std::getline(lines, line))
+            out << (line.empty() ? "#" : "# " + line) << "\n";
+    }
+    // Size words that describe no grid inside the array are not written: the full grid is.
+    const bool sized =
+        level.width >= 0 && level.width < kColumns && level.height >= 0 && level.height < kRows;
+    const int columns = sized ? level.width + 1 : kColumns;
+    const int rows = sized ? level.height + 1 : kRows;
+    if (columns != kColumns || rows != kRows)
+        out << "size " << columns << " " << rows << "\n";
+    if (level.shortLayout) {
+        out << "layout short\n";
+    } else {
+        const int cellX = (level.startX - kStartInset) / kCellUnits;
+        const int cellY = (level.startY - kStartInset) / kCellUnits;
+        if (level.startX >= kStartInset && level.startY >= kStartInset &&
+            cellX * kCellUnits + kStartInset == level.startX &&
+            cellY * kCellUnits + kStartInset == level.startY)
+            out << "start " << cellX << " " << cellY << "\n";
+        else
+            out << "position " << level.startX << " " << level.startY << "\n";
+        out << "color " << level.startColor << "\n";
+        out << "direction " << (level.startDirection < 0 ? "up" : "down") << "\n";
+    }
+    if (level.trailingBytes != 1)
+        out << "trailing " << level.trailingBytes << "\n";
+    out << "\ngrid\n";
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns; ++x) {
+            const LegendEntry *entry = legendForCode(level.at(x, y));
+            out << (entry ? entry->cell : kUnknownCell);
+        }
+        out << "\n";
+    }
+    return out.str();
 }
 
 } // namespace levels

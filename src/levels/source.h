@@ -1,4 +1,5 @@
-// Readable text form of a level: a few header lines and a 20 x 16 picture of the grid.
+// Readable text form of a level: a few header lines and a picture of the grid, 20 x 16 unless
+// a 'size' line makes it smaller.
 #pragma once
 
 #include "levelfile.h"
@@ -15,5 +16,12 @@ int codeForCell(char c);
 // Returns false when there is any error; the errors say where and what.
 bool parseLevelSource(const std::string &text, const std::string &name, Level &level,
                       std::vector<std::string> &errors);
+
+// The source text of a level, which parseLevelSource reads back as the same level: COMMENT's
+// lines first, each as a '#' line, then the header lines and the grid. The source cannot say
+// spare words other than 0, a direction other than up (-1) and down (+1, also written for 0),
+// nor block codes without a legend character, written as kUnknownCell.
+std::string formatLevelSource(const Level &level, const std::string &comment);
+constexpr char kUnknownCell = '?';
 
 } // namespace levels
