@@ -51,6 +51,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_frames() {
     return HOST_FramesShown();
 }
 
+// The level in play, -1 on the title.
+extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_level() {
+    return HOST_LevelShown();
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t *quenora_web_picture() {
     if (!HOST_ShownPicture(pictureWidth, pictureHeight, picture))
         return nullptr;

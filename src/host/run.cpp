@@ -39,6 +39,7 @@ class HostRun : public KitPort {
     FILE *trace = nullptr;
     WavFile soundFile; // --audio-out
     long framesShown = 0;
+    int levelShown = -1; // HOST_ShowingLevel
     // Buttons of the frame being built, as the input record keeps them.
     bool inputSampled = false;
     uint16_t recordedPad = 0;
@@ -446,6 +447,10 @@ void HOST_StartHeadlessForTest(int tv_mode) {
     kitStart();
 }
 
+int HOST_LevelShown(void) {
+    return run().levelShown;
+}
+
 int HOST_FramesShown(void) {
     return (int)run().framesShown;
 }
@@ -463,6 +468,7 @@ void HOST_TraceLine(const std::string &json) {
 }
 
 void HOST_ShowingLevel(int level) {
+    run().levelShown = level;
     if (run().frontEndOpen)
         run().frontEnd->showingLevel(level);
 }

@@ -21,6 +21,8 @@ void HOST_TraceLine(const std::string &json);
 // What the game shows in the frame being built: the level in play (-1 on the title and its
 // menus; the game numbers its levels from 0). A window draws its number beside the picture.
 void HOST_ShowingLevel(int level);
+// The level the game last showed (as HOST_ShowingLevel told it; -1 before any).
+int HOST_LevelShown(void);
 
 // What the game does while a window waits for the next frame's time: it keeps the sound's
 // blocks filled, so that the sound plays on without gaps when frames come less often.

@@ -239,6 +239,35 @@ await test('the Colour marks choice the page once kept itself goes into the sett
   check(problems.length === 0, `console: ${problems.join(' | ')}`);
 });
 
+// A level passed on as a link: the code is the level file deflated, in base64url, after "Q1-".
+const levelCode = (nr) => 'Q1-' + zlib.deflateSync(
+  fs.readFileSync(path.join(goldenDir, '..', '..', 'levels', `level${nr}`)), { level: 9 }).toString('base64url');
+const level = () => page.evaluate(() => Module._quenora_web_level());
+async function open(hash) {
+  await page.goto('about:blank');
+  await page.goto(`${origin}/quenora.html${hash}`);
+}
+
+await test('a #play= link plays the coded level as level 34', async () => {
+  await open(`#play=${levelCode(3)}`);
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 5,
+                             null, { timeout: 30000 });
+  check(await level() === -1, 'the link did not start on the title');
+  await press('Enter', 90);
+  check(await level() === 34, `level ${await level()} in play`);
+  const start = await picture();
+  await waitFrames(30);
+  check(differing(await picture(), start) > 0, 'the ball does not move');
+  check(problems.length === 0, `console: ${problems.join(' | ')}`);
+});
+
+await test('a #play= link with a broken code says why in one line', async () => {
+  await open('#play=Q1-AAAA');
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('not a level code'),
+                             null, { timeout: 30000 });
+  check(await frames() === 0, 'the game started anyway');
+});
+
 // The page's weight as a web host sends it compressed, and its time to the title.
 let bytes = 0, raw = 0;
 for (const f of fs.readdirSync(buildDir).filter((f) => /^quenora\.(html|js|wasm)$/.test(f))) {
