@@ -3,7 +3,9 @@
 
 #include "levelformat.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 typedef struct {
     int32_t width;  // index of the last column
@@ -22,6 +24,14 @@ static_assert(sizeof(level_header) == levelformat::kHeaderBytes + levelformat::k
 class Level {
   public:
     Level();
+    // A copy takes the header and the cells of the header's grid; the rest of the array is
+    // never read. Play states are copied in and out many times a frame by the level solver.
+    Level(const Level &other) noexcept : levelNr(other.levelNr) { copyGrid(other); }
+    Level &operator=(const Level &other) noexcept {
+        levelNr = other.levelNr;
+        copyGrid(other);
+        return *this;
+    }
     void setLevelNr(int nr);
     void initialize();
     int getLevelNr() const { return levelNr; }
@@ -45,6 +55,13 @@ class Level {
     int getBallStartDirection() const { return level.startDirection; }
 
   private:
+    void copyGrid(const Level &other) noexcept {
+        size_t cells = (size_t)other.getWidth() * (size_t)other.getHeight();
+        if (cells > sizeof level.data)
+            cells = sizeof level.data;
+        std::memcpy(&level, &other.level, offsetof(level_header, data) + cells);
+    }
+
     int levelNr;
     level_header level;
 };
