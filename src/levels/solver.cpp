@@ -1,6 +1,5 @@
 #include "solver.h"
 
-#include "audio/audio.h"
 #include "game/blockcode.h"
 #include "game/board.h"
 #include "game/level.h"
@@ -37,13 +36,19 @@ constexpr size_t kWalkBudget = 4000000;
 // few seconds of play around the ball.
 constexpr size_t kRecoveryBudget = 200000;
 
+// The level and the board the solver plays on: one of each per thread, so that searches on two
+// threads, or beside the game's own board, do not meet.
 Level &level() {
-    static Level l;
+    thread_local Level l;
     return l;
 }
 
 Board &board() {
-    static Board *b = new Board(); // kept to the end of the process, like the game's
+    thread_local Board *b = [] { // kept to the end of the process, like the game's
+        Board *silent = new Board();
+        silent->silent = true;
+        return silent;
+    }();
     return *b;
 }
 
@@ -79,23 +84,28 @@ uint64_t settledGridHash(const State &s) {
     return gridHash(settled);
 }
 
-uint64_t movesHash(uint64_t h, const State &s) {
-    for (const blockmove &m : s.moving)
-        for (int v : {m.blocknr, m.cur_x, m.cur_y, m.end_x, m.end_y, m.xp, m.yp})
-            h = mix(h, (uint64_t)(uint32_t)v);
-    return h;
+// Two numbers in one word, to hash them in one step.
+uint64_t pair(int a, int b) {
+    return (uint64_t)(uint32_t)a << 32 | (uint32_t)b;
 }
 
 // Everything the frames after S depend on. GRID is gridHash(S.level).
 uint64_t stateKey(const State &s, uint64_t grid) {
     uint64_t h = hashBytes(grid, &s.ball, sizeof s.ball);
-    for (int v : {s.showLevelFinish, s.loadNext, s.lives, s.pause, s.destroyedBlocks, s.showMenu,
-                  s.old_pad})
-        h = mix(h, (uint64_t)(uint32_t)v);
-    h = movesHash(h, s);
-    for (const blockdestroy &d : s.destroyed)
-        for (int v : {d.blocknr, d.x, d.y, d.state})
-            h = mix(h, (uint64_t)(uint32_t)v);
+    h = mix(h, pair(s.showLevelFinish, s.loadNext));
+    h = mix(h, pair(s.lives, s.pause));
+    h = mix(h, pair(s.destroyedBlocks, s.showMenu));
+    h = mix(h, pair(s.old_pad, (int)(s.moving.size() << 16 | s.destroyed.size())));
+    for (const blockmove &m : s.moving) {
+        h = mix(h, pair(m.blocknr, m.cur_x));
+        h = mix(h, pair(m.cur_y, m.end_x));
+        h = mix(h, pair(m.end_y, m.xp));
+        h = mix(h, (uint32_t)m.yp);
+    }
+    for (const blockdestroy &d : s.destroyed) {
+        h = mix(h, pair(d.blocknr, d.x));
+        h = mix(h, pair(d.y, d.state));
+    }
     return h;
 }
 
@@ -114,8 +124,14 @@ class KeySet {
         return true;
     }
     size_t size() const { return used_; }
+    size_t bytes() const { return slots_.size() * sizeof(uint64_t); }
+    // Brings K's first slot into the cache ahead of an insert.
+    void prefetch(uint64_t k) const { __builtin_prefetch(&slots_[slot(k == 0 ? 1 : k)]); }
 
   private:
+    size_t slot(uint64_t k) const {
+        return (size_t)(k * 0x9e3779b97f4a7c15ull) >> 20 & (slots_.size() - 1);
+    }
     static bool place(std::vector<uint64_t> &slots, uint64_t k) {
         size_t mask = slots.size() - 1;
         for (size_t i = (size_t)(k * 0x9e3779b97f4a7c15ull) >> 20 & mask;; i = (i + 1) & mask) {
@@ -140,20 +156,18 @@ class KeySet {
 
 // ---------------------------------------------------------------- playing frames
 
-// What a frame did, told by the sounds it started.
+// What a frame did to the grid.
 struct FrameEvents {
     bool destroyed = false;
     bool pushed = false;
 };
 
-FrameEvents takeEvents() {
-    FrameEvents e;
-    for (const play_t *p = played_effects; p; p = p->next) {
-        e.destroyed = e.destroyed || p->effect == &blockdestroy_effect;
-        e.pushed = e.pushed || p->effect == &blockmove_effect;
-    }
-    stopEffects();
-    return e;
+// Plays a frame with INPUT held, and tells what it did by the board's counts (the board is
+// silent: no sound is started for the frame, nor read to know it).
+FrameEvents playFrame(Board &b, int input) {
+    const long destroyed = b.blocksDestroyedInPlay, pushed = b.blocksPushedInPlay;
+    b.playFrame(input);
+    return FrameEvents{b.blocksDestroyedInPlay != destroyed, b.blocksPushedInPlay != pushed};
 }
 
 // The level at the first frame after its banner, as a new game starts it.
@@ -209,15 +223,34 @@ struct Change {
 
 struct Walk {
     std::vector<Change> changes;
-    bool cut = false; // stopped at its budget
+    bool cut = false; // stopped at its budget or by the limits
     long frames = 0;
 };
+
+// Memory a state takes in a queue or a list, its sliding and shrinking blocks counted.
+size_t stateBytes(const State &s) {
+    return sizeof(State) + s.moving.capacity() * sizeof(blockmove) +
+           s.destroyed.capacity() * sizeof(blockdestroy);
+}
+
+size_t walkBytes(const Walk &w) {
+    size_t n = w.changes.capacity() * sizeof(Change);
+    for (const Change &c : w.changes)
+        n += stateBytes(c.state) - sizeof(State) + c.path.capacity() * sizeof(uint16_t);
+    return n;
+}
+
+// The memory a queue of states holds: its slots, and the blocks of its states' lists (most
+// have none; a few bytes each is the average allowed for).
+template <typename Entry> size_t queueBytes(const std::vector<Entry> &q) {
+    return q.capacity() * sizeof(Entry) + q.size() * 16;
+}
 
 // Every grid change the ball can bring about from START before the grid changes otherwise, by
 // a breadth-first walk over the states of play with each of the inputs in every frame. Stops
 // at the first destroyed block; a push is kept once, at its earliest frame. With a TARGET
 // signature, looks for that change only and stops there.
-Walk walk(const State &start, uint64_t target = 0, size_t budget = kWalkBudget) {
+Walk walk(const State &start, Limits &limits, uint64_t target = 0, size_t budget = kWalkBudget) {
     struct Node {
         int parent;
         uint16_t input;
@@ -233,7 +266,7 @@ Walk walk(const State &start, uint64_t target = 0, size_t budget = kWalkBudget) 
     Level lastGrid = start.level;
     uint64_t lastGridHash = startGrid;
     Board &b = board();
-    State after;
+    State after[3];
     auto pathTo = [&](int id, uint16_t last) {
         Route path{last};
         for (; nodes[(size_t)id].parent >= 0; id = nodes[(size_t)id].parent)
@@ -244,36 +277,55 @@ Walk walk(const State &start, uint64_t target = 0, size_t budget = kWalkBudget) 
     while (!current.empty() && nodes.size() < budget) {
         next.clear();
         for (const auto &entry : current) {
-            for (uint16_t input : kInputs) {
+            const size_t live = nodes.capacity() * sizeof(Node) + queueBytes(current) +
+                                queueBytes(next) + seen.bytes() + walkBytes(w) +
+                                pushes.size() * 48 + gridBytes * 2;
+            if (!limits.spend(3, live)) {
+                w.cut = true;
+                return w;
+            }
+            // The three frames first, then what they did: the look-ups of their keys in the
+            // set of states seen, which mostly miss the cache, overlap the frames played.
+            FrameEvents events[3];
+            uint64_t keys[3];
+            for (int i = 0; i < 3; i++) {
                 b.restorePlay(entry.second);
-                b.playFrame(input);
-                const FrameEvents events = takeEvents();
-                b.savePlay(after);
+                events[i] = playFrame(b, kInputs[i]);
+                b.savePlay(after[i]);
                 w.frames++;
-                if (lostLife(after))
+                if (lostLife(after[i]) || events[i].destroyed || events[i].pushed)
                     continue;
-                if (events.destroyed || events.pushed) {
-                    const uint64_t sig = changeSignature(entry.second.level, after, events.pushed);
+                // The grid changes seldom within a walk (a block landing): hash it only then.
+                if (std::memcmp(after[i].level.getCells(), lastGrid.getCells(), gridBytes) != 0) {
+                    lastGrid = after[i].level;
+                    lastGridHash = gridHash(lastGrid);
+                }
+                keys[i] = stateKey(after[i], lastGridHash);
+                seen.prefetch(keys[i]);
+            }
+            for (int i = 0; i < 3; i++) {
+                const uint16_t input = kInputs[i];
+                if (lostLife(after[i]))
+                    continue;
+                if (events[i].destroyed || events[i].pushed) {
+                    const uint64_t sig =
+                        changeSignature(entry.second.level, after[i], events[i].pushed);
                     if (target && sig != target)
                         continue;
-                    if (target || events.destroyed) {
-                        w.changes.assign(
-                            1, Change{after, pathTo(entry.first, input), events.destroyed, sig});
+                    if (target || events[i].destroyed) {
+                        w.changes.assign(1, Change{after[i], pathTo(entry.first, input),
+                                                   events[i].destroyed, sig});
                         return w;
                     }
                     if (pushes.insert(sig).second)
-                        w.changes.push_back(Change{after, pathTo(entry.first, input), false, sig});
+                        w.changes.push_back(
+                            Change{after[i], pathTo(entry.first, input), false, sig});
                     continue;
                 }
-                // The grid changes seldom within a walk (a block landing): hash it only then.
-                if (std::memcmp(after.level.getCells(), lastGrid.getCells(), gridBytes) != 0) {
-                    lastGrid = after.level;
-                    lastGridHash = gridHash(lastGrid);
-                }
-                if (!seen.insert(stateKey(after, lastGridHash)))
+                if (!seen.insert(keys[i]))
                     continue;
                 nodes.push_back(Node{entry.first, input});
-                next.emplace_back((int)nodes.size() - 1, after);
+                next.emplace_back((int)nodes.size() - 1, after[i]);
             }
         }
         std::swap(current, next);
@@ -286,6 +338,7 @@ Walk walk(const State &start, uint64_t target = 0, size_t budget = kWalkBudget) 
 
 class Search {
   public:
+    explicit Search(Limits &limits) : limits_(limits) {}
     SolveResult run(const State &start) {
         fewest_ = start.level.countDestroyable();
         fewestLevel_ = start.level;
@@ -317,24 +370,47 @@ class Search {
             fewest_ = left;
             fewestLevel_ = s.level;
         }
+        if (limits_.stopped())
+            return false;
         if (++visited_ > kSearchBudget) {
             gaveUp_ = true;
+            limits_.cut();
             return false;
         }
-        Walk w = walk(s);
+        Walk w = walk(s, limits_);
         frames_ += w.frames;
-        gaveUp_ = gaveUp_ || w.cut;
-        // Destroying the first block the ball can reach never hurts: take it.
+        if (w.cut) {
+            gaveUp_ = true;
+            limits_.cut();
+            if (limits_.stopped())
+                return false;
+        }
+        // The walk's changes are kept while the search goes deeper.
+        const size_t held = walkBytes(w);
+        limits_.hold(held);
+        const bool found = tryChanges(s, w);
+        limits_.release(held);
+        return found;
+    }
+
+    bool tryChanges(const State &s, const Walk &w) {
+        // Destroying the first block the ball can reach seldom hurts: take it.
         if (!w.changes.empty() && w.changes.back().destroyed)
             return follow(w.changes.back());
 
         // Only pushes are left to try. The same grid, with the sliding blocks landed, and the
         // same reachable pushes have been tried already when the key repeats.
-        std::vector<uint64_t> key{settledGridHash(s)};
+        std::vector<uint64_t> key;
         for (const Change &c : w.changes)
             key.push_back(c.signature);
-        std::sort(key.begin() + 1, key.end());
-        if (!tried_.insert(key).second)
+        std::sort(key.begin(), key.end());
+        uint64_t h = settledGridHash(s);
+        for (uint64_t k : key)
+            h = mix(h, k);
+        const size_t before = tried_.bytes();
+        const bool fresh = tried_.insert(h);
+        limits_.hold(tried_.bytes() - before);
+        if (!fresh)
             return false;
         for (const Change &c : w.changes)
             if (follow(c))
@@ -351,8 +427,9 @@ class Search {
         return false;
     }
 
+    Limits &limits_;
     Route route_;
-    std::set<std::vector<uint64_t>> tried_;
+    KeySet tried_;
     int fewest_ = 0;
     Level fewestLevel_;
     int visited_ = 0;
@@ -362,6 +439,34 @@ class Search {
 
 } // namespace
 
+Limits::Limits() : Limits(1e12, ~size_t{0}) {}
+
+Limits::Limits(double seconds, size_t bytes, Report report)
+    : began_(std::chrono::steady_clock::now()), bytes_(bytes), report_(std::move(report)) {
+    const auto span = std::chrono::duration<double>(std::min(seconds, 1e9));
+    deadline_ = began_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(span);
+    nextReport_ = began_;
+}
+
+double Limits::seconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
+}
+
+bool Limits::check() {
+    // A frame takes a microsecond or so: look at the clock every few thousand.
+    nextCheck_ = frames_ + 4096;
+    const auto now = std::chrono::steady_clock::now();
+    peak_ = std::max(peak_, held_);
+    if (now >= deadline_)
+        return halt(Stop::kSeconds);
+    if (report_ && now >= nextReport_) {
+        nextReport_ = now + std::chrono::milliseconds(50);
+        if (!report_(frames_, std::chrono::duration<double>(now - began_).count()))
+            return halt(Stop::kCancelled);
+    }
+    return true;
+}
+
 void prepareSolver() {
     // The field's size in the TV mode and the board's cell size, as the game sets them up;
     // nothing is shown.
@@ -369,14 +474,113 @@ void prepareSolver() {
     Board::initialize();
 }
 
+StartGrid startGrid(int nr) {
+    const State s = startOf(nr);
+    StartGrid g;
+    g.width = s.level.getWidth();
+    g.height = s.level.getHeight();
+    g.colour = s.ball.getColor();
+    g.cells.assign(s.level.getCells(), s.level.getCells() + (size_t)g.width * g.height);
+    return g;
+}
+
 SolveResult solveLevel(int nr) {
-    Search search;
-    return search.run(startOf(nr));
+    Limits limits;
+    return solveLevel(nr, limits);
+}
+
+SolveResult solveLevel(int nr, Limits &limits) {
+    Search search(limits);
+    const size_t held = limits.held();
+    SolveResult r = search.run(startOf(nr));
+    limits.release(limits.held() - held); // the search's sets are gone
+    return r;
+}
+
+Exploration exploreLevel(int nr, Limits &limits, bool skullsAsEmpty) {
+    struct Node {
+        int parent;
+        uint16_t input;
+    };
+    struct Entry {
+        int id;
+        uint64_t grid; // gridHash(state.level)
+        State state;
+    };
+    Exploration e;
+    State start = startOf(nr);
+    const int width = start.level.getWidth(), height = start.level.getHeight();
+    if (skullsAsEmpty)
+        for (int x = 0; x < width; x++)
+            for (int y = 0; y < height; y++)
+                if (start.level.getBlock(x, y) == blockcode::kDeadly)
+                    start.level.setBlock(x, y, blockcode::kEmpty);
+    const size_t cells = (size_t)width * height;
+    e.destroyed.assign(cells, false);
+    e.fewestLeft = start.level.countDestroyable();
+    e.coloursHeld = 1u << start.ball.getColor();
+    if (cleared(start)) {
+        e.complete = e.cleared = true;
+        return e;
+    }
+    std::vector<Node> nodes{{-1, 0}};
+    std::vector<Entry> current{{0, gridHash(start.level), start}}, next;
+    KeySet seen;
+    seen.insert(stateKey(start, current[0].grid));
+    Board &b = board();
+    State after;
+    while (!current.empty()) {
+        next.clear();
+        for (const Entry &entry : current) {
+            const size_t live = nodes.capacity() * sizeof(Node) + queueBytes(current) +
+                                queueBytes(next) + seen.bytes() + cells;
+            if (!limits.spend(3, live))
+                return e;
+            for (uint16_t input : kInputs) {
+                b.restorePlay(entry.state);
+                playFrame(b, input);
+                b.savePlay(after);
+                e.framesPlayed++;
+                uint64_t grid = entry.grid;
+                const uint8_t *was = entry.state.level.getCells(), *now = after.level.getCells();
+                if (std::memcmp(was, now, cells) != 0) {
+                    grid = gridHash(after.level);
+                    for (size_t i = 0; i < cells; i++)
+                        if (blockcode::isDestroyable(was[i]) && now[i] == blockcode::kEmpty)
+                            e.destroyed[i] = true;
+                    e.fewestLeft = std::min(e.fewestLeft, after.level.countDestroyable());
+                }
+                if (lostLife(after)) {
+                    e.lostLives = true;
+                    e.clearedLosingLife = e.clearedLosingLife || cleared(after);
+                    continue;
+                }
+                if (cleared(after)) {
+                    e.complete = e.cleared = true;
+                    Route path{input};
+                    for (int id = entry.id; nodes[(size_t)id].parent >= 0;
+                         id = nodes[(size_t)id].parent)
+                        path.push_back(nodes[(size_t)id].input);
+                    std::reverse(path.begin(), path.end());
+                    e.route = path;
+                    return e;
+                }
+                if (!seen.insert(stateKey(after, grid)))
+                    continue;
+                e.coloursHeld |= 1u << after.ball.getColor();
+                nodes.push_back(Node{entry.id, input});
+                next.push_back(Entry{(int)nodes.size() - 1, grid, after});
+            }
+        }
+        std::swap(current, next);
+    }
+    e.complete = true;
+    return e;
 }
 
 bool routeClears(int nr, const Route &route) {
-    static int cachedNr = -1;
-    static State start;
+    thread_local int cachedNr = -1;
+    thread_local State start;
     if (cachedNr != nr) {
         start = startOf(nr);
         cachedNr = nr;
@@ -385,8 +589,7 @@ bool routeClears(int nr, const Route &route) {
     b.restorePlay(start);
     State s;
     for (size_t f = 0; f < route.size() + kFramesAfterRoute; f++) {
-        b.playFrame(f < route.size() ? route[f] : 0);
-        stopEffects();
+        playFrame(b, f < route.size() ? route[f] : 0);
         if (b.ball->isExplosion())
             return false;
         if (b.ball->isZip())
@@ -445,8 +648,7 @@ std::vector<Stage> stagesOf(int nr, const Route &route) {
     int from = 0;
     for (int f = 0; f < (int)route.size(); f++) {
         const Level grid = *b.level;
-        b.playFrame(route[(size_t)f]);
-        const FrameEvents e = takeEvents();
+        const FrameEvents e = playFrame(b, route[(size_t)f]);
         if (!e.destroyed && !e.pushed)
             continue;
         State after;
@@ -462,14 +664,16 @@ std::vector<Stage> stagesOf(int nr, const Route &route) {
 // change of stage UNTIL is made. True when every change comes as the stages say, or all that
 // came did and AFTER (if given) holds the state at the end with K at the stage still to come.
 bool playsLikeTheStages(const std::vector<Stage> &stages, const Route &route, size_t k, int last,
-                        State *after = nullptr, size_t *stage = nullptr, size_t until = 0) {
+                        Limits &limits, State *after = nullptr, size_t *stage = nullptr,
+                        size_t until = 0) {
     Board &b = board();
     b.restorePlay(stages[k].start);
     const int end = last >= 0 ? last : stages.back().to + kFramesAfterRoute;
     for (int f = stages[k].from; f <= end; f++) {
+        if (!limits.spend(1, 0))
+            return false;
         const Level grid = *b.level;
-        b.playFrame(f < (int)route.size() ? route[(size_t)f] : 0);
-        const FrameEvents e = takeEvents();
+        const FrameEvents e = playFrame(b, f < (int)route.size() ? route[(size_t)f] : 0);
         if (b.ball->isExplosion())
             return false;
         if (!e.destroyed && !e.pushed)
@@ -500,14 +704,14 @@ bool playsLikeTheStages(const std::vector<Stage> &stages, const Route &route, si
 // rest of the route as it was, or moved by the same SHIFT, or failing both, any way a walk of
 // BUDGET ball states finds from where the press ends.
 bool stillMakesItsChanges(const std::vector<Stage> &stages, const Route &route,
-                          const Route &shifted, int shift, int first, int last,
+                          const Route &shifted, int shift, int first, int last, Limits &limits,
                           size_t budget = kRecoveryBudget) {
     size_t k = 0;
     while (k + 1 < stages.size() && stages[k].to < first)
         k++;
     State now;
     size_t next = 0;
-    if (!playsLikeTheStages(stages, shifted, k, last, &now, &next))
+    if (!playsLikeTheStages(stages, shifted, k, last, limits, &now, &next))
         return false;
     if (next == stages.size())
         return true;
@@ -519,15 +723,20 @@ bool stillMakesItsChanges(const std::vector<Stage> &stages, const Route &route,
             const int from = f - m;
             rest[(size_t)f] = from >= 0 && from < (int)route.size() ? route[(size_t)from] : 0;
         }
-        if (playsLikeTheStages(stages, rest, k, -1, nullptr, nullptr, next))
+        if (playsLikeTheStages(stages, rest, k, -1, limits, nullptr, nullptr, next))
             return true;
     }
-    return !walk(now, stages[next].signature, budget).changes.empty();
+    return !walk(now, limits, stages[next].signature, budget).changes.empty();
 }
 
 } // namespace
 
 Forgiveness measureForgiveness(int nr, const Route &route, int maxShift) {
+    Limits limits;
+    return measureForgiveness(nr, route, limits, maxShift);
+}
+
+Forgiveness measureForgiveness(int nr, const Route &route, Limits &limits, int maxShift) {
     Forgiveness result;
     const std::vector<Stage> stages = stagesOf(nr, route);
     if (stages.empty())
@@ -541,11 +750,16 @@ Forgiveness measureForgiveness(int nr, const Route &route, int maxShift) {
             const int first = std::max(0, std::min(p.start, p.start + shift));
             const int last = std::max(p.start, p.start + shift) + p.length - 1;
             const Route moved = shifted(route, p, shift);
-            bool ok = stillMakesItsChanges(stages, route, moved, shift, first, last);
+            bool ok = stillMakesItsChanges(stages, route, moved, shift, first, last, limits);
             // One frame off and no way back in a short walk: look as far as the search itself
             // would before calling the press frame-exact.
             if (!ok && (shift == -1 || shift == 1))
-                ok = stillMakesItsChanges(stages, route, moved, shift, first, last, kWalkBudget);
+                ok = stillMakesItsChanges(stages, route, moved, shift, first, last, limits,
+                                          kWalkBudget);
+            if (limits.stopped()) {
+                result.complete = false;
+                return result;
+            }
             result.trials++;
             result.cleared += ok ? 1 : 0;
             if (ok && (shift == -1 || shift == 1))
