@@ -8,8 +8,12 @@
 #include "wii/gamecubepad.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <set>
+#include <sys/mman.h>
 #include <type_traits>
 #include <utility>
 
@@ -109,32 +113,70 @@ uint64_t stateKey(const State &s, uint64_t grid) {
     return h;
 }
 
-// A set of 64-bit keys, open addressing; 0 stands for an empty slot.
+// A set of 64-bit keys, open addressing; 0 stands for an empty slot. The slots are read at
+// random: a large table asks for huge pages, whose fewer address translations the look-ups
+// would otherwise wait for.
 class KeySet {
   public:
-    KeySet() : slots_(1 << 16, 0) {}
+    KeySet() { slots_ = allocate(kFirstSlots); }
+    ~KeySet() { release(); }
+    KeySet(const KeySet &) = delete;
+    KeySet &operator=(const KeySet &) = delete;
+
     bool insert(uint64_t k) {
         if (k == 0)
             k = 1;
-        if ((used_ + 1) * 2 > slots_.size())
+        if ((used_ + 1) * 2 > size_)
             grow();
-        if (!place(slots_, k))
+        if (!place(slots_, size_, k))
             return false;
         used_++;
         return true;
     }
     size_t size() const { return used_; }
-    size_t bytes() const { return slots_.size() * sizeof(uint64_t); }
+    size_t bytes() const { return size_ * sizeof(uint64_t); }
     // Brings K's first slot into the cache ahead of an insert.
-    void prefetch(uint64_t k) const { __builtin_prefetch(&slots_[slot(k == 0 ? 1 : k)]); }
+    void prefetch(uint64_t k) const { __builtin_prefetch(&slots_[slot(k == 0 ? 1 : k, size_)]); }
 
   private:
-    size_t slot(uint64_t k) const {
-        return (size_t)(k * 0x9e3779b97f4a7c15ull) >> 20 & (slots_.size() - 1);
+    static constexpr size_t kFirstSlots = size_t{1} << 16;
+    static constexpr size_t kHugePage = size_t{2} << 20;
+
+    // Zeroed slots: from the heap while small; else mapped whole (zeroed by the system, and
+    // given back when released), on a huge page boundary with huge pages asked for.
+    uint64_t *allocate(size_t slots) {
+        size_ = slots;
+        const size_t bytes = slots * sizeof(uint64_t);
+        if (bytes < kHugePage) {
+            map_ = nullptr;
+            void *p = std::calloc(slots, sizeof(uint64_t));
+            if (!p)
+                throw std::bad_alloc();
+            return static_cast<uint64_t *>(p);
+        }
+        mapped_ = bytes + kHugePage;
+        map_ = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map_ == MAP_FAILED) {
+            map_ = nullptr;
+            throw std::bad_alloc();
+        }
+        const uintptr_t at = ((uintptr_t)map_ + kHugePage - 1) & ~(uintptr_t)(kHugePage - 1);
+#ifdef MADV_HUGEPAGE
+        madvise((void *)at, bytes, MADV_HUGEPAGE);
+#endif
+        return reinterpret_cast<uint64_t *>(at);
     }
-    static bool place(std::vector<uint64_t> &slots, uint64_t k) {
-        size_t mask = slots.size() - 1;
-        for (size_t i = (size_t)(k * 0x9e3779b97f4a7c15ull) >> 20 & mask;; i = (i + 1) & mask) {
+    void release() {
+        if (map_)
+            munmap(map_, mapped_);
+        else
+            std::free(slots_);
+    }
+    static size_t slot(uint64_t k, size_t size) {
+        return (size_t)(k * 0x9e3779b97f4a7c15ull) >> 20 & (size - 1);
+    }
+    static bool place(uint64_t *slots, size_t size, uint64_t k) {
+        for (size_t i = slot(k, size);; i = (i + 1) & (size - 1)) {
             if (slots[i] == k)
                 return false;
             if (slots[i] == 0) {
@@ -144,13 +186,24 @@ class KeySet {
         }
     }
     void grow() {
-        std::vector<uint64_t> bigger(slots_.size() * 2, 0);
-        for (uint64_t k : slots_)
-            if (k)
-                place(bigger, k);
-        slots_.swap(bigger);
+        uint64_t *old = slots_;
+        const size_t oldSize = size_;
+        void *oldMap = map_;
+        const size_t oldMapped = mapped_;
+        slots_ = allocate(oldSize * 2);
+        for (size_t i = 0; i < oldSize; i++)
+            if (old[i])
+                place(slots_, size_, old[i]);
+        if (oldMap)
+            munmap(oldMap, oldMapped);
+        else
+            std::free(old);
     }
-    std::vector<uint64_t> slots_;
+
+    uint64_t *slots_ = nullptr;
+    size_t size_ = 0;
+    void *map_ = nullptr; // the mapping of a large table
+    size_t mapped_ = 0;
     size_t used_ = 0;
 };
 
