@@ -803,19 +803,19 @@ Forgiveness measureForgiveness(int nr, const Route &route, Limits &limits, int m
             const int first = std::max(0, std::min(p.start, p.start + shift));
             const int last = std::max(p.start, p.start + shift) + p.length - 1;
             const Route moved = shifted(route, p, shift);
-            bool ok = stillMakesItsChanges(stages, route, moved, shift, first, last, limits);
-            // One frame off and no way back in a short walk: look as far as the search itself
-            // would before calling the press frame-exact.
-            if (!ok && (shift == -1 || shift == 1))
-                ok = stillMakesItsChanges(stages, route, moved, shift, first, last, limits,
-                                          kWalkBudget);
+            // One frame off: look as far as the search itself would before calling the press
+            // frame-exact (a walk's first states are the shorter walk's, in the same order: the
+            // longer walk alone answers both).
+            const bool nextFrame = shift == -1 || shift == 1;
+            const bool ok = stillMakesItsChanges(stages, route, moved, shift, first, last, limits,
+                                                 nextFrame ? kWalkBudget : kRecoveryBudget);
             if (limits.stopped()) {
                 result.complete = false;
                 return result;
             }
             result.trials++;
             result.cleared += ok ? 1 : 0;
-            if (ok && (shift == -1 || shift == 1))
+            if (ok && nextFrame)
                 nextFrameWorks = true;
         }
         if (!nextFrameWorks) {
