@@ -4,10 +4,11 @@
 # another; with VERDICT=1 also each level's verdict as the editor and --check-level give it (the
 # search and the forgiveness, in a process of its own), its time, the process's peak memory and
 # how many levels are judged within 3 s. Builds nothing.
-# Usage: bench/levels.sh [BUILD_DIR]
+# Usage: [VERDICT=1] [REPORT=1] [LEVELS="0 5 19"] bench/levels.sh [BUILD_DIR]
 set -e
 build=${1:-build}
-levels=$(seq 0 33)
+levels=${LEVELS:-$(seq 0 33)}
+count=$(echo $levels | wc -w)
 ms() { echo $(( ($2 - $1) / 1000000 )); }
 
 if [ "${VERDICT:-0}" = 1 ]; then
@@ -25,19 +26,19 @@ if [ "${VERDICT:-0}" = 1 ]; then
     [ "$kb" -gt "$peak" ] && peak=$kb
   done
   rm -f "$log"
-  echo "verdicts: $within of 34 levels within 3 s; peak memory $((peak / 1024)) MB"
+  echo "verdicts: $within of $count levels within 3 s; peak memory $((peak / 1024)) MB"
 fi
 
 start=$(date +%s%N)
 "$build/tools/levels/levelsolve" $levels
 end=$(date +%s%N)
-echo "levelsolve, 34 levels, search only: $(ms "$start" "$end") ms"
+echo "levelsolve, $count levels, search only: $(ms "$start" "$end") ms"
 
 if [ "${REPORT:-0}" = 1 ]; then
   start=$(date +%s%N)
   "$build/tools/levels/levelsolve" --report $levels
   end=$(date +%s%N)
-  echo "levelsolve --report, 34 levels: $(ms "$start" "$end") ms"
+  echo "levelsolve --report, $count levels: $(ms "$start" "$end") ms"
 fi
 
 start=$(date +%s%N)
