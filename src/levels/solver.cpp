@@ -15,6 +15,7 @@
 #include <set>
 #include <sys/mman.h>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 namespace levels {
@@ -134,7 +135,12 @@ class KeySet {
         return true;
     }
     size_t size() const { return used_; }
-    size_t bytes() const { return size_ * sizeof(uint64_t); }
+    // The bytes it holds, and while it doubles, the old and the new table together: before N
+    // more inserts, the most it may hold.
+    size_t bytes(size_t n = 0) const {
+        const size_t now = size_ * sizeof(uint64_t);
+        return (used_ + n) * 2 > size_ ? now * 3 : now;
+    }
     // Brings K's first slot into the cache ahead of an insert.
     void prefetch(uint64_t k) const { __builtin_prefetch(&slots_[slot(k == 0 ? 1 : k, size_)]); }
 
@@ -295,8 +301,16 @@ size_t walkBytes(const Walk &w) {
 
 // The memory a queue of states holds: its slots, and the blocks of its states' lists (most
 // have none; a few bytes each is the average allowed for).
-template <typename Entry> size_t queueBytes(const std::vector<Entry> &q) {
-    return q.capacity() * sizeof(Entry) + q.size() * 16;
+// Before N more are added: the vector may move to a buffer twice as large, the old one held
+// until the move is done.
+template <typename Entry> size_t queueBytes(const std::vector<Entry> &q, size_t n = 0) {
+    const size_t slots = q.size() + n > q.capacity() ? q.capacity() * 3 : q.capacity();
+    return slots * sizeof(Entry) + q.size() * 16;
+}
+
+// The same for the nodes of a walk's tree.
+template <typename Node> size_t nodeBytes(const std::vector<Node> &v, size_t n) {
+    return (v.size() + n > v.capacity() ? v.capacity() * 3 : v.capacity()) * sizeof(Node);
 }
 
 // Every grid change the ball can bring about from START before the grid changes otherwise, by
@@ -330,9 +344,9 @@ Walk walk(const State &start, Limits &limits, uint64_t target = 0, size_t budget
     while (!current.empty() && nodes.size() < budget) {
         next.clear();
         for (const auto &entry : current) {
-            const size_t live = nodes.capacity() * sizeof(Node) + queueBytes(current) +
-                                queueBytes(next) + seen.bytes() + walkBytes(w) +
-                                pushes.size() * 48 + gridBytes * 2;
+            // What it holds, and may hold once this state's three frames are in.
+            const size_t live = nodeBytes(nodes, 3) + queueBytes(current) + queueBytes(next, 3) +
+                                seen.bytes(3) + walkBytes(w) + pushes.size() * 48 + gridBytes * 2;
             if (!limits.spend(3, live)) {
                 w.cut = true;
                 return w;
@@ -550,15 +564,67 @@ SolveResult solveLevel(int nr, Limits &limits) {
     return r;
 }
 
+namespace {
+
+// A state of play without its grid, which stands in a table of the grids seen: a level's
+// grids are few, its states many.
+struct Compact {
+    int id;        // the node of the walk's tree
+    uint32_t grid; // in the table
+    Ball ball;
+    int showLevelFinish, loadNext, lives, pause, destroyedBlocks, showMenu, old_pad;
+    std::vector<blockmove> moving;
+    std::vector<blockdestroy> destroyed;
+};
+
+Compact compact(int id, uint32_t grid, const State &s) {
+    return Compact{id,         grid,      s.ball,   s.showLevelFinish,
+                   s.loadNext, s.lives,   s.pause,  s.destroyedBlocks,
+                   s.showMenu, s.old_pad, s.moving, s.destroyed};
+}
+
+void expand(const Compact &c, const Level &grid, State &s) {
+    s.level = grid;
+    s.ball = c.ball;
+    s.showLevelFinish = c.showLevelFinish;
+    s.loadNext = c.loadNext;
+    s.lives = c.lives;
+    s.pause = c.pause;
+    s.destroyedBlocks = c.destroyedBlocks;
+    s.showMenu = c.showMenu;
+    s.old_pad = c.old_pad;
+    s.moving = c.moving;
+    s.destroyed = c.destroyed;
+}
+
+// The grids a search has seen, each once, by their hash.
+class Grids {
+  public:
+    uint32_t add(const Level &l, uint64_t hash) {
+        const auto found = index_.find(hash);
+        if (found != index_.end())
+            return found->second;
+        levels_.push_back(l);
+        hashes_.push_back(hash);
+        index_.emplace(hash, (uint32_t)levels_.size() - 1);
+        return (uint32_t)levels_.size() - 1;
+    }
+    const Level &level(uint32_t i) const { return levels_[i]; }
+    uint64_t hash(uint32_t i) const { return hashes_[i]; }
+    size_t bytes() const { return levels_.capacity() * (sizeof(Level) + 48); }
+
+  private:
+    std::vector<Level> levels_;
+    std::vector<uint64_t> hashes_;
+    std::unordered_map<uint64_t, uint32_t> index_;
+};
+
+} // namespace
+
 Exploration exploreLevel(int nr, Limits &limits, bool skullsAsEmpty) {
     struct Node {
         int parent;
         uint16_t input;
-    };
-    struct Entry {
-        int id;
-        uint64_t grid; // gridHash(state.level)
-        State state;
     };
     Exploration e;
     State start = startOf(nr);
@@ -576,28 +642,31 @@ Exploration exploreLevel(int nr, Limits &limits, bool skullsAsEmpty) {
         e.complete = e.cleared = true;
         return e;
     }
+    Grids grids;
+    const uint32_t startGrid = grids.add(start.level, gridHash(start.level));
     std::vector<Node> nodes{{-1, 0}};
-    std::vector<Entry> current{{0, gridHash(start.level), start}}, next;
+    std::vector<Compact> current{compact(0, startGrid, start)}, next;
     KeySet seen;
-    seen.insert(stateKey(start, current[0].grid));
+    seen.insert(stateKey(start, grids.hash(startGrid)));
     Board &b = board();
-    State after;
+    State from, after;
     while (!current.empty()) {
         next.clear();
-        for (const Entry &entry : current) {
-            const size_t live = nodes.capacity() * sizeof(Node) + queueBytes(current) +
-                                queueBytes(next) + seen.bytes() + cells;
+        for (const Compact &entry : current) {
+            const size_t live = nodeBytes(nodes, 3) + queueBytes(current) + queueBytes(next, 3) +
+                                seen.bytes(3) + grids.bytes() + cells;
             if (!limits.spend(3, live))
                 return e;
+            expand(entry, grids.level(entry.grid), from);
             for (uint16_t input : kInputs) {
-                b.restorePlay(entry.state);
+                b.restorePlay(from);
                 playFrame(b, input);
                 b.savePlay(after);
                 e.framesPlayed++;
-                uint64_t grid = entry.grid;
-                const uint8_t *was = entry.state.level.getCells(), *now = after.level.getCells();
+                uint32_t grid = entry.grid;
+                const uint8_t *was = from.level.getCells(), *now = after.level.getCells();
                 if (std::memcmp(was, now, cells) != 0) {
-                    grid = gridHash(after.level);
+                    grid = grids.add(after.level, gridHash(after.level));
                     for (size_t i = 0; i < cells; i++)
                         if (blockcode::isDestroyable(was[i]) && now[i] == blockcode::kEmpty)
                             e.destroyed[i] = true;
@@ -618,11 +687,11 @@ Exploration exploreLevel(int nr, Limits &limits, bool skullsAsEmpty) {
                     e.route = path;
                     return e;
                 }
-                if (!seen.insert(stateKey(after, grid)))
+                if (!seen.insert(stateKey(after, grids.hash(grid))))
                     continue;
                 e.coloursHeld |= 1u << after.ball.getColor();
                 nodes.push_back(Node{entry.id, input});
-                next.push_back(Entry{(int)nodes.size() - 1, grid, after});
+                next.push_back(compact((int)nodes.size() - 1, grid, after));
             }
         }
         std::swap(current, next);

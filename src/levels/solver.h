@@ -38,15 +38,16 @@ class Limits {
     Limits(double seconds, size_t bytes, Report report = {});
 
     // Counts FRAMES more frames played while the search holds LIVE bytes in its growing
-    // structures besides those held(). False once the search must stop.
+    // structures besides those held() (and may hold before it asks again: what a growing table
+    // takes while it moves). False once the search must stop.
     bool spend(long frames, size_t live) {
         frames_ += frames;
         if (stop_ != Stop::kNone)
             return false;
         const size_t now = held_ + live;
-        peak_ = now > peak_ ? now : peak_;
         if (now > bytes_)
-            return halt(Stop::kBytes);
+            return halt(Stop::kBytes); // stopped before it holds them
+        peak_ = now > peak_ ? now : peak_;
         if (frames_ < nextCheck_)
             return true;
         return check();
