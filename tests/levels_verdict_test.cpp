@@ -151,7 +151,22 @@ TEST_F(VerdictTest, RunsOutOfBudgetUndecided) {
             EXPECT_NE(v.line.find(limit.word), std::string::npos) << v.line;
             EXPECT_NE(v.line.find("states searched"), std::string::npos) << v.line;
             EXPECT_EQ(calls > 0, limit.name == std::string("cancel")) << calls;
+            EXPECT_LE(v.peakBytes, limit.budget.bytes);
         }
+}
+
+// A search stopped by its memory budget stops before it holds more: with half the memory the
+// whole proof took, the tables that double on the way must not carry it past the budget.
+TEST_F(VerdictTest, StaysWithinItsMemory) {
+    serve(kCases[1].level, 160);
+    const levels::Verdict whole = levels::judgeLevel(160);
+    ASSERT_EQ(whole.outcome, Outcome::kNotClearable) << whole.line;
+    const Budget budget{30.0, whole.peakBytes / 2};
+    const levels::Verdict v = levels::judgeLevel(160, budget);
+    EXPECT_EQ(v.outcome, Outcome::kUndecided) << v.line;
+    EXPECT_NE(v.line.find("memory ran out"), std::string::npos) << v.line;
+    EXPECT_LE(v.peakBytes, budget.bytes);
+    EXPECT_GT(v.peakBytes, 0u);
 }
 
 // A search that runs its course reports its progress on the way.
