@@ -8,12 +8,16 @@
 #include "wii/gamecubepad.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <set>
 #include <sys/mman.h>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -49,9 +53,10 @@ Level &level() {
 }
 
 Board &board() {
-    thread_local Board *b = [] { // kept to the end of the process, like the game's
-        Board *silent = new Board();
+    thread_local std::unique_ptr<Board> b = [] {
+        std::unique_ptr<Board> silent(new Board());
         silent->silent = true;
+        silent->level = &level(); // a state restored brings its grid
         return silent;
     }();
     return *b;
@@ -515,6 +520,10 @@ Limits::Limits(double seconds, size_t bytes, Report report)
     nextReport_ = began_;
 }
 
+double Limits::secondsLeft() const {
+    return std::chrono::duration<double>(deadline_ - std::chrono::steady_clock::now()).count();
+}
+
 double Limits::seconds() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
 }
@@ -526,6 +535,8 @@ bool Limits::check() {
     peak_ = std::max(peak_, held_);
     if (now >= deadline_)
         return halt(Stop::kSeconds);
+    if (abort_ && abort_->load())
+        return halt(Stop::kCancelled);
     if (report_ && now >= nextReport_) {
         nextReport_ = now + std::chrono::milliseconds(50);
         if (!report_(frames_, std::chrono::duration<double>(now - began_).count()))
@@ -858,12 +869,14 @@ Forgiveness measureForgiveness(int nr, const Route &route, int maxShift) {
     return measureForgiveness(nr, route, limits, maxShift);
 }
 
-Forgiveness measureForgiveness(int nr, const Route &route, Limits &limits, int maxShift) {
-    Forgiveness result;
-    const std::vector<Stage> stages = stagesOf(nr, route);
-    if (stages.empty())
-        return result;
-    for (const Press &p : pressesOf(route)) {
+namespace {
+
+// Measures the presses PRESSES[PART], [PART + PARTS], ... into RESULT.
+void measurePresses(const std::vector<Stage> &stages, const Route &route,
+                    const std::vector<Press> &presses, size_t part, size_t parts, Limits &limits,
+                    int maxShift, Forgiveness &result) {
+    for (size_t i = part; i < presses.size(); i += parts) {
+        const Press &p = presses[i];
         result.presses++;
         bool nextFrameWorks = false;
         for (int shift = -maxShift; shift <= maxShift; shift++) {
@@ -880,7 +893,7 @@ Forgiveness measureForgiveness(int nr, const Route &route, Limits &limits, int m
                                                  nextFrame ? kWalkBudget : kRecoveryBudget);
             if (limits.stopped()) {
                 result.complete = false;
-                return result;
+                return;
             }
             result.trials++;
             result.cleared += ok ? 1 : 0;
@@ -891,6 +904,59 @@ Forgiveness measureForgiveness(int nr, const Route &route, Limits &limits, int m
             result.exactPresses++;
             result.exact.push_back(p);
         }
+    }
+}
+
+} // namespace
+
+Forgiveness measureForgiveness(int nr, const Route &route, Limits &limits, int maxShift) {
+    Forgiveness result;
+    const std::vector<Stage> stages = stagesOf(nr, route);
+    if (stages.empty())
+        return result;
+    const std::vector<Press> presses = pressesOf(route);
+    // The presses are measured each by itself: a second thread, when the system gives one, takes
+    // every other press on a board of its own, with half the memory left. Its limits stop when
+    // these do; these are told its frames, and what stopped it.
+    const size_t share = (limits.bytes() - std::min(limits.bytes(), limits.held())) / 2;
+    Limits second(limits.secondsLeft(), share);
+    std::atomic<bool> stop{false}, done{false};
+    second.watch(&stop);
+    Forgiveness other;
+    std::thread worker;
+    if (presses.size() > 1) {
+        try {
+            worker = std::thread([&] {
+                measurePresses(stages, route, presses, 1, 2, second, maxShift, other);
+                done = true;
+            });
+        } catch (const std::system_error &) {
+        }
+    }
+    const size_t parts = worker.joinable() ? 2 : 1;
+    limits.reserve(parts == 2 ? share : 0);
+    measurePresses(stages, route, presses, 0, parts, limits, maxShift, result);
+    if (parts == 2) {
+        // Waiting for the other half, the caller still hears of the progress and may stop it.
+        while (!done) {
+            if (limits.stopped() || !limits.poll())
+                stop = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        worker.join();
+        limits.reserve(0);
+        limits.addPeak(second.peakBytes());
+        limits.spend(second.frames(), 0);
+        if (second.stopped())
+            limits.stopFor(second.stop());
+        result.presses += other.presses;
+        result.trials += other.trials;
+        result.cleared += other.cleared;
+        result.exactPresses += other.exactPresses;
+        result.exact.insert(result.exact.end(), other.exact.begin(), other.exact.end());
+        std::sort(result.exact.begin(), result.exact.end(),
+                  [](const Press &a, const Press &b) { return a.start < b.start; });
+        result.complete = result.complete && other.complete && !limits.stopped();
     }
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include "game/playrules.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -45,7 +46,7 @@ class Limits {
         if (stop_ != Stop::kNone)
             return false;
         const size_t now = held_ + live;
-        if (now > bytes_)
+        if (now + reserved_ > bytes_)
             return halt(Stop::kBytes); // stopped before it holds them
         peak_ = now > peak_ ? now : peak_;
         if (frames_ < nextCheck_)
@@ -56,6 +57,10 @@ class Limits {
     void hold(size_t bytes) { held_ += bytes; }
     void release(size_t bytes) { held_ -= bytes < held_ ? bytes : held_; }
     size_t held() const { return held_; }
+    // Memory set aside for a search beside this one (on another thread), which reports the most
+    // it held with addPeak(): the peak is then at most the sum.
+    void reserve(size_t bytes) { reserved_ = bytes; }
+    void addPeak(size_t bytes) { peak_ += bytes; }
     // Records that a fixed budget of the search ran out: it goes on, but decides nothing.
     void cut() { cut_ = true; }
     bool wasCut() const { return cut_ || stop_ != Stop::kNone; }
@@ -66,8 +71,16 @@ class Limits {
     size_t bytes() const { return bytes_; }
     // The most bytes held at once, as far as the checks saw.
     size_t peakBytes() const { return peak_; }
-    // Starts a new piece of work that must decide by itself (cut() forgotten; a stop is kept).
-    void forgetCut() { cut_ = false; }
+    double secondsLeft() const;
+    // Looks at the clock, the caller and WATCHED now; false once the search must stop.
+    bool poll() { return stop_ == Stop::kNone && check(); }
+    // Stops the search when *ABORT is set (by another thread's search).
+    void watch(const std::atomic<bool> *abort) { abort_ = abort; }
+    // Stops the search for WHY (another search that counts against these limits stopped).
+    void stopFor(Stop why) {
+        if (stop_ == Stop::kNone)
+            stop_ = why;
+    }
 
   private:
     bool check();
@@ -79,8 +92,9 @@ class Limits {
     std::chrono::steady_clock::time_point began_, deadline_, nextReport_;
     size_t bytes_;
     Report report_;
+    const std::atomic<bool> *abort_ = nullptr;
     long frames_ = 0, nextCheck_ = 0;
-    size_t held_ = 0, peak_ = 0;
+    size_t held_ = 0, reserved_ = 0, peak_ = 0;
     bool cut_ = false;
     Stop stop_ = Stop::kNone;
 };
