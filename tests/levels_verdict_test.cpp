@@ -53,11 +53,12 @@ struct Case {
 
 // clang-format off
 const Case kCases[] = {
-    // Two red blocks on the floor, one to steer to.
-    {"Solvable", room({"....",
-                       "....",
-                       "....",
-                       "0..0"}, 0, 0),
+    // Three red blocks on the floor: the ball falls on the middle one and is steered to each
+    // side in turn.
+    {"Solvable", room({".....",
+                       ".....",
+                       ".....",
+                       "0.0.0"}, 2, 0),
      Outcome::kClearable, {"can be cleared", "presses", "frames", "forgiving"}},
     // The red block at column 5, row 2 sits in a box of walls.
     {"SealedBlock", room({"0..#.",
@@ -112,6 +113,8 @@ TEST_F(VerdictTest, GivesARouteThatClears) {
     ASSERT_EQ(v.outcome, Outcome::kClearable) << v.line;
     EXPECT_TRUE(levels::routeClears(120, v.route));
     EXPECT_EQ(v.presses, (int)levels::pressesOf(v.route).size());
+    // More than one press: the second thread that measures the forgiveness has one to measure.
+    EXPECT_GE(v.presses, 2);
     EXPECT_GE(v.forgiving, 0.0);
     EXPECT_GT(v.statesSearched, 0);
 }
