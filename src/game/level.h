@@ -28,8 +28,10 @@ class Level {
     // never read. Play states are copied in and out many times a frame by the level solver.
     Level(const Level &other) noexcept : levelNr(other.levelNr) { copyGrid(other); }
     Level &operator=(const Level &other) noexcept {
-        levelNr = other.levelNr;
-        copyGrid(other);
+        if (this != &other) {
+            levelNr = other.levelNr;
+            copyGrid(other);
+        }
         return *this;
     }
     void setLevelNr(int nr);
