@@ -116,17 +116,20 @@ int Ball::paint(bool draw) {
     return 0;
 }
 
-void Ball::makeExplode() {
-    rumblePad(padnr, 1);
+void Ball::makeExplode(bool effects) {
+    if (effects)
+        rumblePad(padnr, 1);
     explosionValue = 0;
     exploding = 1;
-    playExplosion();
+    if (effects)
+        playExplosion();
 }
 
-void Ball::makeZip() {
+void Ball::makeZip(bool effects) {
     ziping = 1;
     zipValue = 0;
-    playZip();
+    if (effects)
+        playZip();
 }
 
 int Ball::explosion_paint(bool draw) {

@@ -35,8 +35,9 @@ class Ball {
     // Draws the ball (or its explosion or zip) and moves the animations on by a frame; DRAW
     // false moves them on only. Returns -1 when an explosion has just ended.
     int paint(bool draw = true);
-    void makeExplode();
-    void makeZip();
+    // EFFECTS false: without the sound and the rumble (a silent board's ball).
+    void makeExplode(bool effects = true);
+    void makeZip(bool effects = true);
     // Ends a zip at once (a finished level whose finish is called off).
     void stopZip() {
         ziping = 0;

@@ -188,7 +188,8 @@ void Board::animate(bool draw) {
             restartLevel();
     }
     if (!ball->isZip() && loadNext) {
-        playApplause();
+        if (!silent)
+            playApplause();
         loadNextLevel();
         showLevelFinish = playrules::kBannerAfterLevel;
         loadNext = 0;

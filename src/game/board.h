@@ -131,6 +131,13 @@ class Board {
     static tile_t *badges;
     static int soundOn;
 
+    // What play has done, counted for a watcher of the board: the level solver tells what a
+    // frame did by these, not by the sounds it started.
+    long blocksDestroyedInPlay = 0, blocksPushedInPlay = 0;
+    // A silent board starts no sound effects and no rumble: the level solver's, which may play
+    // beside a game that does. (Its ball never plays an explosion to its end, whose rumble stops.)
+    bool silent = false;
+
     Level *level;
     Ball *ball;
     Menu *mainmenu;

@@ -10,7 +10,9 @@
 #include "wii/gamecubegraphic.h"
 #include "wii/gamecubepad.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -50,7 +52,9 @@ int Board::crashBlockAt(int x, int y, ball_direction direction) {
     int colour = ball->getColor();
 
     if (c == colour + 1 && isDestroyable(c)) {
-        playBlockdestroy();
+        blocksDestroyedInPlay++;
+        if (!silent)
+            playBlockdestroy();
         level->setBlock(cx, cy, kEmpty);
         destroyedBlocks++;
         if (destroyedBlocks > kExtraLifeEvery) {
@@ -61,11 +65,12 @@ int Board::crashBlockAt(int x, int y, ball_direction direction) {
         return 1;
     }
     if (c == kDeadly) {
-        ball->makeExplode();
+        ball->makeExplode(!silent);
         return 0;
     }
     if (isColourBlock(c)) {
-        playColorChange();
+        if (!silent)
+            playColorChange();
         ball->setColor(c - kColourBlockFirst);
         return 1;
     }
@@ -93,17 +98,20 @@ int Board::crashBlockAt(int x, int y, ball_direction direction) {
         if (tx < 0 || ty < 0 || tx >= level->getWidth() || ty >= level->getHeight())
             return 1;
         if (level->getBlock(tx, ty) != kEmpty) {
-            playBalldrop();
+            if (!silent)
+                playBalldrop();
             return 1;
         }
-        playBlockmove();
+        blocksPushedInPlay++;
+        if (!silent)
+            playBlockmove();
         level->setBlock(cx, cy, kEmpty);
         appendTail(movingblocks,
                    new blockmove{c, cx * screen_tile_width, cy * screen_tile_height,
                                  tx * screen_tile_width, ty * screen_tile_height, tx, ty, nullptr});
         return 1;
     }
-    if (c > kSilentWall)
+    if (c > kSilentWall && !silent)
         playBalldrop();
     return 1;
 }
@@ -263,9 +271,21 @@ void Board::setLevel(Level *l) {
 }
 
 int Board::isLevelFinished() const {
-    // Every frame asks: one pass over the cells in the order they are stored.
+    // Every frame asks: one pass over the cells in the order they are stored, eight at a time
+    // (a byte b of a word W is a destroyable block when 0 < b < 10, told for all eight at once:
+    // the "has a byte between" test of the bit-twiddling hacks).
+    static_assert(kDestroyableFirst == 1 && kDestroyableLast == 9, "destroyable is 0 < b < 10");
+    constexpr uint64_t ones = ~uint64_t{0} / 255, lows = ones * 127, highs = ones * 128;
     const uint8_t *cells = level->getCells();
-    for (int i = 0, n = level->getWidth() * level->getHeight(); i < n; i++)
+    const int n = level->getWidth() * level->getHeight();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, cells + i, 8);
+        if ((ones * (127 + 10) - (w & lows)) & ~w & ((w & lows) + ones * (127 - 0)) & highs)
+            return 0;
+    }
+    for (; i < n; i++)
         if (isDestroyable(cells[i]))
             return 0;
     return -1;
@@ -276,7 +296,7 @@ void Board::checkLevelFinish() {
         return;
     if (ball->isZip())
         return;
-    ball->makeZip();
+    ball->makeZip(!silent);
     loadNext = -1;
 }
 

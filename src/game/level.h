@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 typedef struct {
@@ -24,6 +25,16 @@ static_assert(sizeof(level_header) == levelformat::kHeaderBytes + levelformat::k
 class Level {
   public:
     Level();
+    // A copy takes the header and the cells of the header's grid; the rest of the array is
+    // never read. Play states are copied in and out many times a frame by the level solver.
+    Level(const Level &other) noexcept : levelNr(other.levelNr) { copyGrid(other); }
+    Level &operator=(const Level &other) noexcept {
+        if (this != &other) {
+            levelNr = other.levelNr;
+            copyGrid(other);
+        }
+        return *this;
+    }
     void setLevelNr(int nr);
     void initialize();
     int getLevelNr() const { return levelNr; }
@@ -54,6 +65,13 @@ class Level {
   private:
     // The same for a header as read from a file: its words turned to this machine's order.
     static std::string headerProblem(level_header &header);
+    void copyGrid(const Level &other) noexcept {
+        size_t cells = (size_t)other.getWidth() * (size_t)other.getHeight();
+        if (cells > sizeof level.data)
+            cells = sizeof level.data;
+        std::memcpy(&level, &other.level, offsetof(level_header, data) + cells);
+    }
+
     int levelNr;
     level_header level;
 };

@@ -1,6 +1,5 @@
 #include "solver.h"
 
-#include "audio/audio.h"
 #include "game/blockcode.h"
 #include "game/board.h"
 #include "game/level.h"
@@ -9,9 +8,18 @@
 #include "wii/gamecubepad.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <set>
+#include <sys/mman.h>
+#include <system_error>
+#include <thread>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 namespace levels {
@@ -37,13 +45,20 @@ constexpr size_t kWalkBudget = 4000000;
 // few seconds of play around the ball.
 constexpr size_t kRecoveryBudget = 200000;
 
+// The level and the board the solver plays on: one of each per thread, so that searches on two
+// threads, or beside the game's own board, do not meet.
 Level &level() {
-    static Level l;
+    thread_local Level l;
     return l;
 }
 
 Board &board() {
-    static Board *b = new Board(); // kept to the end of the process, like the game's
+    thread_local std::unique_ptr<Board> b = [] {
+        std::unique_ptr<Board> silent(new Board());
+        silent->silent = true;
+        silent->level = &level(); // a state restored brings its grid
+        return silent;
+    }();
     return *b;
 }
 
@@ -79,46 +94,100 @@ uint64_t settledGridHash(const State &s) {
     return gridHash(settled);
 }
 
-uint64_t movesHash(uint64_t h, const State &s) {
-    for (const blockmove &m : s.moving)
-        for (int v : {m.blocknr, m.cur_x, m.cur_y, m.end_x, m.end_y, m.xp, m.yp})
-            h = mix(h, (uint64_t)(uint32_t)v);
-    return h;
+// Two numbers in one word, to hash them in one step.
+uint64_t pair(int a, int b) {
+    return (uint64_t)(uint32_t)a << 32 | (uint32_t)b;
 }
 
 // Everything the frames after S depend on. GRID is gridHash(S.level).
 uint64_t stateKey(const State &s, uint64_t grid) {
     uint64_t h = hashBytes(grid, &s.ball, sizeof s.ball);
-    for (int v : {s.showLevelFinish, s.loadNext, s.lives, s.pause, s.destroyedBlocks, s.showMenu,
-                  s.old_pad})
-        h = mix(h, (uint64_t)(uint32_t)v);
-    h = movesHash(h, s);
-    for (const blockdestroy &d : s.destroyed)
-        for (int v : {d.blocknr, d.x, d.y, d.state})
-            h = mix(h, (uint64_t)(uint32_t)v);
+    h = mix(h, pair(s.showLevelFinish, s.loadNext));
+    h = mix(h, pair(s.lives, s.pause));
+    h = mix(h, pair(s.destroyedBlocks, s.showMenu));
+    h = mix(h, pair(s.old_pad, (int)(s.moving.size() << 16 | s.destroyed.size())));
+    for (const blockmove &m : s.moving) {
+        h = mix(h, pair(m.blocknr, m.cur_x));
+        h = mix(h, pair(m.cur_y, m.end_x));
+        h = mix(h, pair(m.end_y, m.xp));
+        h = mix(h, (uint32_t)m.yp);
+    }
+    for (const blockdestroy &d : s.destroyed) {
+        h = mix(h, pair(d.blocknr, d.x));
+        h = mix(h, pair(d.y, d.state));
+    }
     return h;
 }
 
-// A set of 64-bit keys, open addressing; 0 stands for an empty slot.
+// A set of 64-bit keys, open addressing; 0 stands for an empty slot. The slots are read at
+// random: a large table asks for huge pages, whose fewer address translations the look-ups
+// would otherwise wait for.
 class KeySet {
   public:
-    KeySet() : slots_(1 << 16, 0) {}
+    KeySet() { slots_ = allocate(kFirstSlots); }
+    ~KeySet() { release(); }
+    KeySet(const KeySet &) = delete;
+    KeySet &operator=(const KeySet &) = delete;
+
     bool insert(uint64_t k) {
         if (k == 0)
             k = 1;
-        if ((used_ + 1) * 2 > slots_.size())
+        if ((used_ + 1) * 2 > size_)
             grow();
-        if (!place(slots_, k))
+        if (!place(slots_, size_, k))
             return false;
         used_++;
         return true;
     }
     size_t size() const { return used_; }
+    // The bytes it holds, and while it doubles, the old and the new table together: before N
+    // more inserts, the most it may hold.
+    size_t bytes(size_t n = 0) const {
+        const size_t now = size_ * sizeof(uint64_t);
+        return (used_ + n) * 2 > size_ ? now * 3 : now;
+    }
+    // Brings K's first slot into the cache ahead of an insert.
+    void prefetch(uint64_t k) const { __builtin_prefetch(&slots_[slot(k == 0 ? 1 : k, size_)]); }
 
   private:
-    static bool place(std::vector<uint64_t> &slots, uint64_t k) {
-        size_t mask = slots.size() - 1;
-        for (size_t i = (size_t)(k * 0x9e3779b97f4a7c15ull) >> 20 & mask;; i = (i + 1) & mask) {
+    static constexpr size_t kFirstSlots = size_t{1} << 16;
+    static constexpr size_t kHugePage = size_t{2} << 20;
+
+    // Zeroed slots: from the heap while small; else mapped whole (zeroed by the system, and
+    // given back when released), on a huge page boundary with huge pages asked for.
+    uint64_t *allocate(size_t slots) {
+        size_ = slots;
+        const size_t bytes = slots * sizeof(uint64_t);
+        if (bytes < kHugePage) {
+            map_ = nullptr;
+            void *p = std::calloc(slots, sizeof(uint64_t));
+            if (!p)
+                throw std::bad_alloc();
+            return static_cast<uint64_t *>(p);
+        }
+        mapped_ = bytes + kHugePage;
+        map_ = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map_ == MAP_FAILED) {
+            map_ = nullptr;
+            throw std::bad_alloc();
+        }
+        const uintptr_t at = ((uintptr_t)map_ + kHugePage - 1) & ~(uintptr_t)(kHugePage - 1);
+#ifdef MADV_HUGEPAGE
+        madvise((void *)at, bytes, MADV_HUGEPAGE);
+#endif
+        return reinterpret_cast<uint64_t *>(at);
+    }
+    void release() {
+        if (map_)
+            munmap(map_, mapped_);
+        else
+            std::free(slots_);
+    }
+    static size_t slot(uint64_t k, size_t size) {
+        return (size_t)(k * 0x9e3779b97f4a7c15ull) >> 20 & (size - 1);
+    }
+    static bool place(uint64_t *slots, size_t size, uint64_t k) {
+        for (size_t i = slot(k, size);; i = (i + 1) & (size - 1)) {
             if (slots[i] == k)
                 return false;
             if (slots[i] == 0) {
@@ -128,32 +197,41 @@ class KeySet {
         }
     }
     void grow() {
-        std::vector<uint64_t> bigger(slots_.size() * 2, 0);
-        for (uint64_t k : slots_)
-            if (k)
-                place(bigger, k);
-        slots_.swap(bigger);
+        uint64_t *old = slots_;
+        const size_t oldSize = size_;
+        void *oldMap = map_;
+        const size_t oldMapped = mapped_;
+        slots_ = allocate(oldSize * 2);
+        for (size_t i = 0; i < oldSize; i++)
+            if (old[i])
+                place(slots_, size_, old[i]);
+        if (oldMap)
+            munmap(oldMap, oldMapped);
+        else
+            std::free(old);
     }
-    std::vector<uint64_t> slots_;
+
+    uint64_t *slots_ = nullptr;
+    size_t size_ = 0;
+    void *map_ = nullptr; // the mapping of a large table
+    size_t mapped_ = 0;
     size_t used_ = 0;
 };
 
 // ---------------------------------------------------------------- playing frames
 
-// What a frame did, told by the sounds it started.
+// What a frame did to the grid.
 struct FrameEvents {
     bool destroyed = false;
     bool pushed = false;
 };
 
-FrameEvents takeEvents() {
-    FrameEvents e;
-    for (const play_t *p = played_effects; p; p = p->next) {
-        e.destroyed = e.destroyed || p->effect == &blockdestroy_effect;
-        e.pushed = e.pushed || p->effect == &blockmove_effect;
-    }
-    stopEffects();
-    return e;
+// Plays a frame with INPUT held, and tells what it did by the board's counts (the board is
+// silent: no sound is started for the frame, nor read to know it).
+FrameEvents playFrame(Board &b, int input) {
+    const long destroyed = b.blocksDestroyedInPlay, pushed = b.blocksPushedInPlay;
+    b.playFrame(input);
+    return FrameEvents{b.blocksDestroyedInPlay != destroyed, b.blocksPushedInPlay != pushed};
 }
 
 // The level at the first frame after its banner, as a new game starts it.
@@ -209,15 +287,42 @@ struct Change {
 
 struct Walk {
     std::vector<Change> changes;
-    bool cut = false; // stopped at its budget
+    bool cut = false; // stopped at its budget or by the limits
     long frames = 0;
 };
+
+// Memory a state takes in a queue or a list, its sliding and shrinking blocks counted.
+size_t stateBytes(const State &s) {
+    return sizeof(State) + s.moving.capacity() * sizeof(blockmove) +
+           s.destroyed.capacity() * sizeof(blockdestroy);
+}
+
+size_t walkBytes(const Walk &w) {
+    size_t n = w.changes.capacity() * sizeof(Change);
+    for (const Change &c : w.changes)
+        n += stateBytes(c.state) - sizeof(State) + c.path.capacity() * sizeof(uint16_t);
+    return n;
+}
+
+// The memory a queue of states holds: its slots, and the blocks of its states' lists (most
+// have none; a few bytes each is the average allowed for).
+// Before N more are added: the vector may move to a buffer twice as large, the old one held
+// until the move is done.
+template <typename Entry> size_t queueBytes(const std::vector<Entry> &q, size_t n = 0) {
+    const size_t slots = q.size() + n > q.capacity() ? q.capacity() * 3 : q.capacity();
+    return slots * sizeof(Entry) + q.size() * 16;
+}
+
+// The same for the nodes of a walk's tree.
+template <typename Node> size_t nodeBytes(const std::vector<Node> &v, size_t n) {
+    return (v.size() + n > v.capacity() ? v.capacity() * 3 : v.capacity()) * sizeof(Node);
+}
 
 // Every grid change the ball can bring about from START before the grid changes otherwise, by
 // a breadth-first walk over the states of play with each of the inputs in every frame. Stops
 // at the first destroyed block; a push is kept once, at its earliest frame. With a TARGET
 // signature, looks for that change only and stops there.
-Walk walk(const State &start, uint64_t target = 0, size_t budget = kWalkBudget) {
+Walk walk(const State &start, Limits &limits, uint64_t target = 0, size_t budget = kWalkBudget) {
     struct Node {
         int parent;
         uint16_t input;
@@ -233,7 +338,7 @@ Walk walk(const State &start, uint64_t target = 0, size_t budget = kWalkBudget) 
     Level lastGrid = start.level;
     uint64_t lastGridHash = startGrid;
     Board &b = board();
-    State after;
+    State after[3];
     auto pathTo = [&](int id, uint16_t last) {
         Route path{last};
         for (; nodes[(size_t)id].parent >= 0; id = nodes[(size_t)id].parent)
@@ -244,36 +349,55 @@ Walk walk(const State &start, uint64_t target = 0, size_t budget = kWalkBudget) 
     while (!current.empty() && nodes.size() < budget) {
         next.clear();
         for (const auto &entry : current) {
-            for (uint16_t input : kInputs) {
+            // What it holds, and may hold once this state's three frames are in.
+            const size_t live = nodeBytes(nodes, 3) + queueBytes(current) + queueBytes(next, 3) +
+                                seen.bytes(3) + walkBytes(w) + pushes.size() * 48 + gridBytes * 2;
+            if (!limits.spend(3, live)) {
+                w.cut = true;
+                return w;
+            }
+            // The three frames first, then what they did: the look-ups of their keys in the
+            // set of states seen, which mostly miss the cache, overlap the frames played.
+            FrameEvents events[3];
+            uint64_t keys[3];
+            for (int i = 0; i < 3; i++) {
                 b.restorePlay(entry.second);
-                b.playFrame(input);
-                const FrameEvents events = takeEvents();
-                b.savePlay(after);
+                events[i] = playFrame(b, kInputs[i]);
+                b.savePlay(after[i]);
                 w.frames++;
-                if (lostLife(after))
+                if (lostLife(after[i]) || events[i].destroyed || events[i].pushed)
                     continue;
-                if (events.destroyed || events.pushed) {
-                    const uint64_t sig = changeSignature(entry.second.level, after, events.pushed);
+                // The grid changes seldom within a walk (a block landing): hash it only then.
+                if (std::memcmp(after[i].level.getCells(), lastGrid.getCells(), gridBytes) != 0) {
+                    lastGrid = after[i].level;
+                    lastGridHash = gridHash(lastGrid);
+                }
+                keys[i] = stateKey(after[i], lastGridHash);
+                seen.prefetch(keys[i]);
+            }
+            for (int i = 0; i < 3; i++) {
+                const uint16_t input = kInputs[i];
+                if (lostLife(after[i]))
+                    continue;
+                if (events[i].destroyed || events[i].pushed) {
+                    const uint64_t sig =
+                        changeSignature(entry.second.level, after[i], events[i].pushed);
                     if (target && sig != target)
                         continue;
-                    if (target || events.destroyed) {
-                        w.changes.assign(
-                            1, Change{after, pathTo(entry.first, input), events.destroyed, sig});
+                    if (target || events[i].destroyed) {
+                        w.changes.assign(1, Change{after[i], pathTo(entry.first, input),
+                                                   events[i].destroyed, sig});
                         return w;
                     }
                     if (pushes.insert(sig).second)
-                        w.changes.push_back(Change{after, pathTo(entry.first, input), false, sig});
+                        w.changes.push_back(
+                            Change{after[i], pathTo(entry.first, input), false, sig});
                     continue;
                 }
-                // The grid changes seldom within a walk (a block landing): hash it only then.
-                if (std::memcmp(after.level.getCells(), lastGrid.getCells(), gridBytes) != 0) {
-                    lastGrid = after.level;
-                    lastGridHash = gridHash(lastGrid);
-                }
-                if (!seen.insert(stateKey(after, lastGridHash)))
+                if (!seen.insert(keys[i]))
                     continue;
                 nodes.push_back(Node{entry.first, input});
-                next.emplace_back((int)nodes.size() - 1, after);
+                next.emplace_back((int)nodes.size() - 1, after[i]);
             }
         }
         std::swap(current, next);
@@ -286,6 +410,7 @@ Walk walk(const State &start, uint64_t target = 0, size_t budget = kWalkBudget) 
 
 class Search {
   public:
+    explicit Search(Limits &limits) : limits_(limits) {}
     SolveResult run(const State &start) {
         fewest_ = start.level.countDestroyable();
         fewestLevel_ = start.level;
@@ -317,24 +442,47 @@ class Search {
             fewest_ = left;
             fewestLevel_ = s.level;
         }
+        if (limits_.stopped())
+            return false;
         if (++visited_ > kSearchBudget) {
             gaveUp_ = true;
+            limits_.cut();
             return false;
         }
-        Walk w = walk(s);
+        Walk w = walk(s, limits_);
         frames_ += w.frames;
-        gaveUp_ = gaveUp_ || w.cut;
-        // Destroying the first block the ball can reach never hurts: take it.
+        if (w.cut) {
+            gaveUp_ = true;
+            limits_.cut();
+            if (limits_.stopped())
+                return false;
+        }
+        // The walk's changes are kept while the search goes deeper.
+        const size_t held = walkBytes(w);
+        limits_.hold(held);
+        const bool found = tryChanges(s, w);
+        limits_.release(held);
+        return found;
+    }
+
+    bool tryChanges(const State &s, const Walk &w) {
+        // Destroying the first block the ball can reach seldom hurts: take it.
         if (!w.changes.empty() && w.changes.back().destroyed)
             return follow(w.changes.back());
 
         // Only pushes are left to try. The same grid, with the sliding blocks landed, and the
         // same reachable pushes have been tried already when the key repeats.
-        std::vector<uint64_t> key{settledGridHash(s)};
+        std::vector<uint64_t> key;
         for (const Change &c : w.changes)
             key.push_back(c.signature);
-        std::sort(key.begin() + 1, key.end());
-        if (!tried_.insert(key).second)
+        std::sort(key.begin(), key.end());
+        uint64_t h = settledGridHash(s);
+        for (uint64_t k : key)
+            h = mix(h, k);
+        const size_t before = tried_.bytes();
+        const bool fresh = tried_.insert(h);
+        limits_.hold(tried_.bytes() - before);
+        if (!fresh)
             return false;
         for (const Change &c : w.changes)
             if (follow(c))
@@ -351,8 +499,9 @@ class Search {
         return false;
     }
 
+    Limits &limits_;
     Route route_;
-    std::set<std::vector<uint64_t>> tried_;
+    KeySet tried_;
     int fewest_ = 0;
     Level fewestLevel_;
     int visited_ = 0;
@@ -362,6 +511,40 @@ class Search {
 
 } // namespace
 
+Limits::Limits() : Limits(1e12, ~size_t{0}) {}
+
+Limits::Limits(double seconds, size_t bytes, Report report)
+    : began_(std::chrono::steady_clock::now()), bytes_(bytes), report_(std::move(report)) {
+    const auto span = std::chrono::duration<double>(std::min(seconds, 1e9));
+    deadline_ = began_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(span);
+    nextReport_ = began_;
+}
+
+double Limits::secondsLeft() const {
+    return std::chrono::duration<double>(deadline_ - std::chrono::steady_clock::now()).count();
+}
+
+double Limits::seconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
+}
+
+bool Limits::check() {
+    // A frame takes a microsecond or so: look at the clock every few thousand.
+    nextCheck_ = frames_ + 4096;
+    const auto now = std::chrono::steady_clock::now();
+    peak_ = std::max(peak_, held_);
+    if (now >= deadline_)
+        return halt(Stop::kSeconds);
+    if (abort_ && abort_->load())
+        return halt(Stop::kCancelled);
+    if (report_ && now >= nextReport_) {
+        nextReport_ = now + std::chrono::milliseconds(50);
+        if (!report_(frames_, std::chrono::duration<double>(now - began_).count()))
+            return halt(Stop::kCancelled);
+    }
+    return true;
+}
+
 void prepareSolver() {
     // The field's size in the TV mode and the board's cell size, as the game sets them up;
     // nothing is shown.
@@ -369,14 +552,168 @@ void prepareSolver() {
     Board::initialize();
 }
 
+StartGrid startGrid(int nr) {
+    const State s = startOf(nr);
+    StartGrid g;
+    g.width = s.level.getWidth();
+    g.height = s.level.getHeight();
+    g.colour = s.ball.getColor();
+    g.cells.assign(s.level.getCells(), s.level.getCells() + (size_t)g.width * g.height);
+    return g;
+}
+
 SolveResult solveLevel(int nr) {
-    Search search;
-    return search.run(startOf(nr));
+    Limits limits;
+    return solveLevel(nr, limits);
+}
+
+SolveResult solveLevel(int nr, Limits &limits) {
+    Search search(limits);
+    const size_t held = limits.held();
+    SolveResult r = search.run(startOf(nr));
+    limits.release(limits.held() - held); // the search's sets are gone
+    return r;
+}
+
+namespace {
+
+// A state of play without its grid, which stands in a table of the grids seen: a level's
+// grids are few, its states many.
+struct Compact {
+    int id;        // the node of the walk's tree
+    uint32_t grid; // in the table
+    Ball ball;
+    int showLevelFinish, loadNext, lives, pause, destroyedBlocks, showMenu, old_pad;
+    std::vector<blockmove> moving;
+    std::vector<blockdestroy> destroyed;
+};
+
+Compact compact(int id, uint32_t grid, const State &s) {
+    return Compact{id,         grid,      s.ball,   s.showLevelFinish,
+                   s.loadNext, s.lives,   s.pause,  s.destroyedBlocks,
+                   s.showMenu, s.old_pad, s.moving, s.destroyed};
+}
+
+void expand(const Compact &c, const Level &grid, State &s) {
+    s.level = grid;
+    s.ball = c.ball;
+    s.showLevelFinish = c.showLevelFinish;
+    s.loadNext = c.loadNext;
+    s.lives = c.lives;
+    s.pause = c.pause;
+    s.destroyedBlocks = c.destroyedBlocks;
+    s.showMenu = c.showMenu;
+    s.old_pad = c.old_pad;
+    s.moving = c.moving;
+    s.destroyed = c.destroyed;
+}
+
+// The grids a search has seen, each once, by their hash.
+class Grids {
+  public:
+    uint32_t add(const Level &l, uint64_t hash) {
+        const auto found = index_.find(hash);
+        if (found != index_.end())
+            return found->second;
+        levels_.push_back(l);
+        hashes_.push_back(hash);
+        index_.emplace(hash, (uint32_t)levels_.size() - 1);
+        return (uint32_t)levels_.size() - 1;
+    }
+    const Level &level(uint32_t i) const { return levels_[i]; }
+    uint64_t hash(uint32_t i) const { return hashes_[i]; }
+    size_t bytes() const { return levels_.capacity() * (sizeof(Level) + 48); }
+
+  private:
+    std::vector<Level> levels_;
+    std::vector<uint64_t> hashes_;
+    std::unordered_map<uint64_t, uint32_t> index_;
+};
+
+} // namespace
+
+Exploration exploreLevel(int nr, Limits &limits, bool skullsAsEmpty) {
+    struct Node {
+        int parent;
+        uint16_t input;
+    };
+    Exploration e;
+    State start = startOf(nr);
+    const int width = start.level.getWidth(), height = start.level.getHeight();
+    if (skullsAsEmpty)
+        for (int x = 0; x < width; x++)
+            for (int y = 0; y < height; y++)
+                if (start.level.getBlock(x, y) == blockcode::kDeadly)
+                    start.level.setBlock(x, y, blockcode::kEmpty);
+    const size_t cells = (size_t)width * height;
+    e.destroyed.assign(cells, false);
+    e.fewestLeft = start.level.countDestroyable();
+    e.coloursHeld = 1u << start.ball.getColor();
+    if (cleared(start)) {
+        e.complete = e.cleared = true;
+        return e;
+    }
+    Grids grids;
+    const uint32_t startGrid = grids.add(start.level, gridHash(start.level));
+    std::vector<Node> nodes{{-1, 0}};
+    std::vector<Compact> current{compact(0, startGrid, start)}, next;
+    KeySet seen;
+    seen.insert(stateKey(start, grids.hash(startGrid)));
+    Board &b = board();
+    State from, after;
+    while (!current.empty()) {
+        next.clear();
+        for (const Compact &entry : current) {
+            const size_t live = nodeBytes(nodes, 3) + queueBytes(current) + queueBytes(next, 3) +
+                                seen.bytes(3) + grids.bytes() + cells;
+            if (!limits.spend(3, live))
+                return e;
+            expand(entry, grids.level(entry.grid), from);
+            for (uint16_t input : kInputs) {
+                b.restorePlay(from);
+                playFrame(b, input);
+                b.savePlay(after);
+                e.framesPlayed++;
+                uint32_t grid = entry.grid;
+                const uint8_t *was = from.level.getCells(), *now = after.level.getCells();
+                if (std::memcmp(was, now, cells) != 0) {
+                    grid = grids.add(after.level, gridHash(after.level));
+                    for (size_t i = 0; i < cells; i++)
+                        if (blockcode::isDestroyable(was[i]) && now[i] == blockcode::kEmpty)
+                            e.destroyed[i] = true;
+                    e.fewestLeft = std::min(e.fewestLeft, after.level.countDestroyable());
+                }
+                if (lostLife(after)) {
+                    e.lostLives = true;
+                    e.clearedLosingLife = e.clearedLosingLife || cleared(after);
+                    continue;
+                }
+                if (cleared(after)) {
+                    e.complete = e.cleared = true;
+                    Route path{input};
+                    for (int id = entry.id; nodes[(size_t)id].parent >= 0;
+                         id = nodes[(size_t)id].parent)
+                        path.push_back(nodes[(size_t)id].input);
+                    std::reverse(path.begin(), path.end());
+                    e.route = path;
+                    return e;
+                }
+                if (!seen.insert(stateKey(after, grids.hash(grid))))
+                    continue;
+                e.coloursHeld |= 1u << after.ball.getColor();
+                nodes.push_back(Node{entry.id, input});
+                next.push_back(compact((int)nodes.size() - 1, grid, after));
+            }
+        }
+        std::swap(current, next);
+    }
+    e.complete = true;
+    return e;
 }
 
 bool routeClears(int nr, const Route &route) {
-    static int cachedNr = -1;
-    static State start;
+    thread_local int cachedNr = -1;
+    thread_local State start;
     if (cachedNr != nr) {
         start = startOf(nr);
         cachedNr = nr;
@@ -385,8 +722,7 @@ bool routeClears(int nr, const Route &route) {
     b.restorePlay(start);
     State s;
     for (size_t f = 0; f < route.size() + kFramesAfterRoute; f++) {
-        b.playFrame(f < route.size() ? route[f] : 0);
-        stopEffects();
+        playFrame(b, f < route.size() ? route[f] : 0);
         if (b.ball->isExplosion())
             return false;
         if (b.ball->isZip())
@@ -445,8 +781,7 @@ std::vector<Stage> stagesOf(int nr, const Route &route) {
     int from = 0;
     for (int f = 0; f < (int)route.size(); f++) {
         const Level grid = *b.level;
-        b.playFrame(route[(size_t)f]);
-        const FrameEvents e = takeEvents();
+        const FrameEvents e = playFrame(b, route[(size_t)f]);
         if (!e.destroyed && !e.pushed)
             continue;
         State after;
@@ -462,14 +797,16 @@ std::vector<Stage> stagesOf(int nr, const Route &route) {
 // change of stage UNTIL is made. True when every change comes as the stages say, or all that
 // came did and AFTER (if given) holds the state at the end with K at the stage still to come.
 bool playsLikeTheStages(const std::vector<Stage> &stages, const Route &route, size_t k, int last,
-                        State *after = nullptr, size_t *stage = nullptr, size_t until = 0) {
+                        Limits &limits, State *after = nullptr, size_t *stage = nullptr,
+                        size_t until = 0) {
     Board &b = board();
     b.restorePlay(stages[k].start);
     const int end = last >= 0 ? last : stages.back().to + kFramesAfterRoute;
     for (int f = stages[k].from; f <= end; f++) {
+        if (!limits.spend(1, 0))
+            return false;
         const Level grid = *b.level;
-        b.playFrame(f < (int)route.size() ? route[(size_t)f] : 0);
-        const FrameEvents e = takeEvents();
+        const FrameEvents e = playFrame(b, f < (int)route.size() ? route[(size_t)f] : 0);
         if (b.ball->isExplosion())
             return false;
         if (!e.destroyed && !e.pushed)
@@ -500,14 +837,14 @@ bool playsLikeTheStages(const std::vector<Stage> &stages, const Route &route, si
 // rest of the route as it was, or moved by the same SHIFT, or failing both, any way a walk of
 // BUDGET ball states finds from where the press ends.
 bool stillMakesItsChanges(const std::vector<Stage> &stages, const Route &route,
-                          const Route &shifted, int shift, int first, int last,
+                          const Route &shifted, int shift, int first, int last, Limits &limits,
                           size_t budget = kRecoveryBudget) {
     size_t k = 0;
     while (k + 1 < stages.size() && stages[k].to < first)
         k++;
     State now;
     size_t next = 0;
-    if (!playsLikeTheStages(stages, shifted, k, last, &now, &next))
+    if (!playsLikeTheStages(stages, shifted, k, last, limits, &now, &next))
         return false;
     if (next == stages.size())
         return true;
@@ -519,20 +856,27 @@ bool stillMakesItsChanges(const std::vector<Stage> &stages, const Route &route,
             const int from = f - m;
             rest[(size_t)f] = from >= 0 && from < (int)route.size() ? route[(size_t)from] : 0;
         }
-        if (playsLikeTheStages(stages, rest, k, -1, nullptr, nullptr, next))
+        if (playsLikeTheStages(stages, rest, k, -1, limits, nullptr, nullptr, next))
             return true;
     }
-    return !walk(now, stages[next].signature, budget).changes.empty();
+    return !walk(now, limits, stages[next].signature, budget).changes.empty();
 }
 
 } // namespace
 
 Forgiveness measureForgiveness(int nr, const Route &route, int maxShift) {
-    Forgiveness result;
-    const std::vector<Stage> stages = stagesOf(nr, route);
-    if (stages.empty())
-        return result;
-    for (const Press &p : pressesOf(route)) {
+    Limits limits;
+    return measureForgiveness(nr, route, limits, maxShift);
+}
+
+namespace {
+
+// Measures the presses PRESSES[PART], [PART + PARTS], ... into RESULT.
+void measurePresses(const std::vector<Stage> &stages, const Route &route,
+                    const std::vector<Press> &presses, size_t part, size_t parts, Limits &limits,
+                    int maxShift, Forgiveness &result) {
+    for (size_t i = part; i < presses.size(); i += parts) {
+        const Press &p = presses[i];
         result.presses++;
         bool nextFrameWorks = false;
         for (int shift = -maxShift; shift <= maxShift; shift++) {
@@ -541,20 +885,78 @@ Forgiveness measureForgiveness(int nr, const Route &route, int maxShift) {
             const int first = std::max(0, std::min(p.start, p.start + shift));
             const int last = std::max(p.start, p.start + shift) + p.length - 1;
             const Route moved = shifted(route, p, shift);
-            bool ok = stillMakesItsChanges(stages, route, moved, shift, first, last);
-            // One frame off and no way back in a short walk: look as far as the search itself
-            // would before calling the press frame-exact.
-            if (!ok && (shift == -1 || shift == 1))
-                ok = stillMakesItsChanges(stages, route, moved, shift, first, last, kWalkBudget);
+            // One frame off: look as far as the search itself would before calling the press
+            // frame-exact (a walk's first states are the shorter walk's, in the same order: the
+            // longer walk alone answers both).
+            const bool nextFrame = shift == -1 || shift == 1;
+            const bool ok = stillMakesItsChanges(stages, route, moved, shift, first, last, limits,
+                                                 nextFrame ? kWalkBudget : kRecoveryBudget);
+            if (limits.stopped()) {
+                result.complete = false;
+                return;
+            }
             result.trials++;
             result.cleared += ok ? 1 : 0;
-            if (ok && (shift == -1 || shift == 1))
+            if (ok && nextFrame)
                 nextFrameWorks = true;
         }
         if (!nextFrameWorks) {
             result.exactPresses++;
             result.exact.push_back(p);
         }
+    }
+}
+
+} // namespace
+
+Forgiveness measureForgiveness(int nr, const Route &route, Limits &limits, int maxShift) {
+    Forgiveness result;
+    const std::vector<Stage> stages = stagesOf(nr, route);
+    if (stages.empty())
+        return result;
+    const std::vector<Press> presses = pressesOf(route);
+    // The presses are measured each by itself: a second thread, when the system gives one, takes
+    // every other press on a board of its own, with half the memory left. Its limits stop when
+    // these do; these are told its frames, and what stopped it.
+    const size_t share = (limits.bytes() - std::min(limits.bytes(), limits.held())) / 2;
+    Limits second(limits.secondsLeft(), share);
+    std::atomic<bool> stop{false}, done{false};
+    second.watch(&stop);
+    Forgiveness other;
+    std::thread worker;
+    if (presses.size() > 1) {
+        try {
+            worker = std::thread([&] {
+                measurePresses(stages, route, presses, 1, 2, second, maxShift, other);
+                done = true;
+            });
+        } catch (const std::system_error &) {
+        }
+    }
+    const size_t parts = worker.joinable() ? 2 : 1;
+    limits.reserve(parts == 2 ? share : 0);
+    measurePresses(stages, route, presses, 0, parts, limits, maxShift, result);
+    if (parts == 2) {
+        // Waiting for the other half, the caller still hears of the progress and may stop it.
+        while (!done) {
+            if (limits.stopped() || !limits.poll())
+                stop = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        worker.join();
+        limits.reserve(0);
+        limits.addPeak(second.peakBytes());
+        limits.spend(second.frames(), 0);
+        if (second.stopped())
+            limits.stopFor(second.stop());
+        result.presses += other.presses;
+        result.trials += other.trials;
+        result.cleared += other.cleared;
+        result.exactPresses += other.exactPresses;
+        result.exact.insert(result.exact.end(), other.exact.begin(), other.exact.end());
+        std::sort(result.exact.begin(), result.exact.end(),
+                  [](const Press &a, const Press &b) { return a.start < b.start; });
+        result.complete = result.complete && other.complete && !limits.stopped();
     }
     return result;
 }

@@ -1,5 +1,7 @@
 #include "verdict.h"
 
+#include "game/blockcode.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -17,27 +19,158 @@ std::string format(const char *pattern, ...) {
     return text;
 }
 
+// clang-format off
+const char *const kColourNames[blockcode::kColours] = {
+    "red", "dark blue", "pink", "green", "orange", "purple", "yellow", "cyan", "light blue",
+};
+// clang-format on
+
+const char *whatRanOut(Limits::Stop stop) {
+    switch (stop) {
+    case Limits::Stop::kSeconds:
+        return "the time ran out";
+    case Limits::Stop::kBytes:
+        return "the memory ran out";
+    case Limits::Stop::kCancelled:
+        return "stopped";
+    case Limits::Stop::kSteps:
+    case Limits::Stop::kNone:
+        break;
+    }
+    return "the search's step budget ran out";
+}
+
+// The first destroyable block, in reading order, that PICK chooses.
+template <typename Pick> bool firstBlock(const StartGrid &g, Pick pick, int &bx, int &by) {
+    for (int y = 0; y < g.height; y++)
+        for (int x = 0; x < g.width; x++)
+            if (blockcode::isDestroyable(g.at(x, y)) && pick(x, y)) {
+                bx = x;
+                by = y;
+                return true;
+            }
+    return false;
+}
+
+int colourOf(int block) {
+    return block - blockcode::kDestroyableFirst;
+}
+
+// The answers the grid gives by itself: no block to destroy, or a block of a colour the ball can
+// never have (not its start colour, and no colour block gives it).
+bool judgeByGrid(const StartGrid &g, Verdict &v) {
+    int x, y;
+    if (!firstBlock(
+            g, [](int, int) { return true; }, x, y)) {
+        v.outcome = Outcome::kNotClearable;
+        v.line = "cannot be cleared: it has no destroyable block (the game takes such a level for "
+                 "the end of the levels and starts again at level 0)";
+        return true;
+    }
+    unsigned given = 1u << g.colour;
+    for (uint8_t c : g.cells)
+        if (blockcode::isColourBlock(c))
+            given |= 1u << (c - blockcode::kColourBlockFirst);
+    auto missing = [&](int bx, int by) { return !(given >> colourOf(g.at(bx, by)) & 1); };
+    if (firstBlock(g, missing, x, y)) {
+        v.outcome = Outcome::kNotClearable;
+        v.line = format("cannot be cleared: no ball of %s can be had for the block at column %d, "
+                        "row %d (no colour block gives it)",
+                        kColourNames[colourOf(g.at(x, y))], x, y);
+        return true;
+    }
+    return false;
+}
+
+void clearable(int nr, const Route &route, Limits &limits, Verdict &v) {
+    v.outcome = Outcome::kClearable;
+    v.route = route;
+    const Forgiveness f = measureForgiveness(nr, route, limits);
+    v.presses = (int)pressesOf(route).size();
+    const std::string length = format("a route of %.1f s (%zu frames) with %d presses",
+                                      route.size() / 60.0, route.size(), v.presses);
+    if (f.complete) {
+        v.forgiving = f.share();
+        v.line = format("can be cleared: %s, %.0f%% forgiving", length.c_str(), 100 * f.share());
+    } else {
+        v.line = format("can be cleared: %s (how forgiving it is was not measured: %s)",
+                        length.c_str(), whatRanOut(limits.stop()));
+    }
+}
+
+// Why level NR cannot be cleared, from an exploration that played every reachable state.
+std::string whyNot(int nr, const StartGrid &g, const Exploration &e, Limits &limits) {
+    if (e.clearedLosingLife)
+        return "cannot be cleared: every route loses a life (the last block only goes in the "
+               "frame the ball explodes)";
+    if (e.lostLives) {
+        // Skulls were hit on the way: are they what stands in it?
+        const Exploration without = exploreLevel(nr, limits, true);
+        if (without.cleared)
+            return "cannot be cleared: every route loses a life (each way on passes a skull)";
+    }
+    int x, y;
+    auto neverDestroyed = [&](int bx, int by) {
+        return !e.destroyed[(size_t)(bx * g.height + by)];
+    };
+    if (firstBlock(g, neverDestroyed, x, y)) {
+        const int colour = colourOf(g.at(x, y));
+        if (!(e.coloursHeld >> colour & 1))
+            return format("cannot be cleared: no ball of %s can be had for the block at column %d, "
+                          "row %d",
+                          kColourNames[colour], x, y);
+        return format("cannot be cleared: the block at column %d, row %d can never be reached", x,
+                      y);
+    }
+    return format("cannot be cleared: no order of play destroys every block; at best %d stay",
+                  e.fewestLeft);
+}
+
+Verdict judge(int nr, Limits &limits) {
+    Verdict v;
+    const StartGrid g = startGrid(nr);
+    if (judgeByGrid(g, v))
+        return v;
+
+    // The greedy search finds most ways quickly; when it finds none, that proves nothing.
+    const SolveResult r = solveLevel(nr, limits);
+    if (r.cleared) {
+        clearable(nr, r.route, limits, v);
+        return v;
+    }
+    if (!limits.stopped()) {
+        const Exploration e = exploreLevel(nr, limits);
+        if (e.cleared) {
+            clearable(nr, e.route, limits, v);
+            return v;
+        }
+        if (e.complete) {
+            v.outcome = Outcome::kNotClearable;
+            v.line = whyNot(nr, g, e, limits);
+            return v;
+        }
+    }
+    v.outcome = Outcome::kUndecided;
+    v.stoppedBy = limits.stop();
+    v.line = format("not decided yet: %ld states searched in %.1f s (%s)", limits.frames(),
+                    limits.seconds(), whatRanOut(v.stoppedBy));
+    return v;
+}
+
 } // namespace
 
-Verdict judgeLevel(int nr, const Budget &, const std::function<bool(const Progress &)> &) {
-    Verdict v;
-    const SolveResult r = solveLevel(nr);
-    v.statesSearched = r.framesPlayed;
-    if (r.cleared) {
-        const Forgiveness f = measureForgiveness(nr, r.route);
-        v.outcome = Outcome::kClearable;
-        v.route = r.route;
-        v.line = format("can be cleared: a route of %.1f s with %d presses, %.0f%% forgiving",
-                        r.route.size() / 60.0, f.presses, 100 * f.share());
-    } else if (r.gaveUp) {
-        v.outcome = Outcome::kUndecided;
-        v.line = format("not decided yet: %ld states searched", r.framesPlayed);
-    } else {
-        v.outcome = Outcome::kNotClearable;
-        v.line = format("cannot be cleared: at best %d destroyable block(s) stay, the first at "
-                        "column %d, row %d",
-                        r.fewestLeft, r.firstLeftX, r.firstLeftY);
-    }
+Verdict judgeLevel(int nr, const Budget &budget,
+                   const std::function<bool(const Progress &)> &progress) {
+    Limits::Report report;
+    if (progress)
+        report = [&progress](long frames, double seconds) {
+            return progress(Progress{frames, seconds});
+        };
+    Limits limits(budget.seconds, budget.bytes, report);
+    Verdict v = judge(nr, limits);
+    v.statesSearched = limits.frames();
+    v.seconds = limits.seconds();
+    v.peakBytes = limits.peakBytes();
     return v;
 }
 

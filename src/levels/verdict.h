@@ -12,7 +12,10 @@ namespace levels {
 
 enum class Outcome { kClearable, kNotClearable, kUndecided };
 
-// What the search may spend before it says "not decided yet".
+// What the search may spend before it says "not decided yet": seconds on the steady clock, and
+// bytes of memory in its growing structures (the walks' queues and sets, the states kept while it
+// backtracks). The forgiveness of a route found counts too; when it runs out, the route is given
+// without it.
 struct Budget {
     double seconds = 30.0;
     size_t bytes = size_t{512} << 20;
@@ -29,11 +32,23 @@ struct Verdict {
     // One line: "can be cleared: ...", "cannot be cleared: ..." or "not decided yet: ...".
     std::string line;
     Route route; // when it can be cleared: the route found, from the first frame after the banner
-    long statesSearched = 0;
+    long statesSearched = 0; // frames the searches played
+    // When it can be cleared: the route's presses and the share of them forgiven when moved up to
+    // 3 frames (measureForgiveness), negative when the budget ran out before it was measured.
+    int presses = 0;
+    double forgiving = -1;
+    // When not decided: what ran out.
+    Limits::Stop stoppedBy = Limits::Stop::kNone;
+    double seconds = 0;   // the time the verdict took
+    size_t peakBytes = 0; // the most memory the searches' structures held at once, as estimated
 };
 
-// Judges level NR as the game loads it (prepareSolver first). PROGRESS, if given, is called now
-// and then during the search; when it returns false the search stops, undecided.
+// Judges level NR as the game loads it (prepareSolver first). PROGRESS, if given, is called about
+// every 50 ms during the search; when it returns false the search stops, undecided.
+//
+// A level that cannot be cleared is proven so by playing every state the ball can reach
+// (exploreLevel) or by the grid alone (a colour no colour block gives); the line names the first
+// block in the way, by column and row counted from 0 at the top left as in the level sources.
 Verdict judgeLevel(int nr, const Budget &budget = Budget(),
                    const std::function<bool(const Progress &)> &progress = {});
 

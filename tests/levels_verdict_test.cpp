@@ -1,0 +1,191 @@
+// The verdict on a level: whether it can be cleared, the line that says why, and the budget it
+// is judged within. Each case is a small room at the top left of the field, the rest filler, so
+// that the search's proofs stay quick.
+#include "levels/levelfile.h"
+#include "levels/source.h"
+#include "levels/verdict.h"
+#include "support/hostdir.h"
+#include "support/levelfile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using levels::Budget;
+using levels::Outcome;
+
+// A level whose play is in a room from column 1, row 1: ROWS in the sources' legend
+// (tools/levels/README.md), the ball starting in the room's cell (X, Y), going down.
+levels::Level room(const std::vector<std::string> &rows, int x, int y, int colour = 0) {
+    levels::Level l;
+    for (int cx = 0; cx < levels::kColumns; cx++)
+        for (int cy = 0; cy < levels::kRows; cy++)
+            l.set(cx, cy, levels::kFiller);
+    for (size_t r = 0; r < rows.size(); r++)
+        for (size_t c = 0; c < rows[r].size(); c++)
+            l.set((int)c + 1, (int)r + 1, levels::codeForCell(rows[r][c]));
+    l.startX = (x + 1) * levels::kCellUnits + 2;
+    l.startY = (y + 1) * levels::kCellUnits + 2;
+    l.startColor = colour;
+    return l;
+}
+
+// Serves LEVEL as the player's own level NR from a fresh host folder, for the solver.
+class VerdictTest : public testing::Test {
+  protected:
+    void serve(const levels::Level &level, int nr) {
+        const std::vector<uint8_t> bytes = levels::encodeLevel(level);
+        dir_.write(support::levelPath(nr), std::string(bytes.begin(), bytes.end()));
+        levels::prepareSolver();
+    }
+    support::HostDir dir_;
+};
+
+struct Case {
+    const char *name;
+    levels::Level level;
+    Outcome outcome;
+    std::vector<std::string> words; // in the line
+};
+
+// clang-format off
+const Case kCases[] = {
+    // Three red blocks on the floor: the ball falls on the middle one and is steered to each
+    // side in turn.
+    {"Solvable", room({".....",
+                       ".....",
+                       ".....",
+                       "0.0.0"}, 2, 0),
+     Outcome::kClearable, {"can be cleared", "presses", "frames", "forgiving"}},
+    // The red block at column 5, row 2 sits in a box of walls.
+    {"SealedBlock", room({"0..#.",
+                          "...#0",
+                          "...##"}, 1, 0),
+     Outcome::kNotClearable, {"cannot be cleared", "column 5, row 2", "never be reached"}},
+    // Dark blue: not the start colour, and no colour block gives it. The grid alone tells.
+    {"MissingColour", room({"....",
+                            "...1"}, 0, 0),
+     Outcome::kNotClearable, {"cannot be cleared", "no ball of dark blue", "column 4, row 2"}},
+    // The pink colour block is walled in: pink is never had.
+    {"ColourOutOfReach", room({"....#C",
+                               "....##",
+                               "...2.."}, 0, 0),
+     Outcome::kNotClearable, {"cannot be cleared", "no ball of pink", "column 4, row 3"}},
+    // A row of skulls between the ball and the blocks: only an exploding ball gets below.
+    {"OnlyALostLife", room({"....",
+                            "....",
+                            "XXXX",
+                            "....",
+                            "0..0"}, 1, 0),
+     Outcome::kNotClearable, {"cannot be cleared", "every route loses a life"}},
+    // Nothing to destroy.
+    {"NoBlock", room({"....",
+                      "...."}, 0, 0),
+     Outcome::kNotClearable, {"cannot be cleared", "no destroyable block"}},
+};
+// clang-format on
+
+// Each kind of answer, with the words its line must hold and the exit status of
+// `quenora --check-level`.
+TEST_F(VerdictTest, NamesTheOutcomeAndItsReason) {
+    int nr = 100;
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        serve(c.level, ++nr);
+        const levels::Verdict v = levels::judgeLevel(nr);
+        EXPECT_EQ(v.outcome, c.outcome) << v.line;
+        EXPECT_EQ(levels::exitStatus(v.outcome), c.outcome == Outcome::kClearable      ? 0
+                                                 : c.outcome == Outcome::kNotClearable ? 1
+                                                                                       : 3);
+        for (const std::string &word : c.words)
+            EXPECT_NE(v.line.find(word), std::string::npos) << word << " not in: " << v.line;
+        EXPECT_EQ(v.route.empty(), c.outcome != Outcome::kClearable);
+    }
+}
+
+// The route of a clearable level clears it when played again, and its presses are counted.
+TEST_F(VerdictTest, GivesARouteThatClears) {
+    serve(kCases[0].level, 120);
+    const levels::Verdict v = levels::judgeLevel(120);
+    ASSERT_EQ(v.outcome, Outcome::kClearable) << v.line;
+    EXPECT_TRUE(levels::routeClears(120, v.route));
+    EXPECT_EQ(v.presses, (int)levels::pressesOf(v.route).size());
+    // More than one press: the second thread that measures the forgiveness has one to measure.
+    EXPECT_GE(v.presses, 2);
+    EXPECT_GE(v.forgiving, 0.0);
+    EXPECT_GT(v.statesSearched, 0);
+}
+
+// A budget that runs out, or a caller who stops the search, leaves the level undecided, and the
+// line says which: never "cannot" without a proof.
+TEST_F(VerdictTest, RunsOutOfBudgetUndecided) {
+    // The sealed block needs the whole search to prove; a route needs the search too.
+    struct Limit {
+        const char *name;
+        Budget budget;
+        bool carryOn;
+        const char *word;
+    };
+    // clang-format off
+    const Limit limits[] = {
+        {"time",     {0.0, size_t{512} << 20}, true,  "time ran out"},
+        {"memory",   {30.0, 4096},             true,  "memory ran out"},
+        {"cancel",   {30.0, size_t{512} << 20}, false, "stopped"},
+    };
+    // clang-format on
+    int nr = 130;
+    for (const Case &c : {kCases[0], kCases[1]})
+        for (const Limit &limit : limits) {
+            SCOPED_TRACE(std::string(c.name) + ", " + limit.name);
+            serve(c.level, ++nr);
+            int calls = 0;
+            const levels::Verdict v =
+                levels::judgeLevel(nr, limit.budget, [&](const levels::Progress &p) {
+                    calls++;
+                    EXPECT_GE(p.seconds, 0.0);
+                    return limit.carryOn;
+                });
+            EXPECT_EQ(v.outcome, Outcome::kUndecided) << v.line;
+            EXPECT_EQ(levels::exitStatus(v.outcome), 3);
+            EXPECT_NE(v.line.find("not decided yet"), std::string::npos) << v.line;
+            EXPECT_NE(v.line.find(limit.word), std::string::npos) << v.line;
+            EXPECT_NE(v.line.find("states searched"), std::string::npos) << v.line;
+            EXPECT_EQ(calls > 0, limit.name == std::string("cancel")) << calls;
+            EXPECT_LE(v.peakBytes, limit.budget.bytes);
+        }
+}
+
+// A search stopped by its memory budget stops before it holds more: with half the memory the
+// whole proof took, the tables that double on the way must not carry it past the budget.
+TEST_F(VerdictTest, StaysWithinItsMemory) {
+    serve(kCases[1].level, 160);
+    const levels::Verdict whole = levels::judgeLevel(160);
+    ASSERT_EQ(whole.outcome, Outcome::kNotClearable) << whole.line;
+    const Budget budget{30.0, whole.peakBytes / 2};
+    const levels::Verdict v = levels::judgeLevel(160, budget);
+    EXPECT_EQ(v.outcome, Outcome::kUndecided) << v.line;
+    EXPECT_NE(v.line.find("memory ran out"), std::string::npos) << v.line;
+    EXPECT_LE(v.peakBytes, budget.bytes);
+    EXPECT_GT(v.peakBytes, 0u);
+}
+
+// A search that runs its course reports its progress on the way.
+TEST_F(VerdictTest, ReportsProgress) {
+    serve(kCases[1].level, 150);
+    long lastStates = -1;
+    int calls = 0;
+    const levels::Verdict v = levels::judgeLevel(150, Budget(), [&](const levels::Progress &p) {
+        EXPECT_GE(p.statesSearched, lastStates);
+        lastStates = p.statesSearched;
+        calls++;
+        return true;
+    });
+    EXPECT_EQ(v.outcome, Outcome::kNotClearable) << v.line;
+    EXPECT_GE(calls, 1);
+    EXPECT_GE(v.statesSearched, lastStates);
+}
+
+} // namespace
