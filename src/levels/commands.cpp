@@ -2,11 +2,22 @@
 
 #include "verdict.h"
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace levels {
 
 int checkCommand(int nr, std::string &line) {
     prepareSolver();
-    const Verdict verdict = judgeLevel(nr);
+    // On a terminal, how far the search has got, on one line that the verdict replaces.
+    const bool showProgress = isatty(STDERR_FILENO) == 1;
+    const Verdict verdict = judgeLevel(nr, Budget(), [&](const Progress &p) {
+        if (showProgress && p.seconds >= 1)
+            std::fprintf(stderr, "\rsearching: %ld states in %.0f s ", p.statesSearched, p.seconds);
+        return true;
+    });
+    if (showProgress && verdict.seconds >= 1)
+        std::fprintf(stderr, "\r%*s\r", 40, "");
     line = verdict.line;
     return exitStatus(verdict.outcome);
 }

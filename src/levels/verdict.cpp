@@ -87,8 +87,9 @@ void clearable(int nr, const Route &route, Limits &limits, Verdict &v) {
     v.route = route;
     const Forgiveness f = measureForgiveness(nr, route, limits);
     v.presses = (int)pressesOf(route).size();
-    const std::string length = format("a route of %.1f s (%zu frames) with %d presses",
-                                      route.size() / 60.0, route.size(), v.presses);
+    const std::string length =
+        format("a route of %.1f s (%zu frames) with %d %s", route.size() / 60.0, route.size(),
+               v.presses, v.presses == 1 ? "press" : "presses");
     if (f.complete) {
         v.forgiving = f.share();
         v.line = format("can be cleared: %s, %.0f%% forgiving", length.c_str(), 100 * f.share());
