@@ -47,6 +47,10 @@ void Board::initialize() {
     blocks = load_tiles("resources/blocks.png", blockcode::kTiles, 16, 16, 0, 0);
     font = new Font("resources/beastwars.png", 64, 48, rgb_color_t{255, 255, 255, 128}, 0);
     smallfont = new Font("resources/helmet.png", 48, 32, rgb_color_t{255, 255, 255, 128}, 1);
+    useVideoMode();
+}
+
+void Board::useVideoMode() {
     screen_tile_height =
         VIDEO_GetCurrentTvMode() == VI_NTSC ? screencell::kHeightNtsc : screencell::kHeightOther;
     screen_tile_width = screencell::kWidth;

@@ -70,6 +70,9 @@ class Board {
     Board &operator=(const Board &) = delete;
 
     static void initialize();
+    // The cell of the video mode in use (screen_tile_width, screen_tile_height); initialize
+    // sets it too.
+    static void useVideoMode();
     static Font *getFont() { return font; }
     static Font *getSmallFont() { return smallfont; }
 

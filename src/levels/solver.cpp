@@ -549,7 +549,12 @@ void prepareSolver() {
     // The field's size in the TV mode and the board's cell size, as the game sets them up;
     // nothing is shown.
     vmode = &TVNtsc480IntDf;
-    Board::initialize();
+    // The pictures and the controllers once: they stay loaded for the process, as the game's.
+    static bool loaded = false;
+    if (!loaded)
+        Board::initialize();
+    loaded = true;
+    Board::useVideoMode();
 }
 
 StartGrid startGrid(int nr) {
