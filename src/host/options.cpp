@@ -87,7 +87,8 @@ constexpr HostOptionInfo hostOptionTable[] = {
     {"--tv",             nullptr, "ntsc|pal|mpal", into<&O::tv>,          choice(kTvModes, "ntsc, pal or mpal"),
                           "TV mode the console reports (default ntsc)"},
     {"--level",          nullptr, "N",             into<&O::level>,       number(0, 1000000, "a level number from 0 to 1000000"),
-                          "start at level N (above 33: a level file under --host-dir)"},
+                          "start at level N (above 33: a level file under --host-dir\n"
+                          "or the data folder's levels/)"},
     {"--play-code",      nullptr, "CODE",          into<&O::playCode>,    fileName(),
                           "play the level of a level code, as level 34 or --level N"},
     {"--level-code",     nullptr, "FILE",          into<&O::levelCode>,   fileName(),
