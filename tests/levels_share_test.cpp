@@ -35,22 +35,7 @@ std::string deflated(const std::vector<uint8_t> &bytes) {
 
 // The code of raw deflated bytes, whatever they hold.
 std::string codeOfDeflated(const std::string &z) {
-    // encodeShareCode deflates itself; base64url alone is what is wanted here, so undo nothing:
-    // build it from the same alphabet.
-    static const char letters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string text = levels::kShareCodePrefix;
-    uint32_t bits = 0;
-    int count = 0;
-    for (unsigned char c : z) {
-        bits = bits << 8 | c;
-        count += 8;
-        while (count >= 6)
-            text += letters[bits >> (count -= 6) & 63];
-    }
-    if (count)
-        text += letters[bits << (6 - count) & 63];
-    return text;
+    return levels::kShareCodePrefix + levels::toBase64Url(std::vector<uint8_t>(z.begin(), z.end()));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "sharecode.h"
 
-#include "game/levelformat.h"
+#include "levelfile.h"
 
 #include <zlib.h>
 
@@ -10,9 +10,7 @@ namespace {
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
-// The largest level file: the header, the most cells a header may give, and a few trailing
-// bytes. Nothing inflates beyond it.
-constexpr size_t kMaxFileBytes = levelformat::kHeaderBytes + levelformat::kMaxCells + 16;
+} // namespace
 
 std::string toBase64Url(const std::vector<uint8_t> &bytes) {
     std::string text;
@@ -30,6 +28,8 @@ std::string toBase64Url(const std::vector<uint8_t> &bytes) {
         text += kAlphabet[bits << (6 - count) & 63];
     return text;
 }
+
+namespace {
 
 int valueOf(char c) {
     if (c >= 'A' && c <= 'Z')
@@ -101,7 +101,8 @@ bool decodeShareCode(const std::string &code, std::vector<uint8_t> &file, std::s
     if (!fromBase64Url(text, prefix, deflated, why))
         return fail(why);
 
-    // Inflate into a buffer one byte larger than the largest level: filling it means too much.
+    // Inflate into a buffer one byte larger than the largest level file: filling it means too
+    // much, so nothing inflates beyond it.
     std::vector<uint8_t> out(kMaxFileBytes + 1);
     z_stream z{};
     if (inflateInit(&z) != Z_OK)

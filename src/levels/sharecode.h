@@ -15,6 +15,9 @@ constexpr char kShareCodePrefix[] = "Q1-";
 // The longest code decoded: more than any level file deflates to, with room to spare.
 constexpr size_t kMaxShareCodeLength = 4096;
 
+// BYTES in base64url, without padding: the letters of a code after its prefix.
+std::string toBase64Url(const std::vector<uint8_t> &bytes);
+
 // The code of a level file's bytes.
 std::string encodeShareCode(const std::vector<uint8_t> &file);
 
