@@ -34,6 +34,9 @@ constexpr OptionRead flag(long fixed) {
 constexpr OptionRead fileName() {
     return {OptionKind::FileName, 0, 0, 0, nullptr, 0, "a file name"};
 }
+constexpr OptionRead maybeText(long fixed) {
+    return {OptionKind::MaybeText, fixed, 0, 0, nullptr, 0, "nothing or a word"};
+}
 constexpr OptionRead folder() {
     return {OptionKind::Folder, 0, 0, 0, nullptr, 0, "a folder"};
 }
@@ -59,6 +62,12 @@ template <auto M> void into(HostOptions &o, const OptionValue &v) {
         field.emplace_back(v.number, v.text);
     else
         field = static_cast<Field>(v.number);
+}
+
+// --edit: the editor, on what its value names.
+void intoEdit(HostOptions &o, const OptionValue &v) {
+    o.edit = true;
+    o.editWhat = v.text;
 }
 
 // The rows name the fields of HostOptions as O::field.
@@ -96,6 +105,9 @@ constexpr HostOptionInfo hostOptionTable[] = {
     {"--check-level",    nullptr, "FILE",          into<&O::checkLevel>,  fileName(),
                           "print whether a level file can be cleared and exit:\n"
                           "0 it can, 1 it cannot, 3 not decided, 2 not a level"},
+    {"--edit",           nullptr, "[N|FILE]",      intoEdit,              maybeText(1),
+                          "open the level editor: a new level, level N\n"
+                          "(a built-in one as a copy) or a level file"},
     {"--host-dir",       nullptr, "DIR",           into<&O::hostDir>,     folder(),
                           "folder for files not built in (default: current folder)"},
     {"--card-dir",       nullptr, "DIR",           into<&O::cardDir>,     folder(),
@@ -208,6 +220,10 @@ static bool readValue(const OptionRead &r, const std::string &word, OptionValue 
     case OptionKind::Folder:
         v.text = word;
         return !word.empty();
+    case OptionKind::MaybeText:
+        v.number = r.fixed;
+        v.text = word;
+        return true;
     case OptionKind::Number:
         return text::parseInt(word, r.lo, r.hi, v.number);
     case OptionKind::Choice:
@@ -258,7 +274,11 @@ int parseHostOptions(int argc, char **argv, HostOptions &o, std::string &out, st
             out = "quenora " QUENORA_VERSION "\n";
             return 0;
         }
-        if (opt->arg && !hasInline) {
+        if (opt->read.kind == OptionKind::MaybeText && !hasInline) {
+            // Its value is the next word, unless that is another option or there is none.
+            if (i + 1 < argc && argv[i + 1][0] != '-')
+                word = argv[++i];
+        } else if (opt->arg && !hasInline) {
             // The next option is not this one's value: "--input --trace t.json" lacks a
             // script. A value that starts with "--" is written "--input=--name".
             if (i + 1 >= argc || std::string(argv[i + 1]).rfind("--", 0) == 0) {

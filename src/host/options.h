@@ -33,6 +33,8 @@ struct HostOptions {
     std::string checkLevel; // --check-level FILE: print the solver's verdict and exit
     std::string levelCode;  // --level-code FILE: print the file's level code and exit
     std::string playCode;   // --play-code CODE: play the code's level (as --level, from 34)
+    bool edit = false;      // --edit [N|FILE]: the level editor instead of the game
+    std::string editWhat;   // ... on level N or FILE; empty: a new level
 };
 
 // The level a player's own levels start at: the first after the built-in ones.
@@ -56,6 +58,7 @@ enum class OptionKind {
     Number,    // a whole number from lo to hi
     Choice,    // one of the words of its choices
     FrameFile, // FRAME:FILE, the frame a whole number from lo to hi and the file not empty
+    MaybeText, // the next word when it is not an option, else nothing
 };
 
 // A word a Choice accepts, and the number it stands for.

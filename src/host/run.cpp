@@ -447,6 +447,58 @@ void HOST_StartHeadlessForTest(int tv_mode) {
     kitStart();
 }
 
+bool HOST_Editing(std::string &what) {
+    what = run().opts.editWhat;
+    return run().opts.edit;
+}
+
+bool HOST_SaveLevel(const std::vector<uint8_t> &file, const std::string &path, std::string &where,
+                    int &number, std::string &error) {
+    number = -1;
+    where = path;
+    const std::string dir = hostfile::dataDir();
+    const bool inData = path.empty() || (!dir.empty() && path.rfind(dir + "/levels/", 0) == 0);
+    if (inData && dir.empty()) {
+        error = "there is no data folder (neither XDG_DATA_HOME nor HOME is set)";
+        return false;
+    }
+    if (inData && !hostfile::makeDirs(dir + "/levels")) {
+        error = "cannot make " + hostfile::printable(dir) + "/levels: " + std::strerror(errno);
+        return false;
+    }
+    if (where.empty()) {
+        // The next number neither folder has a level for.
+        for (number = kFirstPlayerLevel;; number++) {
+            const std::string name = "levels/level" + std::to_string(number);
+            if (access((dir + "/" + name).c_str(), F_OK) != 0 &&
+                access((run().opts.hostDir + "/" + name).c_str(), F_OK) != 0)
+                break;
+        }
+        where = dir + "/levels/level" + std::to_string(number);
+    }
+    if (!hostfile::replaceFile(where, file.data(), file.size())) {
+        error = "cannot write " + hostfile::printable(where) + ": " + std::strerror(errno);
+        return false;
+    }
+    // A front end that keeps the data folder elsewhere (a browser's storage) stores it now.
+    if (run().frontEndOpen)
+        run().frontEnd->cardStored();
+    return true;
+}
+
+std::string HOST_DataFolder(void) {
+    return hostfile::dataDir();
+}
+
+bool HOST_ReadFile(const std::string &path, size_t limit, std::vector<uint8_t> &data,
+                   std::string &error) {
+    std::string bytes;
+    if (!hostfile::readRegular(path, limit, bytes, error))
+        return false;
+    data.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
 int HOST_LevelShown(void) {
     return run().levelShown;
 }

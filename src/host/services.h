@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The level to start on (--level N), or 0.
 int HOST_StartLevel(void);
@@ -61,3 +62,18 @@ bool HOST_BeginWatch(const std::string &route, long first);
 // it (START, the Escape key).
 bool HOST_Watching(void);
 void HOST_EndWatch(void);
+
+// The level editor (--edit): whether the run is one, and what it opens ("" a new level, a
+// level number, or a file's name).
+bool HOST_Editing(std::string &what);
+// Keeps a level the editor made: as the file PATH when it is not empty, else as the next free
+// levels/levelN (N from 34) of the data folder, written aside and then put in place. True with
+// the file's name in WHERE and its number in NUMBER (or -1 for a named file); false with the
+// reason in ERROR, the old file then untouched.
+bool HOST_SaveLevel(const std::vector<uint8_t> &file, const std::string &path, std::string &where,
+                    int &number, std::string &error);
+// The game's data folder ($XDG_DATA_HOME/quenora, ~/.local/share/quenora); "" without one.
+std::string HOST_DataFolder(void);
+// Reads a level file named on the command line (at most LIMIT bytes); false with the reason.
+bool HOST_ReadFile(const std::string &path, size_t limit, std::vector<uint8_t> &data,
+                   std::string &error);

@@ -100,6 +100,9 @@ void __crtmain(void) {
     SYS_PreMain();
     // A closed window leaves the way the home button does.
     HOST_SetLeave(game_exit);
+    std::string what;
+    if (HOST_Editing(what))
+        main_editor(0, nullptr);
     main_game(0, nullptr);
 }
 
@@ -126,7 +129,17 @@ void game_shutdown(void) {
     (void)level;
 }
 
+static void (*beforeExit)(void) = nullptr;
+
+void game_setBeforeExit(void (*hook)(void)) {
+    beforeExit = hook;
+}
+
 void game_exit(void) {
+    if (void (*hook)(void) = beforeExit) {
+        beforeExit = nullptr;
+        hook();
+    }
     game_shutdown();
     s32 fd = IOS_Open(STM_IMMEDIATE_DEVICE, 0);
     IOS_Ioctl(fd, IOCTL_STM_HOTRESET, nullptr, 0, nullptr, 0);

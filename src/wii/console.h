@@ -51,3 +51,8 @@ void game_endWatch(void);
 
 // The game's entry, called by __crtmain; it never returns.
 int main_game(int argc, char **argv);
+// Called once when the program leaves (game_exit), before anything shuts down.
+void game_setBeforeExit(void (*hook)(void));
+
+// The level editor's entry, called by __crtmain instead when the run edits a level (--edit).
+int main_editor(int argc, char **argv);
