@@ -108,15 +108,19 @@ TEST_P(InputScriptBadLine, NamesTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     InputScript, InputScriptBadLine,
-    testing::Values(BadLine{"CountMissing", "A"}, BadLine{"ButtonsMissing", "3"},
-                    BadLine{"SwappedFields", "A 3"}, BadLine{"ZeroCount", "0 A"},
-                    BadLine{"NegativeCount", "-2 A"}, BadLine{"CountWithLetters", "3x A"},
-                    BadLine{"CountTooBig", "99999999999999999999 A"},
-                    BadLine{"LowerCaseName", "3 a"}, BadLine{"UnknownName", "3 HOME"},
-                    BadLine{"TrailingPlus", "3 A+"}, BadLine{"LeadingPlus", "3 +A"},
-                    BadLine{"DoublePlus", "3 A++B"}, BadLine{"DashWithName", "3 -+A"},
-                    BadLine{"SpaceInList", "3 A + B"}, BadLine{"ThirdField", "3 A B"},
-                    BadLine{"LongerThanAnyScriptNeeds", longLine.c_str()}),
+    testing::Values(
+        BadLine{"CountMissing", "A"}, BadLine{"ButtonsMissing", "3"},
+        BadLine{"SwappedFields", "A 3"}, BadLine{"ZeroCount", "0 A"},
+        BadLine{"NegativeCount", "-2 A"}, BadLine{"CountWithLetters", "3x A"},
+        BadLine{"CountTooBig", "99999999999999999999 A"}, BadLine{"LowerCaseName", "3 a"},
+        BadLine{"UnknownName", "3 HOME"}, BadLine{"TrailingPlus", "3 A+"},
+        BadLine{"LeadingPlus", "3 +A"}, BadLine{"DoublePlus", "3 A++B"},
+        BadLine{"DashWithName", "3 -+A"}, BadLine{"SpaceInList", "3 A + B"},
+        BadLine{"ThirdField", "3 A B"}, BadLine{"LongerThanAnyScriptNeeds", longLine.c_str()},
+        BadLine{"MouseWithoutComma", "3 A @12"}, BadLine{"MouseNotANumber", "3 A @x,1"},
+        BadLine{"MouseBeyondAnyPicture", "3 A @5000,1"}, BadLine{"MouseTwice", "3 A @1,2 @3,4"},
+        BadLine{"MouseAfterTyping", "3 A 'x @1,2"}, BadLine{"CtrlWithoutLetter", "3 A '^1"},
+        BadLine{"EscapeCutShort", "3 A 'a\\4"}, BadLine{"EscapeNotHex", "3 A '\\zz"}),
     [](const testing::TestParamInfo<BadLine> &i) { return std::string(i.param.name); });
 
 // A quoted piece of a bad line shows the bytes a terminal would act on as escapes.
@@ -143,6 +147,58 @@ TEST(InputScript, LoadRefusesWhatIsNotAFile) {
     }
 }
 
+// The level editor's mouse and keyboard: the mouse stays where a line put it until another
+// moves it; typed text comes at the first frame of its line only, Ctrl+letter as its control code.
+TEST(InputScript, MouseStaysAndTypingComesOnce) {
+    InputScript s;
+    std::string error;
+    ASSERT_TRUE(s.parse("2 -\n"
+                        "3 MOUSE1 @100,200 '0^Z\\23\n"
+                        "2 -\n"
+                        "1 MOUSE2 @-\n"
+                        "1 - @7,8\n",
+                        error))
+        << error;
+    struct Frame {
+        long frame;
+        int x, y;
+        const char *typed;
+        uint32_t wpad;
+    };
+    const Frame frames[] = {
+        {1, -1, -1, "", 0},
+        {3, 100, 200, "0\x1a#", kPointerLeft},
+        {4, 100, 200, "", kPointerLeft},
+        {6, 100, 200, "", 0},
+        {8, -1, -1, "", kPointerRight},
+        {9, 7, 8, "", 0},
+        {12, 7, 8, "", 0}, // after the script: where it was left, nothing typed
+    };
+    for (const Frame &f : frames) {
+        int x, y;
+        s.pointerAt(f.frame, x, y);
+        EXPECT_EQ(x, f.x) << "frame " << f.frame;
+        EXPECT_EQ(y, f.y) << "frame " << f.frame;
+        EXPECT_EQ(s.typedAt(f.frame), f.typed) << "frame " << f.frame;
+        uint16_t pad;
+        uint32_t wpad;
+        s.buttonsAt(f.frame, pad, wpad);
+        EXPECT_EQ(wpad, f.wpad) << "frame " << f.frame;
+    }
+}
+
+// Every byte typed is written so that it reads back the same.
+TEST(InputScript, TypedTextReadsBackAsWritten) {
+    std::string all;
+    for (int c = 1; c < 256; c++)
+        all += (char)c;
+    const std::string field = typedField(all);
+    EXPECT_EQ(field.find_first_of(" #\t\n"), std::string::npos) << field;
+    std::string back;
+    ASSERT_TRUE(parseTypedField(field, back));
+    EXPECT_EQ(back, all);
+}
+
 TEST(InputScript, RecorderWritesAScriptThatReadsBack) {
     InputRecorder rec;
     const uint16_t pads[] = {0, 0, 0x0100, 0x0100, 0x0100, 0, 0x0011};
@@ -160,6 +216,30 @@ TEST(InputScript, RecorderWritesAScriptThatReadsBack) {
         s.buttonsAt(i + 1, pad, wpad);
         EXPECT_EQ(pad, pads[i]);
         EXPECT_EQ(wpad, wpads[i]);
+    }
+}
+
+// A recording of the editor keeps where the mouse was, its buttons, and what was typed.
+TEST(InputScript, RecorderKeepsTheMouseAndTyping) {
+    InputRecorder rec;
+    rec.add(0, 0);
+    rec.add(0, 0, 10, 20);
+    rec.add(0, kPointerLeft, 10, 20, "a");
+    rec.add(0, kPointerLeft, 10, 20);
+    rec.add(0, 0, 11, 20, std::string("\x1a #", 3));
+    rec.add(0, 0, -1, -1);
+    InputScript s;
+    std::string error;
+    const std::string text = rec.text("");
+    ASSERT_TRUE(s.parse(text, error)) << error << "\n" << text;
+    ASSERT_EQ(s.totalFrames(), 6);
+    const int xs[] = {-1, 10, 10, 10, 11, -1};
+    const char *typed[] = {"", "", "a", "", "\x1a #", ""};
+    for (int i = 0; i < 6; i++) {
+        int x, y;
+        s.pointerAt(i + 1, x, y);
+        EXPECT_EQ(x, xs[i]) << i;
+        EXPECT_EQ(s.typedAt(i + 1), typed[i]) << i;
     }
 }
 

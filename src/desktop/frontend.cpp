@@ -1,6 +1,7 @@
 #include "frontend.h"
 
 #include "host/hostfile.h"
+#include "host/inputscript.h"
 #include "host/pngfile.h"
 #include "host/services.h"
 #include "logtap.h"
@@ -38,6 +39,7 @@ bool SdlFrontEnd::displayExpected() const {
 
 bool SdlFrontEnd::open(const HostOptions &opts, int width, int height, int fps,
                        std::string &error) {
+    editing_ = opts.edit;
     if (!displayExpected()) {
         error = noDisplay;
         return false;
@@ -94,6 +96,8 @@ void SdlFrontEnd::waitVsync(void (*work)(void)) {
 void SdlFrontEnd::poll(uint16_t &pad, uint32_t &wpad) {
     pumpEvents();
     input_.read(pad, wpad);
+    wpad |= mouseHeld_ | mouseLatched_;
+    mouseLatched_ = 0;
     if (controller_) {
         int ax = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX);
         int ay = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY);
@@ -106,6 +110,36 @@ void SdlFrontEnd::poll(uint16_t &pad, uint32_t &wpad) {
         if (ay < -stickDeadZone)
             pad |= PAD_BUTTON_UP;
     }
+}
+
+void SdlFrontEnd::pointer(int &x, int &y) {
+    x = y = -1;
+    int wx = 0, wy = 0;
+    if (!focused_ || !SDL_GetMouseFocus())
+        return;
+    SDL_GetMouseState(&wx, &wy);
+    window_.toPicture(wx, wy, x, y);
+}
+
+std::string SdlFrontEnd::takeTyped() {
+    std::string typed;
+    typed.swap(typed_);
+    return typed;
+}
+
+bool SdlFrontEnd::setClipboard(const std::string &text) {
+    return SDL_SetClipboardText(text.c_str()) == 0;
+}
+
+bool SdlFrontEnd::clipboard(std::string &text) {
+    if (!SDL_HasClipboardText())
+        return false;
+    char *got = SDL_GetClipboardText();
+    if (!got)
+        return false;
+    text = got;
+    SDL_free(got);
+    return true;
 }
 
 void SdlFrontEnd::rumble(bool on) {
@@ -257,7 +291,8 @@ const std::vector<uint32_t> &SdlFrontEnd::drawnPicture() const {
 // The mouse pointer shows while the mouse moves and while the game is paused, and hides over
 // the picture once the mouse stands still.
 void SdlFrontEnd::updatePointer(uint64_t nowMs) {
-    const bool wanted = paused_ || cardShown_ || nowMs - pointerMovedMs_ < pointerIdleMs;
+    const bool wanted =
+        editing_ || paused_ || cardShown_ || nowMs - pointerMovedMs_ < pointerIdleMs;
     if (wanted != pointerShown_)
         SDL_ShowCursor(wanted ? SDL_ENABLE : SDL_DISABLE);
     pointerShown_ = wanted;
@@ -413,7 +448,30 @@ void SdlFrontEnd::handle(const SDL_Event &e) {
     case SDL_KEYDOWN:
         if (!e.key.repeat)
             input_.keyDown(SDL_GetKeyName(e.key.keysym.sym), (e.key.keysym.mod & KMOD_ALT) != 0);
+        // Ctrl+letter is typed as its control code (Ctrl+Z 26), repeats included.
+        if ((e.key.keysym.mod & KMOD_CTRL) && !(e.key.keysym.mod & KMOD_ALT) &&
+            e.key.keysym.sym >= SDLK_a && e.key.keysym.sym <= SDLK_z && typed_.size() < 256)
+            typed_ += (char)(e.key.keysym.sym - SDLK_a + 1);
         break;
+    case SDL_TEXTINPUT:
+        // The level editor's letters: plain ASCII, what its legend holds.
+        for (const char *c = e.text.text; *c && typed_.size() < 256; c++)
+            if (*c > ' ' && *c < 0x7f)
+                typed_ += *c;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const uint32_t bit = e.button.button == SDL_BUTTON_LEFT    ? kPointerLeft
+                             : e.button.button == SDL_BUTTON_RIGHT ? kPointerRight
+                                                                   : 0;
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+            mouseHeld_ |= bit;
+            mouseLatched_ |= bit;
+        } else {
+            mouseHeld_ &= ~bit;
+        }
+        break;
+    }
     case SDL_KEYUP:
         input_.keyUp(SDL_GetKeyName(e.key.keysym.sym));
         break;

@@ -32,6 +32,10 @@ class SdlFrontEnd : public FrontEnd {
     bool openAudio(int rate, void (*pull)(int16_t *, int), std::string &error) override;
     void closeAudio() override;
     void poll(uint16_t &pad, uint32_t &wpad) override;
+    void pointer(int &x, int &y) override;
+    std::string takeTyped() override;
+    bool setClipboard(const std::string &text) override;
+    bool clipboard(std::string &text) override;
     bool quitRequested() const override { return closeRequested_; }
     void showingLevel(int level) override { level_ = level; }
     bool wantsBadge() const override { return true; }
@@ -122,6 +126,10 @@ class SdlFrontEnd : public FrontEnd {
     SDL_Rect badgeAt_ = {0, 0, 0, 0};
     uint64_t pointerMovedMs_ = 0;
     bool pointerShown_ = true;
+    bool editing_ = false;      // the level editor runs: the mouse stays shown
+    uint32_t mouseHeld_ = 0;    // the mouse's buttons held (kPointerLeft, kPointerRight)
+    uint32_t mouseLatched_ = 0; // ... and pressed since the last frame
+    std::string typed_;         // typed since the last frame
 
     std::string settingsPath_;
     SettingsFile settingsFile_;

@@ -164,6 +164,24 @@ void GameWindow::close() {
     window_ = nullptr;
 }
 
+bool GameWindow::toPicture(int wx, int wy, int &px, int &py) const {
+    px = py = -1;
+    if (!renderer_ || drawnAt_.w <= 0 || drawnAt_.h <= 0)
+        return false;
+    // Mouse events count the window's points; a high-density screen has more pixels.
+    int outW = 0, outH = 0, winW = 0, winH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    SDL_GetWindowSize(window_, &winW, &winH);
+    const long ox = winW > 0 ? (long)wx * outW / winW : wx;
+    const long oy = winH > 0 ? (long)wy * outH / winH : wy;
+    if (ox < drawnAt_.x || oy < drawnAt_.y || ox >= drawnAt_.x + drawnAt_.w ||
+        oy >= drawnAt_.y + drawnAt_.h)
+        return false;
+    px = (int)((ox - drawnAt_.x) * drawnW_ / drawnAt_.w);
+    py = (int)((oy - drawnAt_.y) * drawnH_ / drawnAt_.h);
+    return true;
+}
+
 SDL_Rect GameWindow::centred(int outW, int outH, int w, int h) {
     return SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
 }
@@ -182,6 +200,9 @@ void GameWindow::render(const uint32_t *pixels, int width, int height, Scaling m
         mode = Scaling::Smooth; // smaller than the picture: no whole multiple to keep
     if (mode == Scaling::Integer)
         dst = centred(outW, outH, width * whole, height * whole);
+    drawnAt_ = dst;
+    drawnW_ = width;
+    drawnH_ = height;
     const bool targetsWork = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
     if (mode == Scaling::Sharp && (dst.w == width * whole || !targetsWork))
         mode = Scaling::Integer; // an exact multiple, or no way to scale twice

@@ -25,6 +25,9 @@ class GameWindow {
     // The size of the window's drawing area, for a page that sizes its canvas itself.
     void resize(int width, int height);
     void size(int &width, int &height) const;
+    // The picture's pixel under the window's point WX,WY (as mouse events give it), as the
+    // last picture was drawn; false when the point is beside the picture.
+    bool toPicture(int wx, int wy, int &px, int &py) const;
 
     bool fullscreen() const;
     void toggleFullscreen();
@@ -43,6 +46,8 @@ class GameWindow {
     SDL_Texture *texture_ = nullptr;
     SDL_Texture *upscaled_ = nullptr; // the picture at a whole multiple (sharp scaling)
     int upscaledFactor_ = 0;
+    SDL_Rect drawnAt_ = {0, 0, 0, 0}; // where the last picture went, in the output's pixels
+    int drawnW_ = 0, drawnH_ = 0;     // its size in its own pixels
     int createdW_ = 0, createdH_ = 0;
     int windowedW_ = 0, windowedH_ = 0, windowedX_ = 0, windowedY_ = 0;
     bool placeKnown_ = false;

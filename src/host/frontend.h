@@ -27,8 +27,22 @@ class FrontEnd {
     virtual bool openAudio(int rate, void (*pull)(int16_t *frames, int count),
                            std::string &error) = 0;
     virtual void closeAudio() = 0;
-    // Live controller state of port 0, sampled once per frame.
+    // Live controller state of port 0, sampled once per frame; the mouse's buttons are in WPAD
+    // (kPointerLeft, kPointerRight).
     virtual void poll(uint16_t &pad, uint32_t &wpad) = 0;
+    // The mouse over the picture, in the picture's pixels; -1 when it is not over it.
+    virtual void pointer(int &x, int &y) { x = y = -1; }
+    // What was typed since the last call: characters, and Ctrl+letter as its control code.
+    virtual std::string takeTyped() { return ""; }
+    // The system's clipboard; false where there is none.
+    virtual bool setClipboard(const std::string &text) {
+        (void)text;
+        return false;
+    }
+    virtual bool clipboard(std::string &text) {
+        (void)text;
+        return false;
+    }
     virtual void rumble(bool on) = 0;
     // The player asked to leave (closed the window).
     virtual bool quitRequested() const { return false; }

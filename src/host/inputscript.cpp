@@ -33,7 +33,8 @@ constexpr ButtonName buttonTable[] = {
     {"WLEFT",  0, WPAD_BUTTON_LEFT},                   {"WRIGHT", 0, WPAD_BUTTON_RIGHT},
     {"WDOWN",  0, WPAD_BUTTON_DOWN},                   {"WUP",    0, WPAD_BUTTON_UP},
     {"WPLUS",  0, WPAD_BUTTON_PLUS},                   {"CLOSE",  0, kWindowClosed},
-    {"WATCH",  0, kWatchAsked},
+    {"WATCH",  0, kWatchAsked},                        {"MOUSE1", 0, kPointerLeft},
+    {"MOUSE2", 0, kPointerRight},
 };
 // clang-format on
 
@@ -69,15 +70,43 @@ bool InputScript::parse(const std::string &text, std::string &error) {
         using hostfile::printable;
         std::istringstream fields(line);
         std::string countText, buttons, extra;
-        fields >> countText >> buttons >> extra;
+        fields >> countText >> buttons;
         if (buttons.empty())
             return fail("expected 'COUNT BUTTONS', got '" + printable(line) + "'");
-        if (!extra.empty())
-            return fail("unexpected '" + printable(extra) + "' after the buttons");
         long count = 0;
         if (!parseInt(countText, 1, 100000000L, count))
             return fail("bad frame count '" + printable(countText) + "' (a whole number from 1)");
-        InputSegment seg{count, 0, 0};
+        InputSegment seg{count, 0, 0, -1, -1, ""};
+        // The mouse stays where the script last put it.
+        if (!segs.empty()) {
+            seg.pointerX = segs.back().pointerX;
+            seg.pointerY = segs.back().pointerY;
+        }
+        bool pointerGiven = false, typedGiven = false;
+        while (fields >> extra) {
+            if (extra[0] == '@' && !pointerGiven && !typedGiven) {
+                pointerGiven = true;
+                long x = -1, y = -1;
+                const size_t comma = extra.find(',');
+                if (extra == "@-") {
+                    seg.pointerX = seg.pointerY = -1;
+                } else if (comma == std::string::npos ||
+                           !parseInt(extra.substr(1, comma - 1), 0, 4095, x) ||
+                           !parseInt(extra.substr(comma + 1), 0, 4095, y)) {
+                    return fail("bad mouse place '" + printable(extra) + "' (@X,Y or @-)");
+                } else {
+                    seg.pointerX = (int)x;
+                    seg.pointerY = (int)y;
+                }
+            } else if (extra[0] == '\'' && !typedGiven) {
+                typedGiven = true;
+                if (!parseTypedField(extra.substr(1), seg.typed))
+                    return fail("bad typed text '" + printable(extra) +
+                                "' (^ takes a letter, \\ two hexadecimal digits)");
+            } else {
+                return fail("unexpected '" + printable(extra) + "' after the buttons");
+            }
+        }
         if (buttons != "-") {
             std::istringstream names(buttons);
             std::string name;
@@ -124,6 +153,71 @@ void InputScript::buttonsAt(long frame, uint16_t &pad, uint32_t &wpad) const {
     wpad = segs[i].wpad;
 }
 
+void InputScript::pointerAt(long frame, int &x, int &y) const {
+    x = y = -1;
+    if (frame < 1 || segs.empty())
+        return;
+    const size_t i = frame > total
+                         ? segs.size() - 1
+                         : std::lower_bound(ends.begin(), ends.end(), frame) - ends.begin();
+    x = segs[i].pointerX;
+    y = segs[i].pointerY;
+}
+
+std::string InputScript::typedAt(long frame) const {
+    if (frame < 1 || frame > total)
+        return "";
+    const size_t i = std::lower_bound(ends.begin(), ends.end(), frame) - ends.begin();
+    return frame == ends[i] - segs[i].count + 1 ? segs[i].typed : "";
+}
+
+std::string typedField(const std::string &typed) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string s;
+    for (unsigned char c : typed) {
+        if (c >= 1 && c <= 26) {
+            s += '^';
+            s += (char)('A' + c - 1);
+        } else if (c > ' ' && c < 0x7f && c != '#' && c != '\\' && c != '^') {
+            s += (char)c;
+        } else {
+            s += '\\';
+            s += hex[c >> 4];
+            s += hex[c & 15];
+        }
+    }
+    return s;
+}
+
+bool parseTypedField(const std::string &field, std::string &typed) {
+    typed.clear();
+    auto hexDigit = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                      : -1;
+    };
+    for (size_t i = 0; i < field.size(); i++) {
+        const char c = field[i];
+        if (c == '^') {
+            const char letter = i + 1 < field.size() ? field[++i] : 0;
+            if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')))
+                return false;
+            typed += (char)((letter & 0x1f));
+        } else if (c == '\\') {
+            const int high = i + 1 < field.size() ? hexDigit(field[i + 1]) : -1;
+            const int low = i + 2 < field.size() ? hexDigit(field[i + 2]) : -1;
+            if (high < 0 || low < 0)
+                return false;
+            typed += (char)(high * 16 + low);
+            i += 2;
+        } else {
+            typed += c;
+        }
+    }
+    return true;
+}
+
 std::string buttonNames(uint16_t pad, uint32_t wpad) {
     std::string s;
     for (const auto &b : buttonTable) {
@@ -136,16 +230,30 @@ std::string buttonNames(uint16_t pad, uint32_t wpad) {
     return s.empty() ? "-" : s;
 }
 
-void InputRecorder::add(uint16_t pad, uint32_t wpad) {
-    if (!segs.empty() && segs.back().pad == pad && segs.back().wpad == wpad)
+void InputRecorder::add(uint16_t pad, uint32_t wpad, int pointerX, int pointerY,
+                        const std::string &typed) {
+    if (pointerX < 0 || pointerY < 0)
+        pointerX = pointerY = -1;
+    if (!segs.empty() && segs.back().pad == pad && segs.back().wpad == wpad &&
+        segs.back().pointerX == pointerX && segs.back().pointerY == pointerY && typed.empty())
         segs.back().count++;
     else
-        segs.push_back({1, pad, wpad});
+        segs.push_back({1, pad, wpad, pointerX, pointerY, typed});
 }
 
 std::string InputRecorder::text(const std::string &header) const {
     std::string s = header;
-    for (const auto &seg : segs)
-        s += std::to_string(seg.count) + " " + buttonNames(seg.pad, seg.wpad) + "\n";
+    int x = -1, y = -1; // where the mouse was last written
+    for (const auto &seg : segs) {
+        s += std::to_string(seg.count) + " " + buttonNames(seg.pad, seg.wpad);
+        if (seg.pointerX != x || seg.pointerY != y) {
+            x = seg.pointerX;
+            y = seg.pointerY;
+            s += x < 0 ? " @-" : " @" + std::to_string(x) + "," + std::to_string(y);
+        }
+        if (!seg.typed.empty())
+            s += " '" + typedField(seg.typed);
+        s += "\n";
+    }
     return s;
 }

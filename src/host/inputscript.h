@@ -7,8 +7,16 @@
 // the GameCube controller, WLEFT WRIGHT WDOWN WUP WA WB WMINUS WPLUS WHOME W1 W2 for the
 // Wii Remote. CLOSE is no button: the window was closed then (a recording keeps it, so that
 // its replay leaves the same way). WATCH is none either: the player asked to watch the route
-// of the level in play then (the help card's key). Frames count from 1; after the last line nothing
-// is held.
+// of the level in play then (the help card's key). MOUSE1 and MOUSE2 are the mouse's left and
+// right buttons. Frames count from 1; after the last line nothing is held.
+//
+// Two fields may follow, for the level editor's mouse and keyboard:
+//
+//   COUNT BUTTONS @X,Y 'TEXT
+//
+// @X,Y puts the mouse at picture pixel X,Y (@- outside the picture) from then on. 'TEXT is typed
+// at the first of the COUNT frames: its characters as they are, ^Z for Ctrl+Z (any letter), and
+// \23 for the character of hexadecimal code 23 ('#', a space, '\' and '^' are written so).
 #pragma once
 
 #include <cstdint>
@@ -19,11 +27,17 @@
 constexpr uint32_t kWindowClosed = 1u << 31;
 // The player asked to watch the level's route: kept the same way, at the bit below.
 constexpr uint32_t kWatchAsked = 1u << 30;
+// The mouse's buttons, kept the same way.
+constexpr uint32_t kPointerLeft = 1u << 29;
+constexpr uint32_t kPointerRight = 1u << 28;
+constexpr uint32_t kPointerButtons = kPointerLeft | kPointerRight;
 
 struct InputSegment {
     long count;
-    uint16_t pad;  // GameCube controller bits
-    uint32_t wpad; // Wii Remote bits
+    uint16_t pad;                     // GameCube controller bits
+    uint32_t wpad;                    // Wii Remote bits
+    int pointerX = -1, pointerY = -1; // the mouse over the picture; -1 outside
+    std::string typed;                // typed at the segment's first frame
 };
 
 class InputScript {
@@ -34,6 +48,9 @@ class InputScript {
 
     // Buttons held at frame k (from 1); none past the end.
     void buttonsAt(long frame, uint16_t &pad, uint32_t &wpad) const;
+    // The mouse's place at frame k (where the script last put it), and what is typed then.
+    void pointerAt(long frame, int &x, int &y) const;
+    std::string typedAt(long frame) const;
     long totalFrames() const { return total; }
     const std::vector<InputSegment> &segments() const { return segs; }
 
@@ -46,7 +63,8 @@ class InputScript {
 // Writes the per-frame buttons of a run as an input script, runs of equal words joined.
 class InputRecorder {
   public:
-    void add(uint16_t pad, uint32_t wpad);
+    void add(uint16_t pad, uint32_t wpad, int pointerX = -1, int pointerY = -1,
+             const std::string &typed = "");
     std::string text(const std::string &header) const;
 
   private:
@@ -54,3 +72,6 @@ class InputRecorder {
 };
 
 std::string buttonNames(uint16_t pad, uint32_t wpad);
+// Typed text as a script writes it after its quote, and back; false for a bad escape.
+std::string typedField(const std::string &typed);
+bool parseTypedField(const std::string &field, std::string &typed);

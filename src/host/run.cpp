@@ -44,6 +44,12 @@ class HostRun : public KitPort {
     bool inputSampled = false;
     uint16_t recordedPad = 0;
     uint32_t recordedWpad = 0;
+    // The mouse over the picture in the frame being built (-1 outside), its buttons, and what
+    // was typed for it (the level editor's).
+    int pointerX = -1, pointerY = -1;
+    uint32_t pointerButtons = 0;
+    std::string typed;
+    std::string clipboard;                  // a run without a window's clipboard keeps its own
     bool windowClosed = false;              // the player closed the window (or the script says so)
     int framesSinceClose = 0;               // frames shown since the window was closed
     std::function<unsigned()> buttonSource; // HOST_SetButtonSource
@@ -191,13 +197,31 @@ void HostRun::buttons(uint16_t &pad, uint32_t &wpad) {
         pad |= spad;
         wpad |= swpad;
     }
+    // The mouse and the keyboard's text, for the level editor: the window's, or the script's.
+    pointerX = pointerY = -1;
+    typed.clear();
+    if (frontEndOpen) {
+        frontEnd->pointer(pointerX, pointerY);
+        typed = frontEnd->takeTyped();
+    }
+    if (scripted && !buttonSource) {
+        int x, y;
+        script.pointerAt(framesShown + 1, x, y);
+        if (x >= 0) {
+            pointerX = x;
+            pointerY = y;
+        }
+        typed += script.typedAt(framesShown + 1);
+    }
+    pointerButtons = pointerX >= 0 ? wpad & kPointerButtons : 0;
     // Closing the window is the home button from then on; the record keeps the closing.
     if ((wpad & kWindowClosed) || (frontEndOpen && frontEnd->quitRequested()))
         windowClosed = true;
     // Asking to watch is no button: HOST_WatchAsked reads it from the script.
-    wpad = (wpad & ~(kWindowClosed | kWatchAsked)) | (windowClosed ? WPAD_BUTTON_HOME : 0);
+    wpad = (wpad & ~(kWindowClosed | kWatchAsked | kPointerButtons)) |
+           (windowClosed ? WPAD_BUTTON_HOME : 0);
     recordedPad = pad;
-    recordedWpad = wpad | (windowClosed ? kWindowClosed : 0);
+    recordedWpad = wpad | pointerButtons | (windowClosed ? kWindowClosed : 0);
 }
 
 void HostRun::frameShown(KitPicture *shown, bool gameRead) {
@@ -211,7 +235,8 @@ void HostRun::frameShown(KitPicture *shown, bool gameRead) {
     } else {
         framesShown++;
         if (!opts.record.empty())
-            recorder.add(recordedPad, recordedWpad | (watchRecorded ? kWatchAsked : 0));
+            recorder.add(recordedPad, recordedWpad | (watchRecorded ? kWatchAsked : 0), pointerX,
+                         pointerY, typed);
         watchRecorded = false;
     }
     inputSampled = false;
@@ -486,6 +511,48 @@ bool HOST_SaveLevel(const std::vector<uint8_t> &file, const std::string &path, s
     return true;
 }
 
+bool HOST_Repeatable(void) {
+    return run().opts.headless;
+}
+
+bool HOST_Pointer(int &x, int &y, unsigned &buttons) {
+    const HostRun &r = run();
+    x = r.pointerX;
+    y = r.pointerY;
+    buttons =
+        (r.pointerButtons & kPointerLeft ? 1u : 0u) | (r.pointerButtons & kPointerRight ? 2u : 0u);
+    return x >= 0;
+}
+
+std::string HOST_TakeTyped(void) {
+    std::string typed;
+    typed.swap(run().typed);
+    return typed;
+}
+
+void HOST_SetClipboard(const std::string &text) {
+    HostRun &r = run();
+    r.clipboard = text;
+    if (r.frontEndOpen)
+        r.frontEnd->setClipboard(text);
+}
+
+std::string HOST_Clipboard(void) {
+    HostRun &r = run();
+    std::string text;
+    if (r.frontEndOpen && r.frontEnd->clipboard(text))
+        return text;
+    return r.clipboard;
+}
+
+void HOST_HoldLevel(int number, const std::vector<uint8_t> &file) {
+    const std::string name = "levels/level" + std::to_string(number);
+    if (file.empty())
+        run().heldLevels.erase(name);
+    else
+        run().heldLevels[name] = file;
+}
+
 std::string HOST_DataFolder(void) {
     return hostfile::dataDir();
 }
@@ -675,8 +742,10 @@ void HOST_Exit(int status) {
         // to the record too, so that its replay leaves the same way; so does a frame whose
         // route was being watched when the window was closed.
         if (r.inputSampled || r.watchRecorded)
-            r.recorder.add(r.recordedPad, r.recordedWpad | (r.watchRecorded ? kWatchAsked : 0) |
-                                              (r.windowClosed ? kWindowClosed : 0));
+            r.recorder.add(r.recordedPad,
+                           r.recordedWpad | (r.watchRecorded ? kWatchAsked : 0) |
+                               (r.windowClosed ? kWindowClosed : 0),
+                           r.pointerX, r.pointerY, r.typed);
         std::string header = "# quenora input 1 tv=" + tvName(r.tvMode()) +
                              " level=" + std::to_string(r.opts.level) + "\n";
         std::ofstream f(r.opts.record, std::ios::binary);

@@ -72,6 +72,20 @@ bool HOST_Editing(std::string &what);
 // reason in ERROR, the old file then untouched.
 bool HOST_SaveLevel(const std::vector<uint8_t> &file, const std::string &path, std::string &where,
                     int &number, std::string &error);
+// Whether the run must be repeatable frame for frame (a headless run, which no clock paces):
+// work the game does beside its frames must then be finished within the frame it starts in.
+bool HOST_Repeatable(void);
+// The mouse over the picture in this frame: its place in the picture's pixels and its buttons
+// (1 left, 2 right); false when it is not over the picture.
+bool HOST_Pointer(int &x, int &y, unsigned &buttons);
+// What was typed for this frame: characters as typed, Ctrl+letter as its control code (^Z 26).
+std::string HOST_TakeTyped(void);
+// The clipboard's text: the window's, or the run's own where there is no window.
+void HOST_SetClipboard(const std::string &text);
+std::string HOST_Clipboard(void);
+// Holds FILE as levels/levelNUMBER for the rest of the run, read before any folder's (the
+// editor's play-test); an empty FILE lets the folders' level be read again.
+void HOST_HoldLevel(int number, const std::vector<uint8_t> &file);
 // The game's data folder ($XDG_DATA_HOME/quenora, ~/.local/share/quenora); "" without one.
 std::string HOST_DataFolder(void);
 // Reads a level file named on the command line (at most LIMIT bytes); false with the reason.
