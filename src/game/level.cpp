@@ -4,6 +4,7 @@
 #include "playrules.h"
 #include "res/rom.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -53,6 +54,17 @@ void Level::initialize() {
         got += n;
     }
     rom_close(fd);
+    checkLoaded();
+}
+
+void Level::loadFrom(int nr, const uint8_t *bytes, size_t size) {
+    levelNr = nr < 0 ? 0 : nr > maxLevelNr ? maxLevelNr : nr;
+    std::memset(&level, 0, sizeof level);
+    std::memcpy(&level, bytes, std::min(size, sizeof level));
+    checkLoaded();
+}
+
+void Level::checkLoaded() {
     const std::string problem = headerProblem(level);
     if (!problem.empty()) {
         std::printf("Level %d: %s, treated as not found.\n", levelNr, problem.c_str());

@@ -37,6 +37,8 @@ class Level {
     }
     void setLevelNr(int nr);
     void initialize();
+    // Level NR from a file held in memory (SIZE bytes), taken or refused as a file the game reads.
+    void loadFrom(int nr, const uint8_t *bytes, size_t size);
     int getLevelNr() const { return levelNr; }
     int getWidth() const { return level.width + 1; }
     int getHeight() const { return level.height + 1; }
@@ -63,6 +65,8 @@ class Level {
     static std::string problemWith(const uint8_t *bytes, size_t size);
 
   private:
+    // Keeps the file just read, or empties the level when the game would not play it.
+    void checkLoaded();
     // The same for a header as read from a file: its words turned to this machine's order.
     static std::string headerProblem(level_header &header);
     void copyGrid(const Level &other) noexcept {

@@ -20,6 +20,10 @@ enum { titleOnePlayer, titleCredits, titleExit };
 
 int titleRunning = 0;
 
+// The editor's play-test: the title's "Exit" comes back to the editor instead of leaving.
+bool playTesting = false;
+bool playTestLeft = false;
+
 // Before each frame is flipped: the level it shows for the window, the player's volumes for the
 // mixer, and one line of game state for the trace.
 void atFlip() {
@@ -91,7 +95,12 @@ int user_select() {
                 old = menu.getOldPadData();
                 break;
             case titleExit:
-                game_exit();
+                if (playTesting) {
+                    playTestLeft = true;
+                    result = 0;
+                } else {
+                    game_exit();
+                }
                 break;
             default:
                 break;
@@ -128,21 +137,84 @@ void game_loop() {
     playOneFrame();
 }
 
-int main_game(int, char **) {
-    setFlipHook(atFlip);
-    game_setup();
+void game_startSound() {
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
     initializeAudio();
     // The mixer keeps the sound's blocks filled while a window waits for a frame too, so that
     // the sound plays on without repeats whatever the frame rate.
     game_setWaitWork(playAudio);
+}
+
+namespace {
+
+// What the game and a play-test share, set up once: the board's pictures, the sound, the title.
+void prepareGame() {
+    static bool ready = false;
+    if (ready)
+        return;
+    ready = true;
+    game_startSound();
     game_setRouteCheck(hasRoute);
     Board::initialize();
-    Level levela;
-    levela.setLevelNr(game_startLevel());
-    boarda.setLevel(&levela);
     boarda.setPad(0);
     redfont = new Font("resources/beastwars.png", 64, 48, rgb_color_t{255, 0, 0, 128}, 0);
+}
+
+Level &levelInPlay() {
+    static Level levela;
+    return levela;
+}
+
+} // namespace
+
+int main_game(int, char **) {
+    setFlipHook(atFlip);
+    game_setup();
+    prepareGame();
+    Level &levela = levelInPlay();
+    levela.setLevelNr(game_startLevel());
+    boarda.setLevel(&levela);
     selectPlayer();
     for (;;)
         game_loop();
+}
+
+PlayTestEnd game_playTest(int nr, bool (*stop)(void), const std::string *route) {
+    prepareGame();
+    setFlipHook(atFlip);
+    // A new game's start of the level: all its lives, its banner, no menu open, and the buttons
+    // that started it already held.
+    Level &levela = levelInPlay();
+    *boarda.ball = Ball();
+    levela.setLevelNr(nr);
+    boarda.setLevel(&levela);
+    boarda.setScreenOffset(160, 30);
+    boarda.lives = playrules::kNewGameLives;
+    boarda.destroyedBlocks = 0;
+    boarda.showLevelFinish = playrules::kBannerAtStart;
+    boarda.loadNext = 0;
+    boarda.pause = 0;
+    boarda.showMenu = shownmenu::kMain;
+    boarda.old_pad = readPad(0);
+    playTesting = true;
+    playTestLeft = false;
+    bool cleared = false;
+    if (route) {
+        cleared = playRoute(boarda, *route, playOneFrame);
+        playTesting = false;
+        setFlipHook(nullptr);
+        return cleared ? PlayTestEnd::kCleared : PlayTestEnd::kLeft;
+    }
+    while (!playTestLeft && levela.getLevelNr() == nr && !(stop && stop())) {
+        game_loop();
+        cleared = cleared || boarda.loadNext;
+    }
+    playTesting = false;
+    setFlipHook(nullptr);
+    return cleared                                     ? PlayTestEnd::kCleared
+           : playTestLeft || levela.getLevelNr() == nr ? PlayTestEnd::kLeft
+                                                       : PlayTestEnd::kLost;
 }

@@ -31,6 +31,28 @@ bool hasRoute(int nr) {
     return nr >= 0 && readRoute(nr, text);
 }
 
+bool playRoute(Board &board, const std::string &text, void (*frame)(void)) {
+    const int nr = board.level->getLevelNr();
+    const int lives = board.lives;
+    if (!game_beginWatch(text, route::kLevelStartFrame))
+        return false;
+    // From the level's start, as the route was made: no menu open, the banner first.
+    board.pause = 0;
+    board.showMenu = shownmenu::kMain;
+    board.loadNext = 0;
+    board.old_pad = 0;
+    board.restartLevel();
+    // Until the route ends, the player stops it, or the level is left (cleared, or lost).
+    bool cleared = false;
+    while (game_watching() && board.level->getLevelNr() == nr && board.lives >= lives &&
+           !board.pause) {
+        frame();
+        cleared = cleared || board.isLevelFinished();
+    }
+    game_endWatch();
+    return cleared;
+}
+
 void watchRouteIfAsked(Board &board, void (*frame)(void)) {
     if (!game_watchAsked() || !board.level)
         return;
@@ -42,22 +64,7 @@ void watchRouteIfAsked(Board &board, void (*frame)(void)) {
     }
     Board::PlayState saved;
     board.savePlay(saved);
-    if (!game_beginWatch(text, route::kLevelStartFrame))
-        return;
-    // From the level's start, as the route was made: no menu open, the banner first.
-    board.pause = 0;
-    board.showMenu = shownmenu::kMain;
-    board.loadNext = 0;
-    board.old_pad = 0;
-    board.restartLevel();
-    // Until the route ends, the player stops it, or the level is left (cleared, or lost).
-    bool cleared = false;
-    while (game_watching() && board.level->getLevelNr() == nr && board.lives >= saved.lives &&
-           !board.pause) {
-        frame();
-        cleared = cleared || board.isLevelFinished();
-    }
-    game_endWatch();
+    const bool cleared = playRoute(board, text, frame);
     board.restorePlay(saved);
     if (cleared)
         std::printf("That is how level %d is cleared: your turn\n", nr);

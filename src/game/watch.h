@@ -5,6 +5,8 @@
 
 #include "board.h"
 
+#include <string>
+
 // Where the routes live in the built-in file table: the replays the tests play, one to a
 // built-in level.
 namespace route {
@@ -15,6 +17,10 @@ constexpr long kLevelStartFrame = 3;
 
 // Whether level NR has a route built in.
 bool hasRoute(int nr);
+// Plays ROUTE (a replay from the title, as the built-in routes are) on BOARD from the start of
+// the level in play, drawing each frame with FRAME, until it ends, the player stops it, or the
+// level is left; true when the level was cleared. BOARD stays where the route left it.
+bool playRoute(Board &board, const std::string &route, void (*frame)(void));
 // Plays the route of the level in play on BOARD, drawing each frame with FRAME (the game loop's
 // body), when the player asked for it; afterwards BOARD is as it was.
 void watchRouteIfAsked(Board &board, void (*frame)(void));

@@ -109,6 +109,13 @@ void EditModel::commit(const Level &before) {
     redo_.clear();
 }
 
+void EditModel::replace(const Level &level) {
+    const Level before = level_;
+    level_ = level;
+    clampCursor();
+    commit(before);
+}
+
 bool EditModel::place(int x, int y) {
     if (!inGrid(x, y) || level_.at(x, y) == chosen_)
         return false;

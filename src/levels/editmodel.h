@@ -83,6 +83,10 @@ class EditModel {
     // The frame's corners, edges and sides round the grid; a start on it moves inside.
     void drawFrame();
 
+    // The whole level becomes LEVEL (a pasted code), as one undo step; the cursor stays in the
+    // grid.
+    void replace(const Level &level);
+
     bool canUndo() const { return !undo_.empty(); }
     bool canRedo() const { return !redo_.empty(); }
     int undoSteps() const { return static_cast<int>(undo_.size()); }

@@ -1,13 +1,20 @@
 // The level editor's screen: the level drawn as the game draws it, with the ball at its start,
-// the palette of every block beside it and a cursor that moves over both. The controller and
-// the keys edit it: the d-pad moves the cursor, A places the chosen block (or, on the palette,
-// chooses one), Y erases, START saves.
+// the palette of every block beside it and a cursor that moves over both. The mouse, the keys and
+// the controller edit it; a menu (START, Escape) holds everything else. Beside it a thread judges
+// the level a moment after each change, and the real game play-tests it.
+#include "editor.h"
 #include "editmodel.h"
 #include "legend.h"
 #include "levelfile.h"
+#include "sharecode.h"
+#include "solver.h"
 #include "source.h"
+#include "verdict.h"
 
+#include "audio/audio.h"
 #include "game/board.h"
+#include "game/main.h"
+#include "game/menu.h"
 #include "host/services.h"
 #include "res/font.h"
 #include "res/rom.h"
@@ -15,23 +22,139 @@
 #include "wii/gamecubegraphic.h"
 #include "wii/gamecubepad.h"
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
 
 namespace {
 
 using levels::EditModel;
 
-// The field where the game has it; the palette in the column left of it.
-constexpr int kFieldX = 160, kFieldY = 30;
-constexpr int kPaletteX = 10, kPaletteY = 30, kPaletteColumns = 5, kPaletteStep = 26;
+using editorlayout::kFieldX;
+using editorlayout::kFieldY;
+using editorlayout::kPaletteColumns;
+using editorlayout::kPaletteStep;
+using editorlayout::kPaletteX;
+using editorlayout::kPaletteY;
 constexpr int kPaletteRows = (levels::kLegendSize + 1 + kPaletteColumns - 1) / kPaletteColumns;
 // The palette's last entry is the ball: A puts its start on an empty cell.
 constexpr int kBallEntry = levels::kLegendSize;
 // A held direction repeats after this many frames, then every few.
 constexpr int kRepeatAfter = 14, kRepeatEvery = 3;
 constexpr int kFirstPlayerLevel = 34;
+// The number the level in the making is played and judged as: the first of the player's own.
+constexpr int kPlayLevel = kFirstPlayerLevel;
+// The verdict starts again this many frames after the last change (half a second).
+constexpr int kVerdictDelay = 30;
+// Control codes of the keys typed with Ctrl.
+constexpr char ctrl(char letter) {
+    return (char)(letter & 0x1f);
+}
+
+// The verdict beside the editor: a thread of its own judges the level as it was when it started,
+// and says how far it has got; a newer level stops it and starts another.
+class LiveVerdict {
+  public:
+    ~LiveVerdict() { stop(); }
+
+    void start(const std::vector<uint8_t> &file) {
+        stop();
+        std::lock_guard<std::mutex> lock(mutex_);
+        cancel_ = false;
+        done_ = false;
+        progress_ = levels::Progress();
+        try {
+            worker_ = std::thread([this, file] { judge(file); });
+        } catch (const std::system_error &) {
+            result_.line = "not decided yet: the verdict needs a thread, and there is none";
+            done_ = true;
+        }
+    }
+
+    void wait() {
+        if (worker_.joinable())
+            worker_.join();
+    }
+
+    void stop() {
+        cancel_ = true;
+        if (worker_.joinable())
+            worker_.join();
+    }
+
+    // The line to show: the verdict, or the search's progress.
+    std::string line() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (done_)
+            return result_.line;
+        char text[96];
+        std::snprintf(text, sizeof text, "checking: %ld states searched in %.1f s",
+                      progress_.statesSearched, progress_.seconds);
+        return text;
+    }
+
+    // The route of a level that can be cleared, as a replay from the title; false without one.
+    bool route(std::string &text) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!done_ || result_.outcome != levels::Outcome::kClearable)
+            return false;
+        text = levels::replayScript(result_.route, "");
+        return true;
+    }
+
+  private:
+    void judge(const std::vector<uint8_t> &file) {
+#ifdef __linux__
+        // The picture comes first: the search takes what the editor leaves (a thread's own
+        // niceness on Linux; the forgiveness's thread inherits it).
+        setpriority(PRIO_PROCESS, 0, 10);
+#endif
+        levels::Verdict v = levels::judgeLevelFile(kPlayLevel, file, levels::Budget(),
+                                                   [this](const levels::Progress &p) {
+                                                       std::lock_guard<std::mutex> lock(mutex_);
+                                                       progress_ = p;
+                                                       return !cancel_.load();
+                                                   });
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (cancel_)
+            return;
+        result_ = std::move(v);
+        done_ = true;
+        std::printf("Editor: %s\n", result_.line.c_str());
+    }
+
+    std::thread worker_;
+    std::atomic<bool> cancel_{false};
+    std::mutex mutex_;
+    bool done_ = false;
+    levels::Progress progress_;
+    levels::Verdict result_;
+};
+
+// The menu's items, in their order.
+enum MenuItem {
+    itemBack,
+    itemPlay,
+    itemWatch,
+    itemSave,
+    itemUndo,
+    itemRedo,
+    itemCopy,
+    itemPaste,
+    itemWider,
+    itemNarrower,
+    itemTaller,
+    itemShorter,
+    itemFrame,
+    itemLeave,
+};
 
 struct Editor {
     EditModel model;
@@ -44,7 +167,15 @@ struct Editor {
     int frame = 0;
     int oldPad = 0;
     int held = 0; // frames the d-pad has been held
+    // The mouse: where it was, and its buttons, last frame.
+    int pointerX = -1, pointerY = -1;
+    unsigned oldMouse = 0;
     Board *board = nullptr;
+    Menu *menu = nullptr; // open while not null
+    // The level the verdict was last started for, and the frame of the last change.
+    std::vector<uint8_t> judged;
+    int changedAt = 0;
+    LiveVerdict verdict;
 };
 
 Editor &editor() {
@@ -55,6 +186,11 @@ Editor &editor() {
 bool endsWith(const std::string &s, const char *tail) {
     const std::string t = tail;
     return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+}
+
+void say(Editor &e, const std::string &message) {
+    e.message = message;
+    std::printf("Editor: %s\n", message.c_str());
 }
 
 std::vector<uint8_t> romBytes(const std::string &name) {
@@ -69,7 +205,8 @@ std::vector<uint8_t> romBytes(const std::string &name) {
     return bytes;
 }
 
-// Opens what the command line named: nothing (a new level), a level number, or a file.
+// Opens what the command line named: nothing (a new level), a level number, a level code, or a
+// file.
 void open(Editor &e, const std::string &what) {
     e.title = "a new level";
     if (what.empty())
@@ -78,6 +215,7 @@ void open(Editor &e, const std::string &what) {
     std::string error;
     const bool number =
         what.find_first_not_of("0123456789") == std::string::npos && what.size() <= 7;
+    const bool code = what.rfind(levels::kShareCodePrefix, 0) == 0;
     if (number) {
         const int nr = std::stoi(what);
         bytes = romBytes("levels/level" + std::to_string(nr));
@@ -87,6 +225,9 @@ void open(Editor &e, const std::string &what) {
         e.title = nr < kFirstPlayerLevel ? "a copy of level " + what : "level " + what;
         if (nr >= kFirstPlayerLevel)
             e.path = HOST_DataFolder() + "/levels/level" + std::to_string(nr);
+    } else if (code) {
+        e.title = "a shared level";
+        levels::decodeShareCode(what, bytes, error);
     } else {
         e.path = what;
         e.title = what;
@@ -108,9 +249,8 @@ void open(Editor &e, const std::string &what) {
     }
     if (!error.empty()) {
         // What cannot be opened leaves a new level to edit, and says why.
-        e.message = error;
-        std::printf("Editor: %s\n", error.c_str());
-        if (!number && !e.text)
+        say(e, error);
+        if (!number && !code && !e.text)
             e.path.clear();
         return;
     }
@@ -129,23 +269,55 @@ void save(Editor &e) {
     std::string where, error;
     int number = -1;
     if (!HOST_SaveLevel(bytes, e.path, where, number, error)) {
-        e.message = "Not saved: " + error;
-    } else {
-        e.model.markSaved();
-        e.path = where;
-        e.message = number >= 0 ? "Saved as level " + std::to_string(number) : "Saved";
-        if (number >= 0)
-            e.title = "level " + std::to_string(number);
-        const std::vector<std::string> problems = e.model.problems();
-        if (!problems.empty())
-            e.message += "; " + problems.front();
+        say(e, "Not saved: " + error);
+        return;
     }
-    std::printf("Editor: %s (%s)\n", e.message.c_str(), where.c_str());
+    e.model.markSaved();
+    e.path = where;
+    if (number >= 0)
+        e.title = "level " + std::to_string(number);
+    std::string message = number >= 0 ? "Saved as level " + std::to_string(number) : "Saved";
+    const std::vector<std::string> problems = e.model.problems();
+    if (!problems.empty())
+        message += "; " + problems.front();
+    say(e, message);
+    std::printf("Editor: saved in %s\n", where.c_str());
+}
+
+void copyCode(Editor &e) {
+    const std::string code = levels::encodeShareCode(levels::encodeLevel(e.model.level()));
+    HOST_SetClipboard(code);
+    say(e, "The level's code is copied");
+    std::printf("Editor: code %s\n", code.c_str());
+}
+
+// A code pasted, or a link that ends in one (…#play=CODE, …#edit=CODE).
+void pasteCode(Editor &e) {
+    std::string text = HOST_Clipboard();
+    const size_t at = text.find(levels::kShareCodePrefix);
+    if (at != std::string::npos)
+        text.erase(0, at);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    levels::Level level;
+    if (!levels::decodeShareCode(text, bytes, error) || !levels::decodeLevel(bytes, level, error)) {
+        say(e, error);
+        return;
+    }
+    e.model.replace(level);
+    say(e, "The code's level is pasted (Ctrl+Z takes it back)");
 }
 
 // The palette entry's block code, or -1 for the ball.
 int paletteCode(int index) {
     return index < levels::kLegendSize ? levels::legendBegin()[index].code : -1;
+}
+
+int paletteIndexOf(int code) {
+    for (int i = 0; i < levels::kLegendSize; i++)
+        if (levels::legendBegin()[i].code == code)
+            return i;
+    return 0;
 }
 
 void moveCursor(Editor &e, int dx, int dy) {
@@ -171,18 +343,28 @@ void moveCursor(Editor &e, int dx, int dy) {
     e.model.moveCursor(dx, dy);
 }
 
+// Chooses palette entry INDEX: a block to draw with, or the ball.
+void choose(Editor &e, int index) {
+    e.paletteIndex = index;
+    const int code = paletteCode(index);
+    if (code >= 0)
+        e.model.choose(code);
+}
+
 // A placed or erased cell, or the ball's start.
 void act(Editor &e, bool place, bool pressed) {
     const int x = e.model.cursorX(), y = e.model.cursorY();
     const bool ball = e.paletteIndex == kBallEntry;
     if (ball && pressed) {
         const bool onStart = x == e.model.startCellX() && y == e.model.startCellY();
-        if (!onStart)
-            e.model.setStart(x, y);
-        else if (place)
+        if (!onStart && place) {
+            if (!e.model.setStart(x, y))
+                say(e, "The ball starts in an empty cell");
+        } else if (onStart && place) {
             e.model.setStartColour((e.model.level().startColor + 1) % blockcode::kColours);
-        else
+        } else if (onStart) {
             e.model.setDirection(-e.model.level().startDirection);
+        }
         return;
     }
     if (ball)
@@ -190,6 +372,187 @@ void act(Editor &e, bool place, bool pressed) {
     if (pressed)
         e.model.beginStroke(place ? EditModel::Stroke::kPlace : EditModel::Stroke::kErase);
     e.model.strokeTo(x, y);
+}
+
+void undo(Editor &e, bool back) {
+    if (e.model.inStroke())
+        e.model.endStroke();
+    if (back ? e.model.undo() : e.model.redo())
+        say(e, back ? "Undone" : "Redone");
+    else
+        say(e, back ? "Nothing to undo" : "Nothing to redo");
+}
+
+void resize(Editor &e, int dx, int dy) {
+    if (!e.model.resize(e.model.columns() + dx, e.model.rows() + dy)) {
+        say(e, "The grid is " + std::to_string(EditModel::kMinColumns) + " x " +
+                   std::to_string(EditModel::kMinRows) + " to " +
+                   std::to_string(EditModel::kMaxColumns) + " x " +
+                   std::to_string(EditModel::kMaxRows) + " cells");
+        return;
+    }
+    say(e, "The grid is " + std::to_string(e.model.columns()) + " x " +
+               std::to_string(e.model.rows()) + " cells now");
+}
+
+void editorFlip();
+
+// Stops a play-test: Ctrl+P again, or Ctrl+E.
+bool playTestStopped() {
+    for (char c : HOST_TakeTyped())
+        if (c == ctrl('P') || c == ctrl('E'))
+            return true;
+    return false;
+}
+
+// The real game plays the level from its start (or the verdict's route plays it); the editor
+// comes back as it was.
+void playTest(Editor &e, bool watch) {
+    const std::vector<uint8_t> file = levels::encodeLevel(e.model.level());
+    const std::string refused = Level::problemWith(file.data(), file.size());
+    if (!refused.empty()) {
+        say(e, "The game would not play it: " + refused);
+        return;
+    }
+    std::string route;
+    if (watch && !e.verdict.route(route)) {
+        say(e, "No route to watch: " + e.verdict.line());
+        return;
+    }
+    std::printf(watch ? "Editor: watching the route\n" : "Editor: play-testing\n");
+    HOST_HoldLevel(kPlayLevel, file);
+    const PlayTestEnd end = game_playTest(kPlayLevel, playTestStopped, watch ? &route : nullptr);
+    HOST_HoldLevel(kPlayLevel, {});
+    setFlipHook(editorFlip);
+    e.board->setScreenOffset(kFieldX, kFieldY);
+    e.oldPad = readPad(0); // the buttons that ended it press nothing here
+    e.oldMouse = ~0u;
+    say(e, end == PlayTestEnd::kCleared ? (watch ? "That is how it is cleared" : "Cleared!")
+           : end == PlayTestEnd::kLost  ? "The lives ran out"
+                                        : "Back from the play-test");
+}
+
+void leave(Editor &e) {
+    e.verdict.stop();
+    game_exit(); // keeps what is not saved first (keepUnsaved)
+}
+
+void menuChosen(Editor &e, int item) {
+    switch (item) {
+    case itemPlay:
+        playTest(e, false);
+        break;
+    case itemWatch:
+        playTest(e, true);
+        break;
+    case itemSave:
+        save(e);
+        break;
+    case itemUndo:
+    case itemRedo:
+        undo(e, item == itemUndo);
+        break;
+    case itemCopy:
+        copyCode(e);
+        break;
+    case itemPaste:
+        pasteCode(e);
+        break;
+    case itemWider:
+    case itemNarrower:
+        resize(e, item == itemWider ? 1 : -1, 0);
+        break;
+    case itemTaller:
+    case itemShorter:
+        resize(e, 0, item == itemTaller ? 1 : -1);
+        break;
+    case itemFrame:
+        e.model.drawFrame();
+        break;
+    case itemLeave:
+        leave(e);
+        break;
+    default:
+        break;
+    }
+}
+
+void openMenu(Editor &e) {
+    delete e.menu;
+    e.menu = new Menu(Board::getFont(), Board::getSmallFont());
+    for (const char *item : {"Back to the level", "Play-test", "Watch the route", "Save", "Undo",
+                             "Redo", "Copy code", "Paste code", "Wider", "Narrower", "Taller",
+                             "Shorter", "Frame round", "Leave the editor"})
+        e.menu->addItem(item);
+    e.menu->setPad(0);
+    e.menu->setPosition(kFieldX, 16);
+    e.menu->setOldPadData(readPad(0));
+}
+
+void menuInput(Editor &e) {
+    const int selection = e.menu->getSelection();
+    if (selection == menuselection::kNone)
+        return;
+    e.oldPad = e.menu->getOldPadData();
+    delete e.menu;
+    e.menu = nullptr;
+    if (selection >= 0)
+        menuChosen(e, selection);
+}
+
+void typed(Editor &e) {
+    for (char c : HOST_TakeTyped()) {
+        if (c == ctrl('Z'))
+            undo(e, true);
+        else if (c == ctrl('Y'))
+            undo(e, false);
+        else if (c == ctrl('S'))
+            save(e);
+        else if (c == ctrl('P'))
+            playTest(e, false);
+        else if (c == ctrl('W'))
+            playTest(e, true);
+        else if (c == ctrl('C'))
+            copyCode(e);
+        else if (c == ctrl('V'))
+            pasteCode(e);
+        else if (e.model.chooseByLetter(c))
+            e.paletteIndex = paletteIndexOf(e.model.chosen());
+    }
+}
+
+// The mouse: the cursor follows it over the field; the left button places (or chooses on the
+// palette), the right one erases; held, they draw a stroke.
+void mouse(Editor &e) {
+    int px = -1, py = -1;
+    unsigned buttons = 0;
+    const bool over = HOST_Pointer(px, py, buttons);
+    if (over)
+        screen_to_logical(px, py, &px, &py);
+    const unsigned pressed = buttons & ~e.oldMouse;
+    const bool moved = px != e.pointerX || py != e.pointerY;
+    e.oldMouse = buttons;
+    e.pointerX = px;
+    e.pointerY = py;
+    if (!over)
+        return;
+    const int column = px >= kFieldX ? (px - kFieldX) / screen_tile_width : -1;
+    const int row = py >= kFieldY ? (py - kFieldY) / screen_tile_height : -1;
+    const bool onField = e.model.inGrid(column, row);
+    if (onField && (moved || buttons)) {
+        e.inPalette = false;
+        e.model.setCursor(column, row);
+    }
+    if (pressed & 1) {
+        const int pc = (px - kPaletteX) / kPaletteStep, pr = (py - kPaletteY) / kPaletteStep;
+        if (px >= kPaletteX && py >= kPaletteY && pc < kPaletteColumns && pr < kPaletteRows &&
+            pr * kPaletteColumns + pc <= kBallEntry) {
+            choose(e, pr * kPaletteColumns + pc);
+            return;
+        }
+    }
+    if (onField && (buttons & 3))
+        act(e, (buttons & 1) != 0, (pressed & 3) != 0);
 }
 
 void input(Editor &e) {
@@ -202,43 +565,81 @@ void input(Editor &e) {
     if (step)
         moveCursor(e, (dpad & BUTTON_RIGHT ? 1 : 0) - (dpad & BUTTON_LEFT ? 1 : 0),
                    (dpad & BUTTON_DOWN ? 1 : 0) - (dpad & BUTTON_UP ? 1 : 0));
+    mouse(e);
     if (e.inPalette) {
-        if (pressed & BUTTON_A) {
-            const int code = paletteCode(e.paletteIndex);
-            if (code >= 0)
-                e.model.choose(code);
-        }
+        if (pressed & BUTTON_A)
+            choose(e, e.paletteIndex);
     } else if (pad & (BUTTON_A | BUTTON_Y)) {
         const bool place = (pad & BUTTON_A) != 0;
         act(e, place, (pressed & (place ? BUTTON_A : BUTTON_Y)) != 0);
-    } else if (e.model.inStroke()) {
+    } else if (e.model.inStroke() && !(e.oldMouse & 3)) {
         e.model.endStroke();
     }
+    typed(e);
     if (pressed & BUTTON_START)
-        save(e);
+        openMenu(e);
+}
+
+// TEXT cut into lines the small font shows within WIDTH pixels, at its spaces.
+std::vector<std::string> wrap(const std::string &text, int width) {
+    Font *font = Board::getSmallFont();
+    std::vector<std::string> lines(1);
+    int used = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t end = text.find(' ', i);
+        end = end == std::string::npos ? text.size() : end;
+        const std::string word = text.substr(i, end - i);
+        int w = 0;
+        for (char c : word)
+            w += font->getCharWidth((unsigned char)c);
+        const int space = font->getCharWidth(' ');
+        if (used > 0 && used + space + w > width) {
+            lines.emplace_back();
+            used = 0;
+        }
+        if (used > 0) {
+            lines.back() += ' ';
+            used += space;
+        }
+        lines.back() += word;
+        used += w;
+        i = end + 1;
+    }
+    return lines;
+}
+
+void drawBall(int x, int y, int colour, int size) {
+    if (!Ball::balls || colour < 0 || colour >= blockcode::kColours)
+        return;
+    tile_t &ball = Ball::balls[colour];
+    put_image_textured(x, y, &ball, 5, size ? size : ball.w * screen_tile_width / 16,
+                       size ? size : ball.h * screen_tile_height / 16, 1);
 }
 
 void draw(Editor &e) {
     Board &b = *e.board;
+    Font *font = Board::getSmallFont();
+    std::string line = "Editing " + e.title + (e.model.modified() ? " (not saved)" : "");
+    font->print(kFieldX, 4, line.c_str());
+    if (e.menu) {
+        e.menu->paint();
+        return;
+    }
     const levels::Level &level = e.model.level();
     const bool blink = (e.frame / 16) % 2 == 0;
+    b.setScreenOffset(kFieldX, kFieldY);
     for (int y = 0; y < e.model.rows(); y++)
         for (int x = 0; x < e.model.columns(); x++)
             b.paintBlock(x, y, level.at(x, y));
     // The ball at its start, as the level begins.
-    const int colour = level.startColor;
-    if (Ball::balls && colour >= 0 && colour < blockcode::kColours) {
-        tile_t &ball = Ball::balls[colour];
-        put_image_textured(kFieldX + level.startX * screen_tile_width / 16,
-                           kFieldY + level.startY * screen_tile_height / 16, &ball, 5,
-                           ball.w * screen_tile_width / 16, ball.h * screen_tile_height / 16, 1);
-    }
+    drawBall(kFieldX + level.startX * screen_tile_width / 16,
+             kFieldY + level.startY * screen_tile_height / 16, level.startColor, 0);
     // The cursor: the chosen block, blinking in its cell.
     const int chosen = e.paletteIndex == kBallEntry ? -1 : e.model.chosen();
     if (!e.inPalette && blink)
         b.paintBlock(e.model.cursorX(), e.model.cursorY(), chosen >= 0 ? chosen : 0);
     // The palette, its chosen entry blinking when the cursor is on it.
-    b.setScreenOffset(kPaletteX, kPaletteY);
     for (int i = 0; i <= kBallEntry; i++) {
         if (e.inPalette && i == e.paletteIndex && !blink)
             continue;
@@ -248,43 +649,79 @@ void draw(Editor &e) {
         if (code >= 0) {
             b.setScreenOffset(kPaletteX + px, kPaletteY + py);
             b.paintBlock(0, 0, code);
-        } else if (Ball::balls) {
-            tile_t &ball = Ball::balls[colour];
-            put_image_textured(kPaletteX + px + 4, kPaletteY + py + 4, &ball, 5, 14, 14, 1);
+        } else {
+            drawBall(kPaletteX + px + 4, kPaletteY + py + 4, level.startColor, 14);
         }
     }
     b.setScreenOffset(kFieldX, kFieldY);
-    Font *font = Board::getSmallFont();
-    const int textY = kFieldY + e.model.rows() * screen_tile_height + 2;
+    // Under the palette: what the chosen entry is.
     const levels::LegendEntry *entry = levels::legendForCode(e.model.chosen());
-    std::string line = e.paletteIndex == kBallEntry
-                           ? "ball start: A moves it, again its colour, Y its way"
-                           : std::string("block: ") + (entry ? entry->name : "?");
-    font->print(kPaletteX, textY, line.c_str());
-    line = "Editing " + e.title + (e.model.modified() ? " (not saved)" : "");
-    font->print(kPaletteX, textY + 19, line.c_str());
-    font->print(kPaletteX, textY + 38,
-                e.message.empty() ? "A place  Y erase  left of the field: blocks  START save"
-                                  : e.message.c_str());
+    const std::string what = e.paletteIndex == kBallEntry
+                                 ? "The ball's start. Click a cell to move it, click it again "
+                                   "for its colour, right-click for its way."
+                                 : std::string("Drawing with: ") + (entry ? entry->name : "?");
+    int y = kPaletteY + kPaletteRows * kPaletteStep + 8;
+    for (const std::string &l : wrap(what, kFieldX - kPaletteX - 8)) {
+        font->print(kPaletteX, y, l.c_str());
+        y += 19;
+    }
+    // Under the field: the last message and the verdict.
+    y = kFieldY + e.model.rows() * screen_tile_height + 4;
+    std::vector<std::string> lines = wrap(
+        e.message.empty() ? "Escape or START: the menu. Ctrl+Z undo, Ctrl+P play-test." : e.message,
+        vmode->fbWidth - kFieldX - 10);
+    for (const std::string &l : wrap("Verdict: " + e.verdict.line(), vmode->fbWidth - kFieldX - 10))
+        lines.push_back(l);
+    for (const std::string &l : lines) {
+        if (y > vmode->xfbHeight - 20)
+            break;
+        font->print(kFieldX, y, l.c_str());
+        y += 19;
+    }
+}
+
+// Before each frame is flipped: the player's volumes for the mixer; no level is in play.
+void editorFlip() {
+    game_showingLevel(-1);
+    int music = 100, effects = 100;
+    game_soundVolumes(&music, &effects);
+    setMixVolumes(music, effects);
+}
+
+// A moment after each change the verdict starts again on the level as it is then.
+void judgeWhenSettled(Editor &e) {
+    const std::vector<uint8_t> file = levels::encodeLevel(e.model.level());
+    if (file == e.judged) {
+        e.changedAt = e.frame;
+        return;
+    }
+    if (e.frame - e.changedAt < kVerdictDelay && !e.judged.empty())
+        return;
+    e.judged = file;
+    e.verdict.start(file);
+    // A run that must repeat itself frame for frame waits for the verdict.
+    if (HOST_Repeatable())
+        e.verdict.wait();
 }
 
 // Leaving with changes not saved keeps them beside the player's levels, as text.
 void keepUnsaved() {
     Editor &e = editor();
-    if (e.model.modified()) {
-        const std::string source = levels::formatLevelSource(
-            e.model.level(), "Changes to " + e.title + " not saved when the editor closed.");
-        std::string where, error;
-        int number = -1;
-        const std::string folder = HOST_DataFolder();
-        const std::string path = folder.empty() ? "" : folder + "/levels/unsaved.txt";
-        if (!path.empty() && HOST_SaveLevel(std::vector<uint8_t>(source.begin(), source.end()),
-                                            path, where, number, error))
-            std::printf("Editor: the changes not saved are kept in %s\n", where.c_str());
-        else
-            std::printf("Editor: the changes not saved are lost: %s\n",
-                        path.empty() ? "there is no data folder" : error.c_str());
-    }
+    e.verdict.stop();
+    if (!e.model.modified())
+        return;
+    const std::string source = levels::formatLevelSource(
+        e.model.level(), "Changes to " + e.title + " not saved when the editor closed.");
+    std::string where, error;
+    int number = -1;
+    const std::string folder = HOST_DataFolder();
+    const std::string path = folder.empty() ? "" : folder + "/levels/unsaved.txt";
+    if (!path.empty() && HOST_SaveLevel(std::vector<uint8_t>(source.begin(), source.end()), path,
+                                        where, number, error))
+        std::printf("Editor: the changes not saved are kept in %s\n", where.c_str());
+    else
+        std::printf("Editor: the changes not saved are lost: %s\n",
+                    path.empty() ? "there is no data folder" : error.c_str());
 }
 
 } // namespace
@@ -292,6 +729,8 @@ void keepUnsaved() {
 int main_editor(int, char **) {
     game_setup();
     Board::initialize();
+    game_startSound();
+    setFlipHook(editorFlip);
     Editor &e = editor();
     e.board = new Board(); // kept to the end of the process, like the game's
     e.board->setScreenOffset(kFieldX, kFieldY);
@@ -300,8 +739,13 @@ int main_editor(int, char **) {
     open(e, what);
     game_setBeforeExit(keepUnsaved);
     for (;;) {
-        input(e);
+        if (e.menu)
+            menuInput(e);
+        else
+            input(e);
+        judgeWhenSettled(e);
         draw(e);
+        playAudio();
         flip_buffers();
         e.frame++;
     }

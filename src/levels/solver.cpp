@@ -52,6 +52,18 @@ Level &level() {
     return l;
 }
 
+// The file useLevelFile gave, and a count of the files given, which tells a start cached for
+// one level number apart from another file's.
+std::vector<uint8_t> &levelFile() {
+    thread_local std::vector<uint8_t> file;
+    return file;
+}
+
+unsigned &levelFileCount() {
+    thread_local unsigned count = 0;
+    return count;
+}
+
 Board &board() {
     thread_local std::unique_ptr<Board> b = [] {
         std::unique_ptr<Board> silent(new Board());
@@ -239,7 +251,10 @@ State startOf(int nr) {
     Board &b = board();
     Level &l = level();
     *b.ball = Ball();
-    l.setLevelNr(nr);
+    if (levelFile().empty())
+        l.setLevelNr(nr);
+    else
+        l.loadFrom(nr, levelFile().data(), levelFile().size());
     b.setLevel(&l);
     b.showLevelFinish = 0;
     b.loadNext = 0;
@@ -557,6 +572,11 @@ void prepareSolver() {
     Board::useVideoMode();
 }
 
+void useLevelFile(const std::vector<uint8_t> &file) {
+    levelFile() = file;
+    levelFileCount()++;
+}
+
 StartGrid startGrid(int nr) {
     const State s = startOf(nr);
     StartGrid g;
@@ -718,10 +738,12 @@ Exploration exploreLevel(int nr, Limits &limits, bool skullsAsEmpty) {
 
 bool routeClears(int nr, const Route &route) {
     thread_local int cachedNr = -1;
+    thread_local unsigned cachedFile = 0;
     thread_local State start;
-    if (cachedNr != nr) {
+    if (cachedNr != nr || cachedFile != levelFileCount()) {
         start = startOf(nr);
         cachedNr = nr;
+        cachedFile = levelFileCount();
     }
     Board &b = board();
     b.restorePlay(start);

@@ -131,6 +131,10 @@ struct Forgiveness {
 // the search draws nothing).
 void prepareSolver();
 
+// On this thread, every level the solver plays is FILE (a level file) instead of the level the
+// game would load: the editor's level in the making. An empty FILE goes back to the game's.
+void useLevelFile(const std::vector<uint8_t> &file);
+
 // Level NR as the game loads it: its grid, column by column as in the file, and the ball's start
 // colour.
 struct StartGrid {

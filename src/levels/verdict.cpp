@@ -175,6 +175,14 @@ Verdict judgeLevel(int nr, const Budget &budget,
     return v;
 }
 
+Verdict judgeLevelFile(int nr, const std::vector<uint8_t> &file, const Budget &budget,
+                       const std::function<bool(const Progress &)> &progress) {
+    useLevelFile(file);
+    Verdict v = judgeLevel(nr, budget, progress);
+    useLevelFile({});
+    return v;
+}
+
 int exitStatus(Outcome outcome) {
     switch (outcome) {
     case Outcome::kClearable:

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace levels {
 
@@ -51,6 +52,11 @@ struct Verdict {
 // block in the way, by column and row counted from 0 at the top left as in the level sources.
 Verdict judgeLevel(int nr, const Budget &budget = Budget(),
                    const std::function<bool(const Progress &)> &progress = {});
+
+// Judges the level file FILE as level NR (the editor's level in the making), as above; FILE is
+// what the game loads, so a file it refuses is judged as the empty level it then plays.
+Verdict judgeLevelFile(int nr, const std::vector<uint8_t> &file, const Budget &budget = Budget(),
+                       const std::function<bool(const Progress &)> &progress = {});
 
 // The exit status of `quenora --check-level`: 0 can be cleared, 1 cannot, 3 not decided.
 int exitStatus(Outcome outcome);

@@ -1,5 +1,6 @@
 #include "gamecubegraphic.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,8 @@ struct camera {
     guVector view;
 };
 camera cam = {{200.0f, -150.0f, 290.0f}, {0.0f, 1.0f, 0.0f}, {200.0f, -150.0f, -291.0f}};
+// The perspective (vertical angle in degrees, aspect) and the plane of the quads before it.
+constexpr float kFieldOfView = 60.0f, kAspect = 1.33f, kPlaneZ = -100.0f;
 
 const u32 fifoSize = 0x40000;
 void *gp_fifo = nullptr;
@@ -68,7 +71,7 @@ void preparePaint() {
     guLookAt(v, &cam.pos, &cam.up, &cam.view);
     Mtx m;
     guMtxIdentity(m);
-    guMtxTransApply(m, m, 0, 0, -100);
+    guMtxTransApply(m, m, 0, 0, kPlaneZ);
     guMtxConcat(v, m, squareView);
     GX_SetViewport(0, 0, vmode->fbWidth, vmode->efbHeight, 0, 1);
     GX_InvVtxCache();
@@ -151,11 +154,38 @@ void gamecubeInitGraphic(void) {
     GX_SetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
 
     Mtx44 perspective;
-    guPerspective(perspective, 60, 1.33f, 10.0f, 1000.0f);
+    guPerspective(perspective, kFieldOfView, kAspect, 10.0f, 1000.0f);
     GX_LoadProjectionMtx(perspective, GX_PERSPECTIVE);
 
     draw_init();
     preparePaint();
+}
+
+namespace {
+
+// The projection's scale: pixels a unit across and down, on the quads' plane, as the perspective
+// shows it over the viewport.
+void pixelsPerUnit(float &sx, float &sy) {
+    const float distance = cam.pos.z - kPlaneZ;
+    const float halfHeight = distance * std::tan(kFieldOfView * 0.5f * 3.14159265f / 180.0f);
+    sx = vmode->fbWidth * 0.5f / (halfHeight * kAspect);
+    sy = vmode->efbHeight * 0.5f / halfHeight;
+}
+
+} // namespace
+
+void logical_to_screen(int x, int y, int *px, int *py) {
+    float sx, sy;
+    pixelsPerUnit(sx, sy);
+    *px = (int)std::lround(vmode->fbWidth * 0.5f + (x - offsetX - cam.pos.x) * sx);
+    *py = (int)std::lround(vmode->efbHeight * 0.5f - (offsetY - y - cam.pos.y) * sy);
+}
+
+void screen_to_logical(int px, int py, int *x, int *y) {
+    float sx, sy;
+    pixelsPerUnit(sx, sy);
+    *x = (int)std::lround((px - vmode->fbWidth * 0.5f) / sx + cam.pos.x + offsetX);
+    *y = (int)std::lround(offsetY - cam.pos.y - (vmode->efbHeight * 0.5f - py) / sy);
 }
 
 void put_image_textured(int x, int y, tile_t *tile, int z, int w, int h, int alpha) {

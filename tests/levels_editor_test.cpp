@@ -1,0 +1,174 @@
+// The level editor end to end, through its own input (the mouse, typed letters and Ctrl keys in
+// an input script, as a player's hands give them): a level built, saved, judged, played by the
+// solver's route in the real game and found by the game after level 33; a play-test that comes
+// back to the editor; changes kept when the window is closed.
+#include "levels/editor.h"
+#include "levels/levelfile.h"
+#include "levels/source.h"
+#include "levels/verdict.h"
+#include "support/gamerun.h"
+#include "support/hostdir.h"
+#include "support/trace.h"
+#include "wii/gamecubegraphic.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using support::GameRun;
+using support::runGame;
+using support::TempDir;
+
+namespace {
+
+// The mouse at the middle of the field's cell (C, R), as a script line gives it: the picture's
+// pixel where the editor draws that cell (NTSC).
+std::string cell(int c, int r) {
+    support::HostDir kit;
+    levels::prepareSolver(); // the video mode (NTSC) the picture's pixels are worked out in
+    int px = 0, py = 0;
+    logical_to_screen(editorlayout::kFieldX + c * 22 + 11, editorlayout::kFieldY + r * 22 + 11, &px,
+                      &py);
+    return " @" + std::to_string(px) + "," + std::to_string(py);
+}
+
+// Presses BUTTON COUNT times, a frame each with a frame between.
+std::string presses(const char *button, int count) {
+    std::string s;
+    for (int i = 0; i < count; i++)
+        s += std::string("1 ") + button + "\n1 -\n";
+    return s;
+}
+
+std::vector<uint8_t> fileBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The editor's menu: START, then down to its last item, "Leave the editor".
+const std::string kLeave = "1 START\n1 -\n" + presses("DOWN", 13) + "1 A\n5 -\n";
+
+} // namespace
+
+TEST(EditorEndToEnd, BuildsSavesAndTheGamePlaysItsLevel) {
+    TempDir dir;
+    // A new level: the frame round a 20 x 16 grid, the ball at the top left going down. A row
+    // of red blocks dragged on row 12 from column 1 to 7, a skull put down and taken back, the
+    // row's last block erased with the right button, saved with Ctrl+S.
+    const std::string script = "5 -\n"
+                               "1 -" +
+                               cell(1, 12) +
+                               " '0\n"
+                               "1 MOUSE1\n"
+                               "1 MOUSE1" +
+                               cell(4, 12) +
+                               "\n"
+                               "1 MOUSE1" +
+                               cell(7, 12) +
+                               "\n"
+                               "1 -\n"
+                               "1 -" +
+                               cell(15, 5) +
+                               " 'X\n"
+                               "1 MOUSE1\n"
+                               "1 - '^Z\n"
+                               "1 MOUSE2" +
+                               cell(7, 12) +
+                               "\n"
+                               "1 - '^S\n"
+                               "40 -\n" +
+                               kLeave;
+    dir.write("build.txt", script);
+    GameRun edit = runGame(dir, "--headless --edit --input build.txt --frames 400");
+    ASSERT_EQ(edit.status, 0) << edit.out << edit.err;
+    EXPECT_NE(edit.out.find("Editor: Saved as level 34"), std::string::npos) << edit.out;
+    EXPECT_NE(edit.out.find("Editor: can be cleared"), std::string::npos) << edit.out;
+
+    const std::string saved = dir.file("data/quenora/levels/level34");
+    const std::vector<uint8_t> bytes = fileBytes(saved);
+    levels::Level level;
+    std::string error;
+    ASSERT_TRUE(levels::decodeLevel(bytes, level, error)) << error;
+    for (int x = 1; x <= 7; x++)
+        EXPECT_EQ(level.at(x, 12), x < 7 ? levels::kDestroyableFirst : levels::kEmpty) << x;
+    EXPECT_EQ(level.at(15, 5), levels::kEmpty) << "the skull was taken back";
+    EXPECT_EQ(level.at(0, 12), levels::kFrameLeft);
+
+    // The solver's route for it, played in the real game as the player's level 34.
+    levels::Verdict verdict;
+    {
+        support::HostDir kit;
+        levels::prepareSolver();
+        verdict = levels::judgeLevelFile(34, bytes);
+    }
+    ASSERT_EQ(verdict.outcome, levels::Outcome::kClearable) << verdict.line;
+    dir.write("route.txt", levels::replayScript(verdict.route, "# the editor's level\n"));
+    GameRun play = runGame(dir, "--headless --level 34 --input route.txt --trace play.json");
+    ASSERT_EQ(play.status, 0) << play.err;
+    const auto trace = support::readTrace(dir.file("play.json"));
+    const int cleared = support::firstFrameWhere(trace, [](const support::Frame &f) {
+        return f.at("title") == 0 && f.at("level") == 34 && f.at("destroyable") == 0;
+    });
+    ASSERT_GT(cleared, 0) << "the route clears the saved level";
+    EXPECT_EQ(trace[(size_t)cleared - 1].at("lives"), trace[10].at("lives")) << "no life lost";
+
+    // After level 33 the game goes on into it.
+    const std::string replay = std::string(QUENORA_SOURCE_DIR) + "/tests/replays/level33.txt";
+    GameRun on = runGame(dir, "--headless --level 33 --input " + support::shellQuoted(replay) +
+                                  " --trace on.json");
+    ASSERT_EQ(on.status, 0) << on.err;
+    const auto after = support::readTrace(dir.file("on.json"));
+    const int next = support::firstFrame(after, "level", 34);
+    ASSERT_GT(next, 0) << "after level 33 comes the level made in the editor";
+    EXPECT_EQ(after[(size_t)next + 5].at("destroyable"), 6);
+}
+
+TEST(EditorEndToEnd, PlayTestComesBackAndClosingKeepsTheChanges) {
+    TempDir dir;
+    // A red block put on a copy of level 3, play-tested (Ctrl+P), left through the game's own
+    // menu (Select Player, then the title's "Exit"), and the window closed without saving.
+    const std::string script = "5 -\n"
+                               "1 -" +
+                               cell(5, 14) +
+                               " '0\n"
+                               "1 MOUSE1\n"
+                               "40 -\n"
+                               "1 - '^P\n"
+                               "100 -\n"
+                               "1 START\n5 -\n" +
+                               presses("DOWN", 4) + "1 A\n10 -\n" + presses("DOWN", 2) +
+                               "1 A\n"
+                               "20 -\n"
+                               "1 CLOSE\n";
+    dir.write("test.txt", script);
+    GameRun edit = runGame(dir, "--headless --edit 3 --input test.txt --frames 400 --trace t.json");
+    ASSERT_EQ(edit.status, 0) << edit.out << edit.err;
+    EXPECT_NE(edit.out.find("Editor: Back from the play-test"), std::string::npos) << edit.out;
+
+    // The play-test played the level as edited, as level 34 of a new game.
+    const auto trace = support::readTrace(dir.file("t.json"));
+    ASSERT_GT(trace.size(), 100u);
+    const std::vector<uint8_t> original =
+        fileBytes(std::string(QUENORA_SOURCE_DIR) + "/levels/level3");
+    levels::Level level3;
+    std::string error;
+    ASSERT_TRUE(levels::decodeLevel(original, level3, error)) << error;
+    int destroyable = 0;
+    for (int x = 0; x < level3.width + 1; x++)
+        for (int y = 0; y < level3.height + 1; y++)
+            destroyable += levels::isDestroyable(level3.at(x, y)) ? 1 : 0;
+    EXPECT_EQ(trace.front().at("level"), 34);
+    EXPECT_EQ(trace.front().at("destroyable"), destroyable + 1) << "the block put on";
+    EXPECT_EQ(trace.front().at("lives"), trace.back().at("lives"));
+
+    // Closed with the change not saved: it is kept as a text source.
+    std::ifstream kept(dir.file("data/quenora/levels/unsaved.txt"));
+    const std::string text((std::istreambuf_iterator<char>(kept)), {});
+    levels::Level back;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(levels::parseLevelSource(text, "unsaved.txt", back, errors)) << text;
+    EXPECT_EQ(back.at(5, 14), levels::kDestroyableFirst);
+}
