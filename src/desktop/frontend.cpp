@@ -227,6 +227,9 @@ void SdlFrontEnd::takeLogLines() {
     std::vector<std::string> lines = logTapTake();
     if (HOST_FramesShown() == 0)
         return;
+    // The level editor shows its own messages on its screen; the terminal still has them.
+    if (editing_)
+        lines.clear();
     if (!settingsProblems_.empty()) {
         lines.insert(lines.begin(), settingsProblems_.begin(), settingsProblems_.end());
         settingsProblems_.clear();

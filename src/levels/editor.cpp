@@ -485,7 +485,7 @@ void openMenu(Editor &e) {
                              "Shorter", "Frame round", "Leave the editor"})
         e.menu->addItem(item);
     e.menu->setPad(0);
-    e.menu->setPosition(kFieldX, 16);
+    e.menu->setPosition(kFieldX, 28);
     e.menu->setOldPadData(readPad(0));
 }
 
@@ -551,8 +551,10 @@ void mouse(Editor &e) {
             return;
         }
     }
+    // A drag that comes onto the field from beside it starts its stroke there.
     if (onField && (buttons & 3))
-        act(e, (buttons & 1) != 0, (pressed & 3) != 0);
+        act(e, (buttons & 1) != 0,
+            (pressed & 3) != 0 || (e.paletteIndex != kBallEntry && !e.model.inStroke()));
 }
 
 void input(Editor &e) {
@@ -665,15 +667,17 @@ void draw(Editor &e) {
         font->print(kPaletteX, y, l.c_str());
         y += 19;
     }
-    // Under the field: the last message and the verdict.
+    // Under the field: the last message and the verdict, within what the picture shows.
+    int right = 0, bottom = 0;
+    screen_to_logical(vmode->fbWidth, vmode->efbHeight, &right, &bottom);
     y = kFieldY + e.model.rows() * screen_tile_height + 4;
     std::vector<std::string> lines = wrap(
         e.message.empty() ? "Escape or START: the menu. Ctrl+Z undo, Ctrl+P play-test." : e.message,
-        vmode->fbWidth - kFieldX - 10);
-    for (const std::string &l : wrap("Verdict: " + e.verdict.line(), vmode->fbWidth - kFieldX - 10))
+        right - kFieldX - 10);
+    for (const std::string &l : wrap("Verdict: " + e.verdict.line(), right - kFieldX - 10))
         lines.push_back(l);
     for (const std::string &l : lines) {
-        if (y > vmode->xfbHeight - 20)
+        if (y > bottom - 19)
             break;
         font->print(kFieldX, y, l.c_str());
         y += 19;

@@ -55,13 +55,16 @@ endforeach()
 
 # The desktop entry starts the installed program and shows the installed icon; the AppStream
 # file names the installed desktop entry.
-file(STRINGS "${PREFIX}/share/applications/quenora.desktop" exec REGEX "^Exec=")
+# Every Exec line (the entry's and its actions', such as the level editor) starts it.
+file(STRINGS "${PREFIX}/share/applications/quenora.desktop" execs REGEX "^Exec=")
 file(STRINGS "${PREFIX}/share/applications/quenora.desktop" icon REGEX "^Icon=")
-string(REGEX REPLACE "^Exec=([^ ]*).*" "\\1" exec "${exec}")
+foreach(line IN LISTS execs)
+  string(REGEX REPLACE "^Exec=([^ ]*).*" "\\1" exec "${line}")
+  if(NOT "bin/${exec}" IN_LIST installed)
+    string(APPEND failures "  Exec=${exec} is no installed program\n")
+  endif()
+endforeach()
 string(REGEX REPLACE "^Icon=" "" icon "${icon}")
-if(NOT "bin/${exec}" IN_LIST installed)
-  string(APPEND failures "  Exec=${exec} is no installed program\n")
-endif()
 if(NOT "share/icons/hicolor/48x48/apps/${icon}.png" IN_LIST installed)
   string(APPEND failures "  Icon=${icon} is no installed icon\n")
 endif()
