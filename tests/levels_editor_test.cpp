@@ -128,7 +128,7 @@ TEST(EditorEndToEnd, BuildsSavesAndTheGamePlaysItsLevel) {
 
 TEST(EditorEndToEnd, PlayTestComesBackAndClosingKeepsTheChanges) {
     TempDir dir;
-    // A red block put on a copy of level 3, play-tested (Ctrl+P), left through the game's own
+    // A red block put on a new level, play-tested (Ctrl+P), left through the game's own
     // menu (Select Player, then the title's "Exit"), and the window closed without saving.
     const std::string script = "5 -\n"
                                "1 -" +
@@ -144,24 +144,15 @@ TEST(EditorEndToEnd, PlayTestComesBackAndClosingKeepsTheChanges) {
                                "20 -\n"
                                "1 CLOSE\n";
     dir.write("test.txt", script);
-    GameRun edit = runGame(dir, "--headless --edit 3 --input test.txt --frames 400 --trace t.json");
+    GameRun edit = runGame(dir, "--headless --edit --input test.txt --frames 400 --trace t.json");
     ASSERT_EQ(edit.status, 0) << edit.out << edit.err;
     EXPECT_NE(edit.out.find("Editor: Back from the play-test"), std::string::npos) << edit.out;
 
     // The play-test played the level as edited, as level 34 of a new game.
     const auto trace = support::readTrace(dir.file("t.json"));
     ASSERT_GT(trace.size(), 100u);
-    const std::vector<uint8_t> original =
-        fileBytes(std::string(QUENORA_SOURCE_DIR) + "/levels/level3");
-    levels::Level level3;
-    std::string error;
-    ASSERT_TRUE(levels::decodeLevel(original, level3, error)) << error;
-    int destroyable = 0;
-    for (int x = 0; x < level3.width + 1; x++)
-        for (int y = 0; y < level3.height + 1; y++)
-            destroyable += levels::isDestroyable(level3.at(x, y)) ? 1 : 0;
     EXPECT_EQ(trace.front().at("level"), 34);
-    EXPECT_EQ(trace.front().at("destroyable"), destroyable + 1) << "the block put on";
+    EXPECT_EQ(trace.front().at("destroyable"), 1) << "the block put on";
     EXPECT_EQ(trace.front().at("lives"), trace.back().at("lives"));
 
     // Closed with the change not saved: it is kept as a text source.

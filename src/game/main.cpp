@@ -150,7 +150,8 @@ void game_startSound() {
 
 namespace {
 
-// What the game and a play-test share, set up once: the board's pictures, the sound, the title.
+// What the game and a play-test share, set up once (after Board::initialize): the sound, the
+// title's font.
 void prepareGame() {
     static bool ready = false;
     if (ready)
@@ -158,7 +159,6 @@ void prepareGame() {
     ready = true;
     game_startSound();
     game_setRouteCheck(hasRoute);
-    Board::initialize();
     boarda.setPad(0);
     redfont = new Font("resources/beastwars.png", 64, 48, rgb_color_t{255, 0, 0, 128}, 0);
 }
@@ -173,6 +173,7 @@ Level &levelInPlay() {
 int main_game(int, char **) {
     setFlipHook(atFlip);
     game_setup();
+    Board::initialize();
     prepareGame();
     Level &levela = levelInPlay();
     levela.setLevelNr(game_startLevel());
