@@ -173,6 +173,8 @@ Level &levelInPlay() {
 int main_game(int, char **) {
     setFlipHook(atFlip);
     game_setup();
+    // The console's order: the sound, then the controllers with the board's pictures.
+    game_startSound();
     Board::initialize();
     prepareGame();
     Level &levela = levelInPlay();

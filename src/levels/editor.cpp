@@ -732,8 +732,8 @@ void keepUnsaved() {
 
 int main_editor(int, char **) {
     game_setup();
+    game_startSound(); // the console's order: the sound, then the board with the controllers
     Board::initialize();
-    game_startSound();
     setFlipHook(editorFlip);
     Editor &e = editor();
     e.board = new Board(); // kept to the end of the process, like the game's
