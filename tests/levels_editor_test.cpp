@@ -48,41 +48,50 @@ std::vector<uint8_t> fileBytes(const std::string &path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// The editor's menu: START, then down to its last item, "Leave the editor".
-const std::string kLeave = "1 START\n1 -\n" + presses("DOWN", 13) + "1 A\n5 -\n";
+// The editor's menu: START, then down to item ITEM and A.
+std::string menu(int item) {
+    return "1 START\n1 -\n" + presses("DOWN", item) + "1 A\n2 -\n";
+}
+// Its items used here, by their place in it.
+constexpr int kNarrower = 9, kShorter = 11, kFrameRound = 12, kLeave = 13;
 
 } // namespace
 
 TEST(EditorEndToEnd, BuildsSavesAndTheGamePlaysItsLevel) {
     TempDir dir;
-    // A new level: the frame round a 20 x 16 grid, the ball at the top left going down. A row
-    // of red blocks dragged on row 12 from column 1 to 7, a skull put down and taken back, the
-    // row's last block erased with the right button, saved with Ctrl+S.
-    const std::string script = "5 -\n"
-                               "1 -" +
-                               cell(1, 12) +
-                               " '0\n"
-                               "1 MOUSE1\n"
-                               "1 MOUSE1" +
-                               cell(4, 12) +
-                               "\n"
-                               "1 MOUSE1" +
-                               cell(7, 12) +
-                               "\n"
-                               "1 -\n"
-                               "1 -" +
-                               cell(15, 5) +
-                               " 'X\n"
-                               "1 MOUSE1\n"
-                               "1 - '^Z\n"
-                               "1 MOUSE2" +
-                               cell(7, 12) +
-                               "\n"
-                               "1 - '^S\n"
-                               "40 -\n" +
-                               kLeave;
+    // A new level: the frame round a 20 x 16 grid, the ball at the top left going down. Made
+    // 10 x 8 through the menu, its frame drawn round again; a row of red blocks dragged on row 5
+    // from column 1 to 7, a skull put down and taken back, the row's last block erased with the
+    // right button, saved with Ctrl+S, and the editor left through its menu.
+    std::string script = "5 -\n";
+    for (int i = 0; i < 10; i++)
+        script += menu(kNarrower);
+    for (int i = 0; i < 8; i++)
+        script += menu(kShorter);
+    script += menu(kFrameRound);
+    script += "1 -" + cell(1, 5) +
+              " '0\n"
+              "1 MOUSE1\n"
+              "1 MOUSE1" +
+              cell(4, 5) +
+              "\n"
+              "1 MOUSE1" +
+              cell(7, 5) +
+              "\n"
+              "1 -\n"
+              "1 -" +
+              cell(4, 3) +
+              " 'X\n"
+              "1 MOUSE1\n"
+              "1 - '^Z\n"
+              "1 MOUSE2" +
+              cell(7, 5) +
+              "\n"
+              "1 - '^S\n"
+              "40 -\n" +
+              menu(kLeave);
     dir.write("build.txt", script);
-    GameRun edit = runGame(dir, "--headless --edit --input build.txt --frames 400");
+    GameRun edit = runGame(dir, "--headless --edit --input build.txt --frames 1000");
     ASSERT_EQ(edit.status, 0) << edit.out << edit.err;
     EXPECT_NE(edit.out.find("Editor: Saved as level 34"), std::string::npos) << edit.out;
     EXPECT_NE(edit.out.find("Editor: can be cleared"), std::string::npos) << edit.out;
@@ -92,10 +101,13 @@ TEST(EditorEndToEnd, BuildsSavesAndTheGamePlaysItsLevel) {
     levels::Level level;
     std::string error;
     ASSERT_TRUE(levels::decodeLevel(bytes, level, error)) << error;
+    EXPECT_EQ(level.width + 1, 10);
+    EXPECT_EQ(level.height + 1, 8);
     for (int x = 1; x <= 7; x++)
-        EXPECT_EQ(level.at(x, 12), x < 7 ? levels::kDestroyableFirst : levels::kEmpty) << x;
-    EXPECT_EQ(level.at(15, 5), levels::kEmpty) << "the skull was taken back";
-    EXPECT_EQ(level.at(0, 12), levels::kFrameLeft);
+        EXPECT_EQ(level.at(x, 5), x < 7 ? levels::kDestroyableFirst : levels::kEmpty) << x;
+    EXPECT_EQ(level.at(4, 3), levels::kEmpty) << "the skull was taken back";
+    EXPECT_EQ(level.at(0, 5), levels::kFrameLeft);
+    EXPECT_EQ(level.at(9, 7), levels::kFrameBottomRight) << "the frame round the new size";
 
     // The solver's route for it, played in the real game as the player's level 34.
     levels::Verdict verdict;

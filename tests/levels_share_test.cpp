@@ -162,16 +162,22 @@ TEST(LevelCommands, StatusAndOneLineForEachKindOfFile) {
     dir.write("open", open.bytes());
     dir.write("junk", std::string(400, 'x'));
     dir.write("short", std::string(20, '\0'));
-    // A red block sealed in a box of brick walls: the ball can never get to it.
+    // A red block sealed in a box of brick walls: the ball can never get to it. The ball's own
+    // room is small and the rest filler, so that the search's proof is quick on a slow machine.
     support::LevelFile sealed(20, 16);
     for (int x = 0; x < 20; x++)
-        sealed.set(x, 0, 36).set(x, 15, 36);
-    for (int y = 0; y < 16; y++)
-        sealed.set(0, y, 36).set(19, y, 36);
+        for (int y = 0; y < 16; y++)
+            sealed.set(x, y, 20);
+    for (int x = 0; x <= 7; x++)
+        for (int y = 0; y <= 7; y++)
+            sealed.set(x, y, x == 0 || y == 0 || x == 7 || y == 7 ? 36 : 0);
     for (int x = 12; x <= 16; x++)
         sealed.set(x, 8, 36).set(x, 12, 36);
     for (int y = 8; y <= 12; y++)
         sealed.set(12, y, 36).set(16, y, 36);
+    for (int x = 13; x <= 15; x++)
+        for (int y = 9; y <= 11; y++)
+            sealed.set(x, y, 0);
     sealed.set(14, 10, 1);
     dir.write("sealed", sealed.bytes());
     dir.makeDir("folder");

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -54,6 +55,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_frames() {
 // The level in play, -1 on the title.
 extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_level() {
     return HOST_LevelShown();
+}
+
+// The code of the level the editor shows; "" outside the editor. The string stays until the
+// next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *quenora_web_edited_level() {
+    static std::string code;
+    code = HOST_EditedLevel();
+    return code.c_str();
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t *quenora_web_picture() {

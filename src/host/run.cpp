@@ -50,6 +50,7 @@ class HostRun : public KitPort {
     uint32_t pointerButtons = 0;
     std::string typed;
     std::string clipboard;                  // a run without a window's clipboard keeps its own
+    std::string editedLevel;                // HOST_EditingLevel
     bool windowClosed = false;              // the player closed the window (or the script says so)
     int framesSinceClose = 0;               // frames shown since the window was closed
     std::function<unsigned()> buttonSource; // HOST_SetButtonSource
@@ -509,6 +510,14 @@ bool HOST_SaveLevel(const std::vector<uint8_t> &file, const std::string &path, s
     if (run().frontEndOpen)
         run().frontEnd->cardStored();
     return true;
+}
+
+void HOST_EditingLevel(const std::string &code) {
+    run().editedLevel = code;
+}
+
+std::string HOST_EditedLevel(void) {
+    return run().editedLevel;
 }
 
 bool HOST_Repeatable(void) {

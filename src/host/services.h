@@ -86,6 +86,10 @@ std::string HOST_Clipboard(void);
 // Holds FILE as levels/levelNUMBER for the rest of the run, read before any folder's (the
 // editor's play-test); an empty FILE lets the folders' level be read again.
 void HOST_HoldLevel(int number, const std::vector<uint8_t> &file);
+// The code of the level the editor shows, told every frame (a page's "Copy link" reads it with
+// HOST_EditedLevel; "" when the run edits nothing).
+void HOST_EditingLevel(const std::string &code);
+std::string HOST_EditedLevel(void);
 // The game's data folder ($XDG_DATA_HOME/quenora, ~/.local/share/quenora); "" without one.
 std::string HOST_DataFolder(void);
 // Reads a level file named on the command line (at most LIMIT bytes); false with the reason.

@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -64,17 +65,21 @@ class LiveVerdict {
   public:
     ~LiveVerdict() { stop(); }
 
-    void start(const std::vector<uint8_t> &file) {
+    // Judges FILE on a thread of its own. Where there are no threads (a browser page), the
+    // search runs here instead, and SLICE is called between its slices (about every 50 ms): the
+    // editor's frames go on there, and a false answer stops the search.
+    void start(const std::vector<uint8_t> &file, const std::function<bool()> &slice) {
         stop();
-        std::lock_guard<std::mutex> lock(mutex_);
-        cancel_ = false;
-        done_ = false;
-        progress_ = levels::Progress();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            cancel_ = false;
+            done_ = false;
+            progress_ = levels::Progress();
+        }
         try {
-            worker_ = std::thread([this, file] { judge(file); });
+            worker_ = std::thread([this, file] { judge(file, {}); });
         } catch (const std::system_error &) {
-            result_.line = "not decided yet: the verdict needs a thread, and there is none";
-            done_ = true;
+            judge(file, slice);
         }
     }
 
@@ -110,20 +115,23 @@ class LiveVerdict {
     }
 
   private:
-    void judge(const std::vector<uint8_t> &file) {
+    void judge(const std::vector<uint8_t> &file, const std::function<bool()> &slice) {
 #ifdef __linux__
         // The picture comes first: the search takes what the editor leaves (a thread's own
         // niceness on Linux; the forgiveness's thread inherits it).
-        setpriority(PRIO_PROCESS, 0, 10);
+        if (!slice)
+            setpriority(PRIO_PROCESS, 0, 10);
 #endif
-        levels::Verdict v = levels::judgeLevelFile(kPlayLevel, file, levels::Budget(),
-                                                   [this](const levels::Progress &p) {
-                                                       std::lock_guard<std::mutex> lock(mutex_);
-                                                       progress_ = p;
-                                                       return !cancel_.load();
-                                                   });
+        levels::Verdict v = levels::judgeLevelFile(
+            kPlayLevel, file, levels::Budget(), [this, &slice](const levels::Progress &p) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    progress_ = p;
+                }
+                return !cancel_.load() && (!slice || slice());
+            });
         std::lock_guard<std::mutex> lock(mutex_);
-        if (cancel_)
+        if (cancel_ || v.stoppedBy == levels::Limits::Stop::kCancelled)
             return;
         result_ = std::move(v);
         done_ = true;
@@ -176,6 +184,10 @@ struct Editor {
     std::vector<uint8_t> judged;
     int changedAt = 0;
     LiveVerdict verdict;
+    // Where the verdict runs between the editor's frames (no threads): inside its search, and
+    // the play-test or route asked for there, which waits until the search has stopped.
+    bool inVerdict = false;
+    enum class Deferred { kNone, kPlay, kWatch } deferred = Deferred::kNone;
 };
 
 Editor &editor() {
@@ -408,6 +420,10 @@ bool playTestStopped() {
 // The real game plays the level from its start (or the verdict's route plays it); the editor
 // comes back as it was.
 void playTest(Editor &e, bool watch) {
+    if (e.inVerdict) {
+        e.deferred = watch ? Editor::Deferred::kWatch : Editor::Deferred::kPlay;
+        return;
+    }
     const std::vector<uint8_t> file = levels::encodeLevel(e.model.level());
     const std::string refused = Level::problemWith(file.data(), file.size());
     if (!refused.empty()) {
@@ -692,6 +708,8 @@ void editorFlip() {
     setMixVolumes(music, effects);
 }
 
+void frame(Editor &e, bool judging);
+
 // A moment after each change the verdict starts again on the level as it is then.
 void judgeWhenSettled(Editor &e) {
     const std::vector<uint8_t> file = levels::encodeLevel(e.model.level());
@@ -702,10 +720,43 @@ void judgeWhenSettled(Editor &e) {
     if (e.frame - e.changedAt < kVerdictDelay && !e.judged.empty())
         return;
     e.judged = file;
-    e.verdict.start(file);
+    e.verdict.start(file, [&e, file] {
+        // A frame of the editor between two slices of the search, which stops when the level
+        // changes or the player asks for a play-test.
+        e.inVerdict = true;
+        frame(e, false);
+        e.inVerdict = false;
+        const bool same = levels::encodeLevel(e.model.level()) == file;
+        if (!same)
+            e.changedAt = e.frame;
+        return same && e.deferred == Editor::Deferred::kNone;
+    });
     // A run that must repeat itself frame for frame waits for the verdict.
     if (HOST_Repeatable())
         e.verdict.wait();
+    // A play-test asked for while the search ran here; the verdict starts again afterwards.
+    if (e.deferred != Editor::Deferred::kNone) {
+        const bool watch = e.deferred == Editor::Deferred::kWatch;
+        e.deferred = Editor::Deferred::kNone;
+        e.judged.clear();
+        playTest(e, watch);
+    }
+}
+
+// One frame of the editor: its input, the verdict when JUDGING (not while the verdict's own
+// search runs it), the picture and the sound.
+void frame(Editor &e, bool judging) {
+    if (e.menu)
+        menuInput(e);
+    else
+        input(e);
+    if (judging)
+        judgeWhenSettled(e);
+    HOST_EditingLevel(levels::encodeShareCode(levels::encodeLevel(e.model.level())));
+    draw(e);
+    playAudio();
+    flip_buffers();
+    e.frame++;
 }
 
 // Leaving with changes not saved keeps them beside the player's levels, as text.
@@ -742,15 +793,6 @@ int main_editor(int, char **) {
     HOST_Editing(what);
     open(e, what);
     game_setBeforeExit(keepUnsaved);
-    for (;;) {
-        if (e.menu)
-            menuInput(e);
-        else
-            input(e);
-        judgeWhenSettled(e);
-        draw(e);
-        playAudio();
-        flip_buffers();
-        e.frame++;
-    }
+    for (;;)
+        frame(e, true);
 }
