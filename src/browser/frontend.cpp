@@ -78,6 +78,8 @@ class BrowserFrontEnd : public SdlFrontEnd {
         webShowFolders(dir.c_str(), nullptr);
     }
     void cardStored() override { webStore(); }
+    // The page is built without WebAssembly's threads.
+    bool threadsAvailable() const override { return false; }
 
     bool open(const HostOptions &opts, int width, int height, int fps,
               std::string &error) override {

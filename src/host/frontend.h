@@ -73,6 +73,8 @@ class FrontEnd {
     // Whether anything hears the sound the frame clock plays when no sound device does. A
     // window's run without a device keeps playing it, as it always has.
     virtual bool soundHeard() const { return true; }
+    // Whether the program may start threads (a page built without them may not).
+    virtual bool threadsAvailable() const { return true; }
     // Whether the end of the input script ends the run.
     virtual bool scriptEndsRun() const { return false; }
 

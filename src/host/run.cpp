@@ -520,6 +520,11 @@ std::string HOST_EditedLevel(void) {
     return run().editedLevel;
 }
 
+bool HOST_ThreadsAvailable(void) {
+    const HostRun &r = run();
+    return !r.frontEnd || r.frontEnd->threadsAvailable();
+}
+
 bool HOST_Repeatable(void) {
     return run().opts.headless;
 }

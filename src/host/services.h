@@ -72,6 +72,9 @@ bool HOST_Editing(std::string &what);
 // reason in ERROR, the old file then untouched.
 bool HOST_SaveLevel(const std::vector<uint8_t> &file, const std::string &path, std::string &where,
                     int &number, std::string &error);
+// Whether the program may start threads: false in a page built without them, which stops at
+// the first it tries.
+bool HOST_ThreadsAvailable(void);
 // Whether the run must be repeatable frame for frame (a headless run, which no clock paces):
 // work the game does beside its frames must then be finished within the frame it starts in.
 bool HOST_Repeatable(void);

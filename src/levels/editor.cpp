@@ -76,6 +76,11 @@ class LiveVerdict {
             done_ = false;
             progress_ = levels::Progress();
         }
+        // A program without threads (a page built without them) stops at the first it tries.
+        if (!HOST_ThreadsAvailable()) {
+            judge(file, slice);
+            return;
+        }
         try {
             worker_ = std::thread([this, file] { judge(file, {}); });
         } catch (const std::system_error &) {
@@ -650,13 +655,13 @@ void draw(Editor &e) {
     for (int y = 0; y < e.model.rows(); y++)
         for (int x = 0; x < e.model.columns(); x++)
             b.paintBlock(x, y, level.at(x, y));
-    // The ball at its start, as the level begins.
-    drawBall(kFieldX + level.startX * screen_tile_width / 16,
-             kFieldY + level.startY * screen_tile_height / 16, level.startColor, 0);
     // The cursor: the chosen block, blinking in its cell.
     const int chosen = e.paletteIndex == kBallEntry ? -1 : e.model.chosen();
     if (!e.inPalette && blink)
         b.paintBlock(e.model.cursorX(), e.model.cursorY(), chosen >= 0 ? chosen : 0);
+    // The ball at its start, as the level begins, over the cursor.
+    drawBall(kFieldX + level.startX * screen_tile_width / 16,
+             kFieldY + level.startY * screen_tile_height / 16, level.startColor, 0);
     // The palette, its chosen entry blinking when the cursor is on it.
     for (int i = 0; i <= kBallEntry; i++) {
         if (e.inPalette && i == e.paletteIndex && !blink)

@@ -1,5 +1,7 @@
 #include "solver.h"
 
+#include "host/services.h"
+
 #include "game/blockcode.h"
 #include "game/board.h"
 #include "game/level.h"
@@ -951,7 +953,8 @@ Forgiveness measureForgiveness(int nr, const Route &route, Limits &limits, int m
     second.watch(&stop);
     Forgiveness other;
     std::thread worker;
-    if (presses.size() > 1) {
+    // A program without threads (a page built without them) stops at the first it tries.
+    if (presses.size() > 1 && HOST_ThreadsAvailable()) {
         try {
             worker = std::thread([&] {
                 measurePresses(stages, route, presses, 1, 2, second, maxShift, other);

@@ -261,6 +261,25 @@ await test('a #play= link plays the coded level as level 34', async () => {
   check(problems.length === 0, `console: ${problems.join(' | ')}`);
 });
 
+await test('a #edit= link opens the coded level in the editor, which play-tests it', async () => {
+  await open(`#edit=${levelCode(3)}`);
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 5,
+                             null, { timeout: 30000 });
+  check(await level() === -1, `level ${await level()} in play, not the editor`);
+  const edited = await page.evaluate(() => Module.UTF8ToString(Module._quenora_web_edited_level()));
+  check(edited.startsWith('Q1-'), `the editor tells no code: '${edited}'`);
+  const file = zlib.inflateSync(Buffer.from(edited.slice(3), 'base64url'));
+  check(file.equals(fs.readFileSync(path.join(goldenDir, '..', '..', 'levels', 'level3'))),
+        'the editor holds another level than the link\'s');
+  check(await page.isVisible('#link'), 'no Copy link button');
+  // The menu (Escape), its second item: the play-test, in the real game, as level 34.
+  await press('Escape', 5);
+  await press('ArrowDown', 5);
+  await press('Enter', 90);
+  check(await level() === 34, `level ${await level()} in play after Play-test`);
+  check(problems.length === 0, `console: ${problems.join(' | ')}`);
+});
+
 await test('a #play= link with a broken code says why in one line', async () => {
   await open('#play=Q1-AAAA');
   await page.waitForFunction(() => document.getElementById('status').textContent.includes('not a level code'),
