@@ -7,6 +7,7 @@
 #include "levels/source.h"
 #include "levels/verdict.h"
 #include "support/gamerun.h"
+#include "support/golden.h"
 #include "support/hostdir.h"
 #include "support/trace.h"
 #include "wii/gamecubegraphic.h"
@@ -174,4 +175,36 @@ TEST(EditorEndToEnd, PlayTestComesBackAndClosingKeepsTheChanges) {
     std::vector<std::string> errors;
     ASSERT_TRUE(levels::parseLevelSource(text, "unsaved.txt", back, errors)) << text;
     EXPECT_EQ(back.at(5, 14), levels::kDestroyableFirst);
+}
+
+// The editor's screen, as a player sees it: the palette, the field with the ball at its start and
+// the blinking cursor, the chosen block's name, the last message and the verdict; in PAL's
+// taller cells the text goes under the palette. Levels whose verdicts are found without a
+// search, or without the time running out, so that the pictures hold on a slow machine.
+TEST(EditorScreen, MatchesItsGoldenPictures) {
+    TempDir dir;
+    // Brick walls dragged on row 4, a skull put down: nothing to destroy.
+    dir.write("walls.txt", "5 -\n"
+                           "1 -" +
+                               cell(3, 4) +
+                               " '\\23\n"
+                               "1 MOUSE1\n"
+                               "1 MOUSE1" +
+                               cell(8, 4) +
+                               "\n"
+                               "1 -\n"
+                               "1 -" +
+                               cell(10, 8) +
+                               " 'X\n"
+                               "1 MOUSE1\n"
+                               "40 -\n");
+    GameRun ntsc = runGame(dir, "--headless --edit --input walls.txt --screenshot 60:editor.png "
+                                "--frames 61");
+    ASSERT_EQ(ntsc.status, 0) << ntsc.err;
+    support::compareWithGolden(dir.file("editor.png"), "editor");
+    dir.write("none.txt", "5 -\n");
+    GameRun pal = runGame(dir, "--headless --tv pal --edit 0 --input none.txt --screenshot "
+                               "40:editor_pal.png --frames 41");
+    ASSERT_EQ(pal.status, 0) << pal.err;
+    support::compareWithGolden(dir.file("editor_pal.png"), "editor_pal");
 }

@@ -688,19 +688,37 @@ void draw(Editor &e) {
         font->print(kPaletteX, y, l.c_str());
         y += 19;
     }
-    // Under the field: the last message and the verdict, within what the picture shows.
+    // Under the field: the last message and the verdict, within what the picture shows. A field
+    // that leaves no room for them (16 rows of the taller cells of PAL) has them in the left
+    // column, under the palette.
     int right = 0, bottom = 0;
     screen_to_logical(vmode->fbWidth, vmode->efbHeight, &right, &bottom);
-    y = kFieldY + e.model.rows() * screen_tile_height + 4;
+    int x = kFieldX;
+    int width = right - kFieldX - 10;
+    const int underField = kFieldY + e.model.rows() * screen_tile_height + 4;
+    if (underField + 3 * 19 <= bottom) {
+        y = underField;
+    } else {
+        x = kPaletteX;
+        width = kFieldX - kPaletteX - 8;
+        y += 10;
+    }
+    std::string verdict = e.verdict.line();
+    if (x == kPaletteX) // its first words only: "can be cleared", "cannot be cleared", ...
+        verdict = verdict.substr(0, verdict.find(':'));
+    // The last message, or a hint where the verdict leaves room for it.
+    const std::vector<std::string> verdictLines = wrap("Verdict: " + verdict, width);
+    const size_t room = y < bottom ? (size_t)((bottom - y) / 19) : 0;
     std::vector<std::string> lines = wrap(
         e.message.empty() ? "Escape or START: the menu. Ctrl+Z undo, Ctrl+P play-test." : e.message,
-        right - kFieldX - 10);
-    for (const std::string &l : wrap("Verdict: " + e.verdict.line(), right - kFieldX - 10))
-        lines.push_back(l);
+        width);
+    if (e.message.empty() && lines.size() + verdictLines.size() > room)
+        lines.clear();
+    lines.insert(lines.end(), verdictLines.begin(), verdictLines.end());
     for (const std::string &l : lines) {
-        if (y > bottom - 19)
+        if (y + 19 > bottom)
             break;
-        font->print(kFieldX, y, l.c_str());
+        font->print(x, y, l.c_str());
         y += 19;
     }
 }
