@@ -99,13 +99,25 @@ uint64_t pair(int a, int b) {
     return (uint64_t)(uint32_t)a << 32 | (uint32_t)b;
 }
 
-// Everything the frames after S depend on. GRID is gridHash(S.level).
+// The buttons held in the frame before S, as one of 1, 2, 3 (kInputs[0], [1], [2]); 0 for any
+// other buttons.
+int heldCode(const State &s) {
+    for (int i = 0; i < 3; i++)
+        if (s.old_pad == kInputs[i])
+            return i + 1;
+    return 0;
+}
+
+// Everything the frames after S depend on, GRID being gridHash(S.level). The buttons held in the
+// frame before (old_pad) only tell a new press of START, which the search never makes: two states
+// that differ only in them play on alike, and have one key. Other buttons held are kept in it.
 uint64_t stateKey(const State &s, uint64_t grid) {
     uint64_t h = hashBytes(grid, &s.ball, sizeof s.ball);
     h = mix(h, pair(s.showLevelFinish, s.loadNext));
     h = mix(h, pair(s.lives, s.pause));
     h = mix(h, pair(s.destroyedBlocks, s.showMenu));
-    h = mix(h, pair(s.old_pad, (int)(s.moving.size() << 16 | s.destroyed.size())));
+    h = mix(h,
+            pair(heldCode(s) ? 0 : s.old_pad, (int)(s.moving.size() << 16 | s.destroyed.size())));
     for (const blockmove &m : s.moving) {
         h = mix(h, pair(m.blocknr, m.cur_x));
         h = mix(h, pair(m.cur_y, m.end_x));
@@ -138,6 +150,26 @@ class KeySet {
             return false;
         used_++;
         return true;
+    }
+    // A state by its KEY together with the buttons held before it, CODE 1 to 3 (heldCode): the
+    // keys of one state differ in their two lowest bits only, and start their probes at the same
+    // slot. Tells whether the pair was new (kNewPair), and the state too (kNewState).
+    enum Added { kSeen, kNewPair, kNewState };
+    Added insertHeld(uint64_t key, int code) {
+        const uint64_t k = (key & ~uint64_t{3}) | (uint64_t)code;
+        if ((used_ + 1) * 2 > size_)
+            grow();
+        bool stateSeen = false;
+        for (size_t i = slot(k, size_);; i = (i + 1) & (size_ - 1)) {
+            if (slots_[i] == k)
+                return kSeen;
+            if (slots_[i] == 0) {
+                slots_[i] = k;
+                used_++;
+                return stateSeen ? kNewPair : kNewState;
+            }
+            stateSeen = stateSeen || (slots_[i] >> 2) == (k >> 2);
+        }
     }
     size_t size() const { return used_; }
     // The bytes it holds, and while it doubles, the old and the new table together: before N
@@ -183,8 +215,9 @@ class KeySet {
         else
             std::free(slots_);
     }
+    // The two lowest bits of a key do not pick its slot (see insertHeld).
     static size_t slot(uint64_t k, size_t size) {
-        return (size_t)(k * 0x9e3779b97f4a7c15ull) >> 20 & (size - 1);
+        return (size_t)((k >> 2) * 0x9e3779b97f4a7c15ull) >> 20 & (size - 1);
     }
     static bool place(uint64_t *slots, size_t size, uint64_t k) {
         for (size_t i = slot(k, size);; i = (i + 1) & (size - 1)) {
@@ -322,6 +355,10 @@ template <typename Node> size_t nodeBytes(const std::vector<Node> &v, size_t n) 
 // a breadth-first walk over the states of play with each of the inputs in every frame. Stops
 // at the first destroyed block; a push is kept once, at its earliest frame. With a TARGET
 // signature, looks for that change only and stops there.
+//
+// BUDGET counts the states with the buttons held before them, as if each pair were played on
+// by itself; the pairs of one state play on alike, so only the first is. Played or not, the walk
+// sees the same changes in the same order, and stops at the same step.
 Walk walk(const State &start, Limits &limits, uint64_t target = 0, size_t budget = kWalkBudget) {
     struct Node {
         int parent;
@@ -334,7 +371,9 @@ Walk walk(const State &start, Limits &limits, uint64_t target = 0, size_t budget
     KeySet seen;
     const uint64_t startGrid = gridHash(start.level);
     const size_t gridBytes = (size_t)start.level.getWidth() * start.level.getHeight();
-    seen.insert(stateKey(start, startGrid));
+    const int startHeld = heldCode(start);
+    seen.insertHeld(stateKey(start, startGrid), startHeld ? startHeld : 1);
+    size_t pairs = 1; // the states with the buttons held before them
     Level lastGrid = start.level;
     uint64_t lastGridHash = startGrid;
     Board &b = board();
@@ -346,8 +385,10 @@ Walk walk(const State &start, Limits &limits, uint64_t target = 0, size_t budget
         std::reverse(path.begin(), path.end());
         return path;
     };
-    while (!current.empty() && nodes.size() < budget) {
+    bool repeats = false; // some pair of the last step was new, but not its state
+    while (!current.empty() && pairs < budget) {
         next.clear();
+        repeats = false;
         for (const auto &entry : current) {
             // What it holds, and may hold once this state's three frames are in.
             const size_t live = nodeBytes(nodes, 3) + queueBytes(current) + queueBytes(next, 3) +
@@ -394,15 +435,23 @@ Walk walk(const State &start, Limits &limits, uint64_t target = 0, size_t budget
                             Change{after[i], pathTo(entry.first, input), false, sig});
                     continue;
                 }
-                if (!seen.insert(keys[i]))
+                const KeySet::Added added = seen.insertHeld(keys[i], i + 1);
+                if (added == KeySet::kSeen)
                     continue;
+                pairs++;
+                if (added == KeySet::kNewPair) {
+                    repeats = true;
+                    continue;
+                }
                 nodes.push_back(Node{entry.first, input});
                 next.emplace_back((int)nodes.size() - 1, after[i]);
             }
         }
         std::swap(current, next);
     }
-    w.cut = !current.empty();
+    // A last step of repeated states only would have been played, to nothing new, within the
+    // budget; past it, the walk was cut there.
+    w.cut = !current.empty() || (repeats && pairs >= budget);
     return w;
 }
 
