@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
 #include <set>
@@ -31,6 +32,7 @@ static_assert(std::is_trivially_copyable<Ball>::value &&
               "a ball's bytes are its state");
 
 using State = Board::PlayState;
+using Motion = Board::Motion;
 
 // The buttons a player steers with; the ball does the rest.
 constexpr uint16_t kInputs[] = {0, BUTTON_LEFT, BUTTON_RIGHT};
@@ -101,7 +103,7 @@ uint64_t pair(int a, int b) {
 
 // The buttons held in the frame before S, as one of 1, 2, 3 (kInputs[0], [1], [2]); 0 for any
 // other buttons.
-int heldCode(const State &s) {
+int heldCode(const Motion &s) {
     for (int i = 0; i < 3; i++)
         if (s.old_pad == kInputs[i])
             return i + 1;
@@ -111,7 +113,7 @@ int heldCode(const State &s) {
 // Everything the frames after S depend on, GRID being gridHash(S.level). The buttons held in the
 // frame before (old_pad) only tell a new press of START, which the search never makes: two states
 // that differ only in them play on alike, and have one key. Other buttons held are kept in it.
-uint64_t stateKey(const State &s, uint64_t grid) {
+uint64_t stateKey(const Motion &s, uint64_t grid) {
     uint64_t h = hashBytes(grid, &s.ball, sizeof s.ball);
     h = mix(h, pair(s.showLevelFinish, s.loadNext));
     h = mix(h, pair(s.lives, s.pause));
@@ -286,10 +288,6 @@ State startOf(int nr) {
     return s;
 }
 
-bool lostLife(const State &s) {
-    return s.ball.isExplosion() != 0;
-}
-
 bool cleared(const State &s) {
     return s.ball.isZip() != 0;
 }
@@ -364,20 +362,31 @@ Walk walk(const State &start, Limits &limits, uint64_t target = 0, size_t budget
         int parent;
         uint16_t input;
     };
+    // A state to play on: its node, and its grid among the walk's few (the start's, and those
+    // a block sliding at the start lands into).
+    struct Entry {
+        int id;
+        uint32_t grid;
+        Motion motion;
+    };
     Walk w;
     std::vector<Node> nodes{{-1, 0}};
-    std::vector<std::pair<int, State>> current{{0, start}}, next;
+    std::vector<Entry> current{{0, 0, start}}, next;
+    std::deque<Level> grids{start.level}; // stays where it is as it grows
+    std::vector<uint64_t> gridHashes{gridHash(start.level)};
     std::set<uint64_t> pushes;
     KeySet seen;
-    const uint64_t startGrid = gridHash(start.level);
     const size_t gridBytes = (size_t)start.level.getWidth() * start.level.getHeight();
     const int startHeld = heldCode(start);
-    seen.insertHeld(stateKey(start, startGrid), startHeld ? startHeld : 1);
+    seen.insertHeld(stateKey(start, gridHashes[0]), startHeld ? startHeld : 1);
     size_t pairs = 1; // the states with the buttons held before them
-    Level lastGrid = start.level;
-    uint64_t lastGridHash = startGrid;
     Board &b = board();
-    State after[3];
+    // Which of the grids the board holds, -1 when it may hold another: a frame that changes
+    // nothing in it leaves it for the next restore.
+    int boardGrid = -1;
+    Motion after[3];
+    State changed[3]; // the whole state after a frame that changed the grid
+    uint32_t afterGrid[3];
     auto pathTo = [&](int id, uint16_t last) {
         Route path{last};
         for (; nodes[(size_t)id].parent >= 0; id = nodes[(size_t)id].parent)
@@ -389,50 +398,70 @@ Walk walk(const State &start, Limits &limits, uint64_t target = 0, size_t budget
     while (!current.empty() && pairs < budget) {
         next.clear();
         repeats = false;
-        for (const auto &entry : current) {
+        for (const Entry &entry : current) {
             // What it holds, and may hold once this state's three frames are in.
             const size_t live = nodeBytes(nodes, 3) + queueBytes(current) + queueBytes(next, 3) +
-                                seen.bytes(3) + walkBytes(w) + pushes.size() * 48 + gridBytes * 2;
+                                seen.bytes(3) + walkBytes(w) + pushes.size() * 48 +
+                                grids.size() * sizeof(Level) + gridBytes;
             if (!limits.spend(3, live)) {
                 w.cut = true;
                 return w;
             }
             // The three frames first, then what they did: the look-ups of their keys in the
             // set of states seen, which mostly miss the cache, overlap the frames played.
+            const Level &grid = grids[entry.grid];
             FrameEvents events[3];
+            bool lost[3];
             uint64_t keys[3];
             for (int i = 0; i < 3; i++) {
-                b.restorePlay(entry.second);
+                if (boardGrid != (int)entry.grid)
+                    *b.level = grid;
+                b.restoreMotion(entry.motion);
                 events[i] = playFrame(b, kInputs[i]);
-                b.savePlay(after[i]);
                 w.frames++;
-                if (lostLife(after[i]) || events[i].destroyed || events[i].pushed)
+                lost[i] = b.ball->isExplosion() != 0;
+                if (lost[i] || events[i].destroyed || events[i].pushed) {
+                    if (!lost[i])
+                        b.savePlay(changed[i]);
+                    boardGrid = -1;
                     continue;
-                // The grid changes seldom within a walk (a block landing): hash it only then.
-                if (std::memcmp(after[i].level.getCells(), lastGrid.getCells(), gridBytes) != 0) {
-                    lastGrid = after[i].level;
-                    lastGridHash = gridHash(lastGrid);
                 }
-                keys[i] = stateKey(after[i], lastGridHash);
+                b.saveMotion(after[i]);
+                boardGrid = (int)entry.grid;
+                afterGrid[i] = entry.grid;
+                // The grid changes seldom within a walk (a block landing): look only then.
+                if (!entry.motion.moving.empty() &&
+                    std::memcmp(b.level->getCells(), grid.getCells(), gridBytes) != 0) {
+                    size_t g = 0;
+                    while (g < grids.size() &&
+                           std::memcmp(b.level->getCells(), grids[g].getCells(), gridBytes) != 0)
+                        g++;
+                    if (g == grids.size()) {
+                        grids.push_back(*b.level);
+                        gridHashes.push_back(gridHash(grids.back()));
+                    }
+                    afterGrid[i] = (uint32_t)g;
+                    boardGrid = (int)g;
+                }
+                keys[i] = stateKey(after[i], gridHashes[afterGrid[i]]);
                 seen.prefetch(keys[i]);
             }
             for (int i = 0; i < 3; i++) {
                 const uint16_t input = kInputs[i];
-                if (lostLife(after[i]))
+                if (lost[i])
                     continue;
                 if (events[i].destroyed || events[i].pushed) {
-                    const uint64_t sig =
-                        changeSignature(entry.second.level, after[i], events[i].pushed);
+                    const uint64_t sig = changeSignature(grid, changed[i], events[i].pushed);
                     if (target && sig != target)
                         continue;
                     if (target || events[i].destroyed) {
-                        w.changes.assign(1, Change{after[i], pathTo(entry.first, input),
+                        w.changes.assign(1, Change{changed[i], pathTo(entry.id, input),
                                                    events[i].destroyed, sig});
                         return w;
                     }
                     if (pushes.insert(sig).second)
                         w.changes.push_back(
-                            Change{after[i], pathTo(entry.first, input), false, sig});
+                            Change{changed[i], pathTo(entry.id, input), false, sig});
                     continue;
                 }
                 const KeySet::Added added = seen.insertHeld(keys[i], i + 1);
@@ -443,8 +472,8 @@ Walk walk(const State &start, Limits &limits, uint64_t target = 0, size_t budget
                     repeats = true;
                     continue;
                 }
-                nodes.push_back(Node{entry.first, input});
-                next.emplace_back((int)nodes.size() - 1, after[i]);
+                nodes.push_back(Node{entry.id, input});
+                next.push_back(Entry{(int)nodes.size() - 1, afterGrid[i], after[i]});
             }
         }
         std::swap(current, next);
@@ -636,31 +665,8 @@ namespace {
 struct Compact {
     int id;        // the node of the walk's tree
     uint32_t grid; // in the table
-    Ball ball;
-    int showLevelFinish, loadNext, lives, pause, destroyedBlocks, showMenu, old_pad;
-    std::vector<blockmove> moving;
-    std::vector<blockdestroy> destroyed;
+    Motion motion;
 };
-
-Compact compact(int id, uint32_t grid, const State &s) {
-    return Compact{id,         grid,      s.ball,   s.showLevelFinish,
-                   s.loadNext, s.lives,   s.pause,  s.destroyedBlocks,
-                   s.showMenu, s.old_pad, s.moving, s.destroyed};
-}
-
-void expand(const Compact &c, const Level &grid, State &s) {
-    s.level = grid;
-    s.ball = c.ball;
-    s.showLevelFinish = c.showLevelFinish;
-    s.loadNext = c.loadNext;
-    s.lives = c.lives;
-    s.pause = c.pause;
-    s.destroyedBlocks = c.destroyedBlocks;
-    s.showMenu = c.showMenu;
-    s.old_pad = c.old_pad;
-    s.moving = c.moving;
-    s.destroyed = c.destroyed;
-}
 
 // The grids a search has seen, each once, by their hash.
 class Grids {
@@ -676,10 +682,10 @@ class Grids {
     }
     const Level &level(uint32_t i) const { return levels_[i]; }
     uint64_t hash(uint32_t i) const { return hashes_[i]; }
-    size_t bytes() const { return levels_.capacity() * (sizeof(Level) + 48); }
+    size_t bytes() const { return levels_.size() * (sizeof(Level) + 48); }
 
   private:
-    std::vector<Level> levels_;
+    std::deque<Level> levels_; // stays where it is as it grows
     std::vector<uint64_t> hashes_;
     std::unordered_map<uint64_t, uint32_t> index_;
 };
@@ -710,11 +716,14 @@ Exploration exploreLevel(int nr, Limits &limits, bool skullsAsEmpty) {
     Grids grids;
     const uint32_t startGrid = grids.add(start.level, gridHash(start.level));
     std::vector<Node> nodes{{-1, 0}};
-    std::vector<Compact> current{compact(0, startGrid, start)}, next;
+    std::vector<Compact> current{{0, startGrid, start}}, next;
     KeySet seen;
     seen.insert(stateKey(start, grids.hash(startGrid)));
     Board &b = board();
-    State from, after;
+    // Which grid the board holds, -1 when it may hold another: a frame that changes nothing in
+    // it leaves it for the next restore.
+    int boardGrid = -1;
+    Motion after;
     while (!current.empty()) {
         next.clear();
         for (const Compact &entry : current) {
@@ -722,27 +731,31 @@ Exploration exploreLevel(int nr, Limits &limits, bool skullsAsEmpty) {
                                 seen.bytes(3) + grids.bytes() + cells;
             if (!limits.spend(3, live))
                 return e;
-            expand(entry, grids.level(entry.grid), from);
+            const Level &from = grids.level(entry.grid);
             for (uint16_t input : kInputs) {
-                b.restorePlay(from);
+                if (boardGrid != (int)entry.grid)
+                    *b.level = from;
+                b.restoreMotion(entry.motion);
                 playFrame(b, input);
-                b.savePlay(after);
                 e.framesPlayed++;
+                boardGrid = (int)entry.grid;
                 uint32_t grid = entry.grid;
-                const uint8_t *was = from.level.getCells(), *now = after.level.getCells();
+                const uint8_t *was = from.getCells(), *now = b.level->getCells();
                 if (std::memcmp(was, now, cells) != 0) {
-                    grid = grids.add(after.level, gridHash(after.level));
+                    boardGrid = -1;
+                    grid = grids.add(*b.level, gridHash(*b.level));
                     for (size_t i = 0; i < cells; i++)
                         if (blockcode::isDestroyable(was[i]) && now[i] == blockcode::kEmpty)
                             e.destroyed[i] = true;
-                    e.fewestLeft = std::min(e.fewestLeft, after.level.countDestroyable());
+                    e.fewestLeft = std::min(e.fewestLeft, b.level->countDestroyable());
                 }
-                if (lostLife(after)) {
+                if (b.ball->isExplosion()) {
+                    boardGrid = -1;
                     e.lostLives = true;
-                    e.clearedLosingLife = e.clearedLosingLife || cleared(after);
+                    e.clearedLosingLife = e.clearedLosingLife || b.ball->isZip();
                     continue;
                 }
-                if (cleared(after)) {
+                if (b.ball->isZip()) {
                     e.complete = e.cleared = true;
                     Route path{input};
                     for (int id = entry.id; nodes[(size_t)id].parent >= 0;
@@ -752,11 +765,12 @@ Exploration exploreLevel(int nr, Limits &limits, bool skullsAsEmpty) {
                     e.route = path;
                     return e;
                 }
+                b.saveMotion(after);
                 if (!seen.insert(stateKey(after, grids.hash(grid))))
                     continue;
                 e.coloursHeld |= 1u << after.ball.getColor();
                 nodes.push_back(Node{entry.id, input});
-                next.push_back(compact((int)nodes.size() - 1, grid, after));
+                next.push_back(Compact{(int)nodes.size() - 1, grid, after});
             }
         }
         std::swap(current, next);
