@@ -114,12 +114,26 @@ int heldCode(const Motion &s) {
 // frame before (old_pad) only tell a new press of START, which the search never makes: two states
 // that differ only in them play on alike, and have one key. Other buttons held are kept in it.
 uint64_t stateKey(const Motion &s, uint64_t grid) {
-    uint64_t h = hashBytes(grid, &s.ball, sizeof s.ball);
-    h = mix(h, pair(s.showLevelFinish, s.loadNext));
-    h = mix(h, pair(s.lives, s.pause));
-    h = mix(h, pair(s.destroyedBlocks, s.showMenu));
-    h = mix(h,
-            pair(heldCode(s) ? 0 : s.old_pad, (int)(s.moving.size() << 16 | s.destroyed.size())));
+    // The ball and the counters in twelve words, hashed in pairs side by side: the high and low
+    // halves of the 128-bit products of each pair, each word with a constant of its own.
+    static_assert(sizeof s.ball <= 8 * sizeof(uint64_t), "the ball fits in eight words");
+    uint64_t w[12] = {};
+    std::memcpy(w, &s.ball, sizeof s.ball);
+    w[8] = pair(s.showLevelFinish, s.loadNext);
+    w[9] = pair(s.lives, s.pause);
+    w[10] = pair(s.destroyedBlocks, s.showMenu);
+    w[11] = pair(heldCode(s) ? 0 : s.old_pad, (int)(s.moving.size() << 16 | s.destroyed.size()));
+    static constexpr uint64_t kSeeds[12] = {
+        0xa0761d6478bd642full, 0xe7037ed1a0b428dbull, 0x8ebc6af09c88c6e3ull, 0x589965cc75374cc3ull,
+        0x1d8e4e27c47d124full, 0x9e3779b97f4a7c15ull, 0xbf58476d1ce4e5b9ull, 0x94d049bb133111ebull,
+        0xd6e8feb86659fd93ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull, 0x27d4eb2f165667c5ull,
+    };
+    uint64_t h = grid;
+    for (int i = 0; i < 12; i += 2) {
+        const __uint128_t p = (__uint128_t)(w[i] ^ kSeeds[i]) * (w[i + 1] ^ kSeeds[i + 1]);
+        h += (uint64_t)p ^ (uint64_t)(p >> 64);
+    }
+    h = mix(h, grid);
     for (const blockmove &m : s.moving) {
         h = mix(h, pair(m.blocknr, m.cur_x));
         h = mix(h, pair(m.cur_y, m.end_x));
@@ -369,6 +383,17 @@ Walk walk(const State &start, Limits &limits, uint64_t target = 0, size_t budget
         uint32_t grid;
         Motion motion;
     };
+    // A state's three frames, played: what they did, and the keys of the states they led to.
+    struct Played {
+        int id;
+        uint32_t grid;
+        FrameEvents events[3];
+        bool lost[3];
+        uint64_t keys[3];
+        uint32_t afterGrid[3];
+        Motion after[3];
+        State changed[3]; // the whole state after a frame that changed the grid
+    };
     Walk w;
     std::vector<Node> nodes{{-1, 0}};
     std::vector<Entry> current{{0, 0, start}}, next;
@@ -384,9 +409,6 @@ Walk walk(const State &start, Limits &limits, uint64_t target = 0, size_t budget
     // Which of the grids the board holds, -1 when it may hold another: a frame that changes
     // nothing in it leaves it for the next restore.
     int boardGrid = -1;
-    Motion after[3];
-    State changed[3]; // the whole state after a frame that changed the grid
-    uint32_t afterGrid[3];
     auto pathTo = [&](int id, uint16_t last) {
         Route path{last};
         for (; nodes[(size_t)id].parent >= 0; id = nodes[(size_t)id].parent)
@@ -394,88 +416,104 @@ Walk walk(const State &start, Limits &limits, uint64_t target = 0, size_t budget
         std::reverse(path.begin(), path.end());
         return path;
     };
+    auto play = [&](const Entry &entry, Played &p) {
+        p.id = entry.id;
+        p.grid = entry.grid;
+        const Level &grid = grids[entry.grid];
+        for (int i = 0; i < 3; i++) {
+            if (boardGrid != (int)entry.grid)
+                *b.level = grid;
+            b.restoreMotion(entry.motion);
+            p.events[i] = playFrame(b, kInputs[i]);
+            w.frames++;
+            p.lost[i] = b.ball->isExplosion() != 0;
+            if (p.lost[i] || p.events[i].destroyed || p.events[i].pushed) {
+                if (!p.lost[i])
+                    b.savePlay(p.changed[i]);
+                boardGrid = -1;
+                continue;
+            }
+            b.saveMotion(p.after[i]);
+            boardGrid = (int)entry.grid;
+            p.afterGrid[i] = entry.grid;
+            // The grid changes seldom within a walk (a block landing): look only then.
+            if (!entry.motion.moving.empty() &&
+                std::memcmp(b.level->getCells(), grid.getCells(), gridBytes) != 0) {
+                size_t g = 0;
+                while (g < grids.size() &&
+                       std::memcmp(b.level->getCells(), grids[g].getCells(), gridBytes) != 0)
+                    g++;
+                if (g == grids.size()) {
+                    grids.push_back(*b.level);
+                    gridHashes.push_back(gridHash(grids.back()));
+                }
+                p.afterGrid[i] = (uint32_t)g;
+                boardGrid = (int)g;
+            }
+            p.keys[i] = stateKey(p.after[i], gridHashes[p.afterGrid[i]]);
+            seen.prefetch(p.keys[i]);
+        }
+    };
     bool repeats = false; // some pair of the last step was new, but not its state
+    // What a state's frames did, in the order of the inputs; true when the walk is over.
+    auto settle = [&](Played &p) {
+        for (int i = 0; i < 3; i++) {
+            const uint16_t input = kInputs[i];
+            if (p.lost[i])
+                continue;
+            if (p.events[i].destroyed || p.events[i].pushed) {
+                const uint64_t sig =
+                    changeSignature(grids[p.grid], p.changed[i], p.events[i].pushed);
+                if (target && sig != target)
+                    continue;
+                if (target || p.events[i].destroyed) {
+                    w.changes.assign(
+                        1, Change{p.changed[i], pathTo(p.id, input), p.events[i].destroyed, sig});
+                    return true;
+                }
+                if (pushes.insert(sig).second)
+                    w.changes.push_back(Change{p.changed[i], pathTo(p.id, input), false, sig});
+                continue;
+            }
+            const KeySet::Added added = seen.insertHeld(p.keys[i], i + 1);
+            if (added == KeySet::kSeen)
+                continue;
+            pairs++;
+            if (added == KeySet::kNewPair) {
+                repeats = true;
+                continue;
+            }
+            nodes.push_back(Node{p.id, input});
+            next.push_back(Entry{(int)nodes.size() - 1, p.afterGrid[i], p.after[i]});
+        }
+        return false;
+    };
+    // A state's frames are settled once the next state's are played: the look-ups of their keys
+    // in the set of states seen, which mostly miss the cache, overlap those frames.
+    Played played[2];
     while (!current.empty() && pairs < budget) {
         next.clear();
         repeats = false;
+        Played *waiting = nullptr;
         for (const Entry &entry : current) {
             // What it holds, and may hold once this state's three frames are in.
-            const size_t live = nodeBytes(nodes, 3) + queueBytes(current) + queueBytes(next, 3) +
-                                seen.bytes(3) + walkBytes(w) + pushes.size() * 48 +
+            const size_t live = nodeBytes(nodes, 6) + queueBytes(current) + queueBytes(next, 6) +
+                                seen.bytes(6) + walkBytes(w) + pushes.size() * 48 +
                                 grids.size() * sizeof(Level) + gridBytes;
             if (!limits.spend(3, live)) {
+                if (waiting && settle(*waiting))
+                    return w;
                 w.cut = true;
                 return w;
             }
-            // The three frames first, then what they did: the look-ups of their keys in the
-            // set of states seen, which mostly miss the cache, overlap the frames played.
-            const Level &grid = grids[entry.grid];
-            FrameEvents events[3];
-            bool lost[3];
-            uint64_t keys[3];
-            for (int i = 0; i < 3; i++) {
-                if (boardGrid != (int)entry.grid)
-                    *b.level = grid;
-                b.restoreMotion(entry.motion);
-                events[i] = playFrame(b, kInputs[i]);
-                w.frames++;
-                lost[i] = b.ball->isExplosion() != 0;
-                if (lost[i] || events[i].destroyed || events[i].pushed) {
-                    if (!lost[i])
-                        b.savePlay(changed[i]);
-                    boardGrid = -1;
-                    continue;
-                }
-                b.saveMotion(after[i]);
-                boardGrid = (int)entry.grid;
-                afterGrid[i] = entry.grid;
-                // The grid changes seldom within a walk (a block landing): look only then.
-                if (!entry.motion.moving.empty() &&
-                    std::memcmp(b.level->getCells(), grid.getCells(), gridBytes) != 0) {
-                    size_t g = 0;
-                    while (g < grids.size() &&
-                           std::memcmp(b.level->getCells(), grids[g].getCells(), gridBytes) != 0)
-                        g++;
-                    if (g == grids.size()) {
-                        grids.push_back(*b.level);
-                        gridHashes.push_back(gridHash(grids.back()));
-                    }
-                    afterGrid[i] = (uint32_t)g;
-                    boardGrid = (int)g;
-                }
-                keys[i] = stateKey(after[i], gridHashes[afterGrid[i]]);
-                seen.prefetch(keys[i]);
-            }
-            for (int i = 0; i < 3; i++) {
-                const uint16_t input = kInputs[i];
-                if (lost[i])
-                    continue;
-                if (events[i].destroyed || events[i].pushed) {
-                    const uint64_t sig = changeSignature(grid, changed[i], events[i].pushed);
-                    if (target && sig != target)
-                        continue;
-                    if (target || events[i].destroyed) {
-                        w.changes.assign(1, Change{changed[i], pathTo(entry.id, input),
-                                                   events[i].destroyed, sig});
-                        return w;
-                    }
-                    if (pushes.insert(sig).second)
-                        w.changes.push_back(
-                            Change{changed[i], pathTo(entry.id, input), false, sig});
-                    continue;
-                }
-                const KeySet::Added added = seen.insertHeld(keys[i], i + 1);
-                if (added == KeySet::kSeen)
-                    continue;
-                pairs++;
-                if (added == KeySet::kNewPair) {
-                    repeats = true;
-                    continue;
-                }
-                nodes.push_back(Node{entry.id, input});
-                next.push_back(Entry{(int)nodes.size() - 1, afterGrid[i], after[i]});
-            }
+            Played &p = waiting == &played[0] ? played[1] : played[0];
+            play(entry, p);
+            if (waiting && settle(*waiting))
+                return w;
+            waiting = &p;
         }
+        if (waiting && settle(*waiting))
+            return w;
         std::swap(current, next);
     }
     // A last step of repeated states only would have been played, to nothing new, within the
