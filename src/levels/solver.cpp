@@ -167,24 +167,27 @@ class KeySet {
         used_++;
         return true;
     }
-    // A state by its KEY together with the buttons held before it, CODE 1 to 3 (heldCode): the
-    // keys of one state differ in their two lowest bits only, and start their probes at the same
-    // slot. Tells whether the pair was new (kNewPair), and the state too (kNewState).
+    // A state by its KEY together with the buttons held before it, CODE 1 to 3 (heldCode): one
+    // slot a state, the key's three lowest bits marking the codes it was seen with. Tells
+    // whether the pair was new (kNewPair), and the state too (kNewState).
     enum Added { kSeen, kNewPair, kNewState };
     Added insertHeld(uint64_t key, int code) {
-        const uint64_t k = (key & ~uint64_t{3}) | (uint64_t)code;
+        const uint64_t k = key & ~uint64_t{7}, bit = uint64_t{1} << (code - 1);
         if ((used_ + 1) * 2 > size_)
             grow();
-        bool stateSeen = false;
         for (size_t i = slot(k, size_);; i = (i + 1) & (size_ - 1)) {
-            if (slots_[i] == k)
-                return kSeen;
-            if (slots_[i] == 0) {
-                slots_[i] = k;
+            const uint64_t here = slots_[i];
+            if (here == 0) {
+                slots_[i] = k | bit;
                 used_++;
-                return stateSeen ? kNewPair : kNewState;
+                return kNewState;
             }
-            stateSeen = stateSeen || (slots_[i] >> 2) == (k >> 2);
+            if ((here & ~uint64_t{7}) == k) {
+                if (here & bit)
+                    return kSeen;
+                slots_[i] = here | bit;
+                return kNewPair;
+            }
         }
     }
     size_t size() const { return used_; }
@@ -231,9 +234,9 @@ class KeySet {
         else
             std::free(slots_);
     }
-    // The two lowest bits of a key do not pick its slot (see insertHeld).
+    // The three lowest bits of a key do not pick its slot (see insertHeld).
     static size_t slot(uint64_t k, size_t size) {
-        return (size_t)((k >> 2) * 0x9e3779b97f4a7c15ull) >> 20 & (size - 1);
+        return (size_t)((k >> 3) * 0x9e3779b97f4a7c15ull) >> 20 & (size - 1);
     }
     static bool place(uint64_t *slots, size_t size, uint64_t k) {
         for (size_t i = slot(k, size);; i = (i + 1) & (size - 1)) {
