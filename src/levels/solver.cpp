@@ -113,6 +113,12 @@ int heldCode(const Motion &s) {
 // Everything the frames after S depend on, GRID being gridHash(S.level). The buttons held in the
 // frame before (old_pad) only tell a new press of START, which the search never makes: two states
 // that differ only in them play on alike, and have one key. Other buttons held are kept in it.
+//
+// The key is laid out for the set of states seen (KeySet): bits 3 to 5 are the ball's column
+// within its eight units, bits 6 to 31 a hash of what picks the slots of a few neighbouring states
+// (the grid, the ball's row, colour and direction, its column without those three bits), the top
+// half a hash of all of it. States a frame or two apart, which a walk looks up one after another,
+// mostly share a line of the table.
 uint64_t stateKey(const Motion &s, uint64_t grid) {
     // The ball and the counters in twelve words, hashed in pairs side by side: the high and low
     // halves of the 128-bit products of each pair, each word with a constant of its own.
@@ -134,6 +140,11 @@ uint64_t stateKey(const Motion &s, uint64_t grid) {
         h += (uint64_t)p ^ (uint64_t)(p >> 64);
     }
     h = mix(h, grid);
+    int x, y;
+    s.ball.getPosition(&x, &y);
+    const uint64_t near =
+        mix(mix(grid, pair(x >> 3, y)), pair(s.ball.getColor() << 8 | (s.ball.getYDir() & 0xff),
+                                             (int)(s.moving.size() << 16 | s.destroyed.size())));
     for (const blockmove &m : s.moving) {
         h = mix(h, pair(m.blocknr, m.cur_x));
         h = mix(h, pair(m.cur_y, m.end_x));
@@ -144,7 +155,7 @@ uint64_t stateKey(const Motion &s, uint64_t grid) {
         h = mix(h, pair(d.blocknr, d.x));
         h = mix(h, pair(d.y, d.state));
     }
-    return h;
+    return (h & ~uint64_t{0xffffffff}) | (near & 0xffffffc0) | (uint64_t)(x & 7) << 3;
 }
 
 // A set of 64-bit keys, open addressing; 0 stands for an empty slot. The slots are read at
@@ -211,9 +222,10 @@ class KeySet {
         const size_t bytes = slots * sizeof(uint64_t);
         if (bytes < kHugePage) {
             map_ = nullptr;
-            void *p = std::calloc(slots, sizeof(uint64_t));
+            void *p = std::aligned_alloc(64, bytes); // the eight slots of a line together
             if (!p)
                 throw std::bad_alloc();
+            std::memset(p, 0, bytes);
             return static_cast<uint64_t *>(p);
         }
         mapped_ = bytes + kHugePage;
@@ -234,9 +246,10 @@ class KeySet {
         else
             std::free(slots_);
     }
-    // The three lowest bits of a key do not pick its slot (see insertHeld).
+    // Bits 3 and up pick a key's slot, as they are (see stateKey); the three lowest do not (see
+    // insertHeld).
     static size_t slot(uint64_t k, size_t size) {
-        return (size_t)((k >> 3) * 0x9e3779b97f4a7c15ull) >> 20 & (size - 1);
+        return (size_t)(k >> 3) & (size - 1);
     }
     static bool place(uint64_t *slots, size_t size, uint64_t k) {
         for (size_t i = slot(k, size);; i = (i + 1) & (size - 1)) {
