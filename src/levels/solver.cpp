@@ -993,11 +993,12 @@ Forgiveness measureForgiveness(int nr, const Route &route, int maxShift) {
 
 namespace {
 
-// Measures the presses PRESSES[PART], [PART + PARTS], ... into RESULT.
+// Measures the presses of PRESSES into RESULT, each one taken from NEXT when the last is done:
+// the threads that share NEXT finish about together, whichever presses take long.
 void measurePresses(const std::vector<Stage> &stages, const Route &route,
-                    const std::vector<Press> &presses, size_t part, size_t parts, Limits &limits,
+                    const std::vector<Press> &presses, std::atomic<size_t> &next, Limits &limits,
                     int maxShift, Forgiveness &result) {
-    for (size_t i = part; i < presses.size(); i += parts) {
+    for (size_t i; (i = next++) < presses.size();) {
         const Press &p = presses[i];
         result.presses++;
         bool nextFrameWorks = false;
@@ -1038,8 +1039,10 @@ Forgiveness measureForgiveness(int nr, const Route &route, Limits &limits, int m
         return result;
     const std::vector<Press> presses = pressesOf(route);
     // The presses are measured each by itself: a second thread, when the system gives one, takes
-    // every other press on a board of its own, with half the memory left. Its limits stop when
-    // these do; these are told its frames, and what stopped it.
+    // its share of them, the next press not yet taken each time, on a board of its own, with half
+    // the memory left. Its limits stop when these do; these are told its frames, and what stopped
+    // it.
+    std::atomic<size_t> next{0};
     const size_t share = (limits.bytes() - std::min(limits.bytes(), limits.held())) / 2;
     Limits second(limits.secondsLeft(), share);
     std::atomic<bool> stop{false}, done{false};
@@ -1049,7 +1052,7 @@ Forgiveness measureForgiveness(int nr, const Route &route, Limits &limits, int m
     if (presses.size() > 1) {
         try {
             worker = std::thread([&] {
-                measurePresses(stages, route, presses, 1, 2, second, maxShift, other);
+                measurePresses(stages, route, presses, next, second, maxShift, other);
                 done = true;
             });
         } catch (const std::system_error &) {
@@ -1057,7 +1060,7 @@ Forgiveness measureForgiveness(int nr, const Route &route, Limits &limits, int m
     }
     const size_t parts = worker.joinable() ? 2 : 1;
     limits.reserve(parts == 2 ? share : 0);
-    measurePresses(stages, route, presses, 0, parts, limits, maxShift, result);
+    measurePresses(stages, route, presses, next, limits, maxShift, result);
     if (parts == 2) {
         // Waiting for the other half, the caller still hears of the progress and may stop it.
         while (!done) {
