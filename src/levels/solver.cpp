@@ -110,21 +110,44 @@ int heldCode(const Motion &s) {
     return 0;
 }
 
+// Whether a ball's bytes start with its column, and have the column drawn last frame third (as
+// Ball declares them): then a state's key keeps the column's low bits apart (see stateKey).
+bool ballColumnFirst() {
+    static const bool first = [] {
+        Ball b;
+        b.setPosition(0x1234, 0x5678); // the column drawn last is the column
+        int v[3];
+        std::memcpy(v, &b, sizeof v);
+        return v[0] == 0x1234 && v[1] == 0x5678 && v[2] == 0x1234;
+    }();
+    return first;
+}
+
 // Everything the frames after S depend on, GRID being gridHash(S.level). The buttons held in the
 // frame before (old_pad) only tell a new press of START, which the search never makes: two states
 // that differ only in them play on alike, and have one key. Other buttons held are kept in it.
 //
 // The key is laid out for the set of states seen (KeySet): bits 3 to 5 are the ball's column
-// within its eight units, bits 6 to 31 a hash of what picks the slots of a few neighbouring states
-// (the grid, the ball's row, colour and direction, its column without those three bits), the top
-// half a hash of all of it. States a frame or two apart, which a walk looks up one after another,
-// mostly share a line of the table.
+// within its eight units, the rest a hash of all of the state but those three bits. The states
+// that differ only in them, which a walk looks up one after another (a frame apart, steered
+// either way), pick slots in one line of the table.
 uint64_t stateKey(const Motion &s, uint64_t grid) {
     // The ball and the counters in twelve words, hashed in pairs side by side: the high and low
     // halves of the 128-bit products of each pair, each word with a constant of its own.
     static_assert(sizeof s.ball <= 8 * sizeof(uint64_t), "the ball fits in eight words");
     uint64_t w[12] = {};
     std::memcpy(w, &s.ball, sizeof s.ball);
+    int x, y;
+    s.ball.getPosition(&x, &y);
+    if (ballColumnFirst()) {
+        // The column as x / 8 (the low bits go in the key as they are), and the column drawn
+        // last frame by its distance from it.
+        int lastX;
+        std::memcpy(&lastX, reinterpret_cast<const char *>(&s.ball) + 2 * sizeof(int),
+                    sizeof lastX);
+        w[0] = (w[0] & ~uint64_t{0xffffffff}) | (uint32_t)(x >> 3);
+        w[1] = (w[1] & ~uint64_t{0xffffffff}) | (uint32_t)(lastX - x);
+    }
     w[8] = pair(s.showLevelFinish, s.loadNext);
     w[9] = pair(s.lives, s.pause);
     w[10] = pair(s.destroyedBlocks, s.showMenu);
@@ -140,11 +163,6 @@ uint64_t stateKey(const Motion &s, uint64_t grid) {
         h += (uint64_t)p ^ (uint64_t)(p >> 64);
     }
     h = mix(h, grid);
-    int x, y;
-    s.ball.getPosition(&x, &y);
-    const uint64_t near =
-        mix(mix(grid, pair(x >> 3, y)), pair(s.ball.getColor() << 8 | (s.ball.getYDir() & 0xff),
-                                             (int)(s.moving.size() << 16 | s.destroyed.size())));
     for (const blockmove &m : s.moving) {
         h = mix(h, pair(m.blocknr, m.cur_x));
         h = mix(h, pair(m.cur_y, m.end_x));
@@ -155,7 +173,9 @@ uint64_t stateKey(const Motion &s, uint64_t grid) {
         h = mix(h, pair(d.blocknr, d.x));
         h = mix(h, pair(d.y, d.state));
     }
-    return (h & ~uint64_t{0xffffffff}) | (near & 0xffffffc0) | (uint64_t)(x & 7) << 3;
+    if (!ballColumnFirst())
+        return h;
+    return (h & ~uint64_t{0x3f}) | (uint64_t)(x & 7) << 3;
 }
 
 // A set of 64-bit keys, open addressing; 0 stands for an empty slot. The slots are read at
