@@ -490,7 +490,8 @@ Walk walk(const State &start, Limits &limits, uint64_t target = 0, size_t budget
             seen.prefetch(p.keys[i]);
         }
     };
-    bool repeats = false; // some pair of the last step was new, but not its state
+    bool repeats = false;   // some pair of the last step was new, but not its state
+    size_t changeBytes = 0; // walkBytes(w), counted again as a change is kept
     // What a state's frames did, in the order of the inputs; true when the walk is over.
     auto settle = [&](Played &p) {
         for (int i = 0; i < 3; i++) {
@@ -507,8 +508,10 @@ Walk walk(const State &start, Limits &limits, uint64_t target = 0, size_t budget
                         1, Change{p.changed[i], pathTo(p.id, input), p.events[i].destroyed, sig});
                     return true;
                 }
-                if (pushes.insert(sig).second)
+                if (pushes.insert(sig).second) {
                     w.changes.push_back(Change{p.changed[i], pathTo(p.id, input), false, sig});
+                    changeBytes = walkBytes(w);
+                }
                 continue;
             }
             const KeySet::Added added = seen.insertHeld(p.keys[i], i + 1);
@@ -534,7 +537,7 @@ Walk walk(const State &start, Limits &limits, uint64_t target = 0, size_t budget
         for (const Entry &entry : current) {
             // What it holds, and may hold once this state's three frames are in.
             const size_t live = nodeBytes(nodes, 6) + queueBytes(current) + queueBytes(next, 6) +
-                                seen.bytes(6) + walkBytes(w) + pushes.size() * 48 +
+                                seen.bytes(6) + changeBytes + pushes.size() * 48 +
                                 grids.size() * sizeof(Level) + gridBytes;
             if (!limits.spend(3, live)) {
                 if (waiting && settle(*waiting))
