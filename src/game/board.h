@@ -164,6 +164,9 @@ class Board {
     blockmove *movingblocks;
     blockdestroy *destroyedblocks;
 
+    // The cell of the grid where isLevelFinished last saw a destroyable block.
+    mutable int lastDestroyable = 0;
+
     // Hands the window the ball's badge to draw beside the picture, while a level is in play
     // (IN_PLAY) and the colour marks are off; with them on the board draws it itself.
     void showBadge(bool inPlay);
