@@ -184,6 +184,13 @@ uint64_t stateKey(const Motion &s, uint64_t grid) {
 class KeySet {
   public:
     KeySet() { slots_ = allocate(kFirstSlots); }
+    // Room for about N keys from the start, without doubling on the way.
+    explicit KeySet(size_t n) {
+        size_t slots = kFirstSlots;
+        while (slots < 2 * n + 2)
+            slots *= 2;
+        slots_ = allocate(slots);
+    }
     ~KeySet() { release(); }
     KeySet(const KeySet &) = delete;
     KeySet &operator=(const KeySet &) = delete;
@@ -436,7 +443,9 @@ Walk walk(const State &start, Limits &limits, uint64_t target = 0, size_t budget
     std::deque<Level> grids{start.level}; // stays where it is as it grows
     std::vector<uint64_t> gridHashes{gridHash(start.level)};
     std::set<uint64_t> pushes;
-    KeySet seen;
+    // A short walk (a player's recovery) mostly runs to its budget: its table is made as large
+    // as the budget asks at once, not doubled on the way.
+    KeySet seen(budget <= kRecoveryBudget ? budget : 0);
     const size_t gridBytes = (size_t)start.level.getWidth() * start.level.getHeight();
     const int startHeld = heldCode(start);
     seen.insertHeld(stateKey(start, gridHashes[0]), startHeld ? startHeld : 1);
