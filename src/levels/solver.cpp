@@ -1025,40 +1025,35 @@ Forgiveness measureForgiveness(int nr, const Route &route, int maxShift) {
 
 namespace {
 
-// Measures the presses of PRESSES into RESULT, each one taken from NEXT when the last is done:
-// the threads that share NEXT finish about together, whichever presses take long.
-void measurePresses(const std::vector<Stage> &stages, const Route &route,
-                    const std::vector<Press> &presses, std::atomic<size_t> &next, Limits &limits,
-                    int maxShift, Forgiveness &result) {
-    for (size_t i; (i = next++) < presses.size();) {
-        const Press &p = presses[i];
-        result.presses++;
-        bool nextFrameWorks = false;
-        for (int shift = -maxShift; shift <= maxShift; shift++) {
-            if (shift == 0)
-                continue;
-            const int first = std::max(0, std::min(p.start, p.start + shift));
-            const int last = std::max(p.start, p.start + shift) + p.length - 1;
-            const Route moved = shifted(route, p, shift);
-            // One frame off: look as far as the search itself would before calling the press
-            // frame-exact (a walk's first states are the shorter walk's, in the same order: the
-            // longer walk alone answers both).
-            const bool nextFrame = shift == -1 || shift == 1;
-            const bool ok = stillMakesItsChanges(stages, route, moved, shift, first, last, limits,
-                                                 nextFrame ? kWalkBudget : kRecoveryBudget);
-            if (limits.stopped()) {
-                result.complete = false;
-                return;
-            }
-            result.trials++;
-            result.cleared += ok ? 1 : 0;
-            if (ok && nextFrame)
-                nextFrameWorks = true;
-        }
-        if (!nextFrameWorks) {
-            result.exactPresses++;
-            result.exact.push_back(p);
-        }
+// The shifts a press is tried with: -MAXSHIFT to MAXSHIFT frames but 0, in order.
+int shiftOf(size_t j, int maxShift) {
+    const int shift = (int)j - maxShift;
+    return shift >= 0 ? shift + 1 : shift;
+}
+
+// Tries the presses of PRESSES moved, each trial (a press and a shift) taken from NEXT when the
+// last is done: the threads that share NEXT finish about together, whichever trials take long.
+// OUTCOME[trial] becomes 1 when the moved press is forgiven, 0 when not; it stays -1 for a trial
+// not made before LIMITS stopped.
+void measureTrials(const std::vector<Stage> &stages, const Route &route,
+                   const std::vector<Press> &presses, std::atomic<size_t> &next, Limits &limits,
+                   int maxShift, std::vector<signed char> &outcome) {
+    const size_t perPress = 2 * (size_t)maxShift;
+    for (size_t t; (t = next++) < outcome.size();) {
+        const Press &p = presses[t / perPress];
+        const int shift = shiftOf(t % perPress, maxShift);
+        const int first = std::max(0, std::min(p.start, p.start + shift));
+        const int last = std::max(p.start, p.start + shift) + p.length - 1;
+        const Route moved = shifted(route, p, shift);
+        // One frame off: look as far as the search itself would before calling the press
+        // frame-exact (a walk's first states are the shorter walk's, in the same order: the
+        // longer walk alone answers both).
+        const bool nextFrame = shift == -1 || shift == 1;
+        const bool ok = stillMakesItsChanges(stages, route, moved, shift, first, last, limits,
+                                             nextFrame ? kWalkBudget : kRecoveryBudget);
+        if (limits.stopped())
+            return;
+        outcome[t] = ok ? 1 : 0;
     }
 }
 
@@ -1070,21 +1065,21 @@ Forgiveness measureForgiveness(int nr, const Route &route, Limits &limits, int m
     if (stages.empty())
         return result;
     const std::vector<Press> presses = pressesOf(route);
-    // The presses are measured each by itself: a second thread, when the system gives one, takes
-    // its share of them, the next press not yet taken each time, on a board of its own, with half
-    // the memory left. Its limits stop when these do; these are told its frames, and what stopped
-    // it.
+    const size_t perPress = 2 * (size_t)std::max(maxShift, 0);
+    std::vector<signed char> outcome(presses.size() * perPress, -1);
+    // The trials are made each by itself: a second thread, when the system gives one, takes its
+    // share of them, the next trial not yet taken each time, on a board of its own, with half the
+    // memory left. Its limits stop when these do; these are told its frames, and what stopped it.
     std::atomic<size_t> next{0};
     const size_t share = (limits.bytes() - std::min(limits.bytes(), limits.held())) / 2;
     Limits second(limits.secondsLeft(), share);
     std::atomic<bool> stop{false}, done{false};
     second.watch(&stop);
-    Forgiveness other;
     std::thread worker;
-    if (presses.size() > 1) {
+    if (outcome.size() > 1) {
         try {
             worker = std::thread([&] {
-                measurePresses(stages, route, presses, next, second, maxShift, other);
+                measureTrials(stages, route, presses, next, second, maxShift, outcome);
                 done = true;
             });
         } catch (const std::system_error &) {
@@ -1092,9 +1087,9 @@ Forgiveness measureForgiveness(int nr, const Route &route, Limits &limits, int m
     }
     const size_t parts = worker.joinable() ? 2 : 1;
     limits.reserve(parts == 2 ? share : 0);
-    measurePresses(stages, route, presses, next, limits, maxShift, result);
+    measureTrials(stages, route, presses, next, limits, maxShift, outcome);
     if (parts == 2) {
-        // Waiting for the other half, the caller still hears of the progress and may stop it.
+        // Waiting for the other thread, the caller still hears of the progress and may stop it.
         while (!done) {
             if (limits.stopped() || !limits.poll())
                 stop = true;
@@ -1106,14 +1101,28 @@ Forgiveness measureForgiveness(int nr, const Route &route, Limits &limits, int m
         limits.spend(second.frames(), 0);
         if (second.stopped())
             limits.stopFor(second.stop());
-        result.presses += other.presses;
-        result.trials += other.trials;
-        result.cleared += other.cleared;
-        result.exactPresses += other.exactPresses;
-        result.exact.insert(result.exact.end(), other.exact.begin(), other.exact.end());
-        std::sort(result.exact.begin(), result.exact.end(),
-                  [](const Press &a, const Press &b) { return a.start < b.start; });
-        result.complete = result.complete && other.complete && !limits.stopped();
+    }
+    result.complete = !limits.stopped();
+    for (size_t i = 0; i < presses.size(); i++) {
+        result.presses++;
+        bool nextFrameWorks = false, nextFrameTried = true;
+        for (size_t j = 0; j < perPress; j++) {
+            const signed char o = outcome[i * perPress + j];
+            const int shift = shiftOf(j, maxShift);
+            const bool nextFrame = shift == -1 || shift == 1;
+            if (o < 0) {
+                result.complete = false;
+                nextFrameTried = nextFrameTried && !nextFrame;
+                continue;
+            }
+            result.trials++;
+            result.cleared += o;
+            nextFrameWorks = nextFrameWorks || (o && nextFrame);
+        }
+        if (nextFrameTried && !nextFrameWorks) {
+            result.exactPresses++;
+            result.exact.push_back(presses[i]);
+        }
     }
     return result;
 }
