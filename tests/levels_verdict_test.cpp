@@ -119,6 +119,30 @@ TEST_F(VerdictTest, GivesARouteThatClears) {
     EXPECT_GT(v.statesSearched, 0);
 }
 
+// Built-in levels judged whole: the route the search finds and its forgiveness, as the level
+// tools' README gives them. However the searches are made quicker, they must find the same route
+// and measure it the same.
+TEST_F(VerdictTest, BuiltInLevelsKeepTheirFigures) {
+    struct Figures {
+        int level;
+        const char *line;
+    };
+    // clang-format off
+    const Figures figures[] = {
+        {0,  "can be cleared: a route of 66.1 s (3968 frames) with 18 presses, 85% forgiving"},
+        {6,  "can be cleared: a route of 24.6 s (1479 frames) with 15 presses, 88% forgiving"},
+        {22, "can be cleared: a route of 20.2 s (1212 frames) with 16 presses, 78% forgiving"},
+    };
+    // clang-format on
+    levels::prepareSolver();
+    for (const Figures &f : figures) {
+        SCOPED_TRACE(f.level);
+        const levels::Verdict v = levels::judgeLevel(f.level);
+        EXPECT_EQ(v.line, f.line);
+        EXPECT_TRUE(levels::routeClears(f.level, v.route));
+    }
+}
+
 // A budget that runs out, or a caller who stops the search, leaves the level undecided, and the
 // line says which: never "cannot" without a proof.
 TEST_F(VerdictTest, RunsOutOfBudgetUndecided) {

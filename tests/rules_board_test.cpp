@@ -130,6 +130,45 @@ TEST_F(BoardTest, CellsOutsideTheGridAreEmptyAndDoNotTurn) {
     EXPECT_TRUE(rules::takeEffects().empty());
 }
 
+// The level is finished when no destroyable block is left, wherever the last one was seen and
+// whatever grid is put in the board after it: blocks taken away and put back in turn.
+TEST_F(BoardTest, FinishedOnlyWithNoDestroyableBlockLeft) {
+    struct Step {
+        int x, y, code;
+        bool finished; // after the step
+    };
+    // clang-format off
+    const Step steps[] = {
+        {19, 15, 1,  false}, // the corner block of every case
+        {2,  3,  9,  false}, // another, earlier in the grid
+        {19, 15, 0,  false},
+        {2,  3,  0,  true},
+        {2,  3,  10, true},  // a skull is not destroyable
+        {19, 15, 5,  false},
+        {19, 15, 21, true},  // nor is a movable block
+        {0,  0,  1,  false}, // the first cell
+        {0,  0,  0,  true},
+        {19, 14, 3,  false},
+    };
+    // clang-format on
+    for (const Step &step : steps) {
+        SCOPED_TRACE(std::to_string(step.x) + ", " + std::to_string(step.y));
+        level.setBlock(step.x, step.y, step.code);
+        EXPECT_EQ(board.isLevelFinished() != 0, step.finished);
+    }
+    // Grids restored into the board: their own blocks count, not those the board saw before.
+    Board::PlayState withBlock, without;
+    board.savePlay(withBlock);
+    level.setBlock(19, 14, 0);
+    board.savePlay(without);
+    board.restorePlay(withBlock);
+    EXPECT_EQ(board.isLevelFinished(), 0);
+    board.restorePlay(without);
+    EXPECT_NE(board.isLevelFinished(), 0);
+    board.restorePlay(withBlock);
+    EXPECT_EQ(board.isLevelFinished(), 0);
+}
+
 TEST_F(BoardTest, EveryHundredAndTwentyFirstBlockGivesALife) {
     board.destroyedBlocks = 119;
     for (int x = 3; x <= 5; x++)

@@ -118,6 +118,41 @@ TEST_P(PlayState, RestoredPlayGoesOnAsBefore) {
     }
 }
 
+// The buttons held in the frame before (old_pad) only tell a new press of START: restored with
+// any of the solver's inputs held before, and played on with the same inputs, play goes on
+// alike. The solver takes such states for one.
+TEST_P(PlayState, ButtonsHeldBeforeChangeNothingButStart) {
+    const StateCase &c = GetParam();
+    int frames = 0;
+    while (!c.begun(board)) {
+        ASSERT_LT(++frames, 400) << "the case never gets there";
+        gameFrame(c.buttons);
+    }
+    for (int f = 0; f < c.into; f++)
+        gameFrame(c.buttons);
+    Board::PlayState saved;
+    board.savePlay(saved);
+
+    // The inputs that follow: the case's own buttons, then a turn each way.
+    const unsigned following[] = {c.buttons,    c.buttons,    0, BUTTON_LEFT, BUTTON_LEFT,
+                                  BUTTON_RIGHT, BUTTON_RIGHT, 0};
+    std::vector<std::string> first;
+    for (int held : {0, (int)BUTTON_LEFT, (int)BUTTON_RIGHT}) {
+        SCOPED_TRACE(held);
+        saved.old_pad = held;
+        board.restorePlay(saved);
+        std::vector<std::string> seen;
+        for (int f = 0; f < 80; f++) {
+            board.playFrame((int)following[(size_t)f / 10]);
+            rules::takeEffects();
+            seen.push_back(now());
+        }
+        if (first.empty())
+            first = seen;
+        EXPECT_EQ(seen, first);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, PlayState,
                          testing::Values(
                              // A red movable block in the ball's way, pushed right along its row.

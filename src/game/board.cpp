@@ -214,6 +214,10 @@ void Board::playFrame(int pad) {
 
 void Board::savePlay(PlayState &s) const {
     s.level = *level;
+    saveMotion(s);
+}
+
+void Board::saveMotion(Motion &s) const {
     s.ball = *ball;
     s.showLevelFinish = showLevelFinish;
     s.loadNext = loadNext;
@@ -253,6 +257,10 @@ template <typename Node> void copyIntoList(Node *&list, const std::vector<Node> 
 
 void Board::restorePlay(const PlayState &s) {
     *level = s.level;
+    restoreMotion(s);
+}
+
+void Board::restoreMotion(const Motion &s) {
     *ball = s.ball;
     showLevelFinish = s.showLevelFinish;
     loadNext = s.loadNext;

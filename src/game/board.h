@@ -79,16 +79,22 @@ class Board {
     // Everything play goes on from at the start of a frame: copied out and back in to try
     // other moves from the same moment (the level solver searches routes this way). The open
     // menu and the pictures are not part of it.
-    struct PlayState {
-        Level level;
+    // Motion is all of it but the grid, for a caller that keeps the grids apart (the solver's
+    // states mostly share theirs): restoreMotion leaves the board's grid as it is.
+    struct Motion {
         Ball ball;
         int showLevelFinish = 0, loadNext = 0, lives = 0, pause = 0, destroyedBlocks = 0,
             showMenu = shownmenu::kMain, old_pad = 0;
         std::vector<blockmove> moving; // in list order; `next` unused
         std::vector<blockdestroy> destroyed;
     };
+    struct PlayState : Motion {
+        Level level;
+    };
     void savePlay(PlayState &state) const;
     void restorePlay(const PlayState &state);
+    void saveMotion(Motion &motion) const;
+    void restoreMotion(const Motion &motion);
     // One frame as the game loop plays it, with PAD the buttons held, drawing nothing.
     void playFrame(int pad);
 
@@ -157,6 +163,9 @@ class Board {
     int showMenu;
     blockmove *movingblocks;
     blockdestroy *destroyedblocks;
+
+    // The cell of the grid where isLevelFinished last saw a destroyable block.
+    mutable int lastDestroyable = 0;
 
     // Hands the window the ball's badge to draw beside the picture, while a level is in play
     // (IN_PLAY) and the colour marks are off; with them on the board draws it itself.

@@ -278,16 +278,21 @@ int Board::isLevelFinished() const {
     constexpr uint64_t ones = ~uint64_t{0} / 255, lows = ones * 127, highs = ones * 128;
     const uint8_t *cells = level->getCells();
     const int n = level->getWidth() * level->getHeight();
+    // The cell where a destroyable block was last seen mostly still holds it: look there first.
+    if (lastDestroyable < n && isDestroyable(cells[lastDestroyable]))
+        return 0;
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t w;
         std::memcpy(&w, cells + i, 8);
         if ((ones * (127 + 10) - (w & lows)) & ~w & ((w & lows) + ones * (127 - 0)) & highs)
-            return 0;
+            break;
     }
     for (; i < n; i++)
-        if (isDestroyable(cells[i]))
+        if (isDestroyable(cells[i])) {
+            lastDestroyable = i;
             return 0;
+        }
     return -1;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
 #include <set>
@@ -33,6 +34,7 @@ static_assert(std::is_trivially_copyable<Ball>::value &&
               "a ball's bytes are its state");
 
 using State = Board::PlayState;
+using Motion = Board::Motion;
 
 // The buttons a player steers with; the ball does the rest.
 constexpr uint16_t kInputs[] = {0, BUTTON_LEFT, BUTTON_RIGHT};
@@ -113,13 +115,68 @@ uint64_t pair(int a, int b) {
     return (uint64_t)(uint32_t)a << 32 | (uint32_t)b;
 }
 
-// Everything the frames after S depend on. GRID is gridHash(S.level).
-uint64_t stateKey(const State &s, uint64_t grid) {
-    uint64_t h = hashBytes(grid, &s.ball, sizeof s.ball);
-    h = mix(h, pair(s.showLevelFinish, s.loadNext));
-    h = mix(h, pair(s.lives, s.pause));
-    h = mix(h, pair(s.destroyedBlocks, s.showMenu));
-    h = mix(h, pair(s.old_pad, (int)(s.moving.size() << 16 | s.destroyed.size())));
+// The buttons held in the frame before S, as one of 1, 2, 3 (kInputs[0], [1], [2]); 0 for any
+// other buttons.
+int heldCode(const Motion &s) {
+    for (int i = 0; i < 3; i++)
+        if (s.old_pad == kInputs[i])
+            return i + 1;
+    return 0;
+}
+
+// Whether a ball's bytes start with its column, and have the column drawn last frame third (as
+// Ball declares them): then a state's key keeps the column's low bits apart (see stateKey).
+bool ballColumnFirst() {
+    static const bool first = [] {
+        Ball b;
+        b.setPosition(0x1234, 0x5678); // the column drawn last is the column
+        int v[3];
+        std::memcpy(v, &b, sizeof v);
+        return v[0] == 0x1234 && v[1] == 0x5678 && v[2] == 0x1234;
+    }();
+    return first;
+}
+
+// Everything the frames after S depend on, GRID being gridHash(S.level). The buttons held in the
+// frame before (old_pad) only tell a new press of START, which the search never makes: two states
+// that differ only in them play on alike, and have one key. Other buttons held are kept in it.
+//
+// The key is laid out for the set of states seen (KeySet): bits 3 to 5 are the ball's column
+// within its eight units, the rest a hash of all of the state but those three bits. The states
+// that differ only in them, which a walk looks up one after another (a frame apart, steered
+// either way), pick slots in one line of the table.
+uint64_t stateKey(const Motion &s, uint64_t grid) {
+    // The ball and the counters in twelve words, hashed in pairs side by side: the high and low
+    // halves of the 128-bit products of each pair, each word with a constant of its own.
+    static_assert(sizeof s.ball <= 8 * sizeof(uint64_t), "the ball fits in eight words");
+    uint64_t w[12] = {};
+    std::memcpy(w, &s.ball, sizeof s.ball);
+    int x, y;
+    s.ball.getPosition(&x, &y);
+    if (ballColumnFirst()) {
+        // The column as x / 8 (the low bits go in the key as they are), and the column drawn
+        // last frame by its distance from it.
+        int lastX;
+        std::memcpy(&lastX, reinterpret_cast<const char *>(&s.ball) + 2 * sizeof(int),
+                    sizeof lastX);
+        w[0] = (w[0] & ~uint64_t{0xffffffff}) | (uint32_t)(x >> 3);
+        w[1] = (w[1] & ~uint64_t{0xffffffff}) | (uint32_t)(lastX - x);
+    }
+    w[8] = pair(s.showLevelFinish, s.loadNext);
+    w[9] = pair(s.lives, s.pause);
+    w[10] = pair(s.destroyedBlocks, s.showMenu);
+    w[11] = pair(heldCode(s) ? 0 : s.old_pad, (int)(s.moving.size() << 16 | s.destroyed.size()));
+    static constexpr uint64_t kSeeds[12] = {
+        0xa0761d6478bd642full, 0xe7037ed1a0b428dbull, 0x8ebc6af09c88c6e3ull, 0x589965cc75374cc3ull,
+        0x1d8e4e27c47d124full, 0x9e3779b97f4a7c15ull, 0xbf58476d1ce4e5b9ull, 0x94d049bb133111ebull,
+        0xd6e8feb86659fd93ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull, 0x27d4eb2f165667c5ull,
+    };
+    uint64_t h = grid;
+    for (int i = 0; i < 12; i += 2) {
+        const __uint128_t p = (__uint128_t)(w[i] ^ kSeeds[i]) * (w[i + 1] ^ kSeeds[i + 1]);
+        h += (uint64_t)p ^ (uint64_t)(p >> 64);
+    }
+    h = mix(h, grid);
     for (const blockmove &m : s.moving) {
         h = mix(h, pair(m.blocknr, m.cur_x));
         h = mix(h, pair(m.cur_y, m.end_x));
@@ -130,7 +187,9 @@ uint64_t stateKey(const State &s, uint64_t grid) {
         h = mix(h, pair(d.blocknr, d.x));
         h = mix(h, pair(d.y, d.state));
     }
-    return h;
+    if (!ballColumnFirst())
+        return h;
+    return (h & ~uint64_t{0x3f}) | (uint64_t)(x & 7) << 3;
 }
 
 // A set of 64-bit keys, open addressing; 0 stands for an empty slot. The slots are read at
@@ -139,6 +198,13 @@ uint64_t stateKey(const State &s, uint64_t grid) {
 class KeySet {
   public:
     KeySet() { slots_ = allocate(kFirstSlots); }
+    // Room for about N keys from the start, without doubling on the way.
+    explicit KeySet(size_t n) {
+        size_t slots = kFirstSlots;
+        while (slots < 2 * n + 2)
+            slots *= 2;
+        slots_ = allocate(slots);
+    }
     ~KeySet() { release(); }
     KeySet(const KeySet &) = delete;
     KeySet &operator=(const KeySet &) = delete;
@@ -152,6 +218,29 @@ class KeySet {
             return false;
         used_++;
         return true;
+    }
+    // A state by its KEY together with the buttons held before it, CODE 1 to 3 (heldCode): one
+    // slot a state, the key's three lowest bits marking the codes it was seen with. Tells
+    // whether the pair was new (kNewPair), and the state too (kNewState).
+    enum Added { kSeen, kNewPair, kNewState };
+    Added insertHeld(uint64_t key, int code) {
+        const uint64_t k = key & ~uint64_t{7}, bit = uint64_t{1} << (code - 1);
+        if ((used_ + 1) * 2 > size_)
+            grow();
+        for (size_t i = slot(k, size_);; i = (i + 1) & (size_ - 1)) {
+            const uint64_t here = slots_[i];
+            if (here == 0) {
+                slots_[i] = k | bit;
+                used_++;
+                return kNewState;
+            }
+            if ((here & ~uint64_t{7}) == k) {
+                if (here & bit)
+                    return kSeen;
+                slots_[i] = here | bit;
+                return kNewPair;
+            }
+        }
     }
     size_t size() const { return used_; }
     // The bytes it holds, and while it doubles, the old and the new table together: before N
@@ -174,9 +263,10 @@ class KeySet {
         const size_t bytes = slots * sizeof(uint64_t);
         if (bytes < kHugePage) {
             map_ = nullptr;
-            void *p = std::calloc(slots, sizeof(uint64_t));
+            void *p = std::aligned_alloc(64, bytes); // the eight slots of a line together
             if (!p)
                 throw std::bad_alloc();
+            std::memset(p, 0, bytes);
             return static_cast<uint64_t *>(p);
         }
         mapped_ = bytes + kHugePage;
@@ -197,8 +287,10 @@ class KeySet {
         else
             std::free(slots_);
     }
+    // Bits 3 and up pick a key's slot, as they are (see stateKey); the three lowest do not (see
+    // insertHeld).
     static size_t slot(uint64_t k, size_t size) {
-        return (size_t)(k * 0x9e3779b97f4a7c15ull) >> 20 & (size - 1);
+        return (size_t)(k >> 3) & (size - 1);
     }
     static bool place(uint64_t *slots, size_t size, uint64_t k) {
         for (size_t i = slot(k, size);; i = (i + 1) & (size - 1)) {
@@ -270,10 +362,6 @@ State startOf(int nr) {
     return s;
 }
 
-bool lostLife(const State &s) {
-    return s.ball.isExplosion() != 0;
-}
-
 bool cleared(const State &s) {
     return s.ball.isZip() != 0;
 }
@@ -339,23 +427,50 @@ template <typename Node> size_t nodeBytes(const std::vector<Node> &v, size_t n) 
 // a breadth-first walk over the states of play with each of the inputs in every frame. Stops
 // at the first destroyed block; a push is kept once, at its earliest frame. With a TARGET
 // signature, looks for that change only and stops there.
+//
+// BUDGET counts the states with the buttons held before them, as if each pair were played on
+// by itself; the pairs of one state play on alike, so only the first is. Played or not, the walk
+// sees the same changes in the same order, and stops at the same step.
 Walk walk(const State &start, Limits &limits, uint64_t target = 0, size_t budget = kWalkBudget) {
     struct Node {
         int parent;
         uint16_t input;
     };
+    // A state to play on: its node, and its grid among the walk's few (the start's, and those
+    // a block sliding at the start lands into).
+    struct Entry {
+        int id;
+        uint32_t grid;
+        Motion motion;
+    };
+    // A state's three frames, played: what they did, and the keys of the states they led to.
+    struct Played {
+        int id;
+        uint32_t grid;
+        FrameEvents events[3];
+        bool lost[3];
+        uint64_t keys[3];
+        uint32_t afterGrid[3];
+        Motion after[3];
+        State changed[3]; // the whole state after a frame that changed the grid
+    };
     Walk w;
     std::vector<Node> nodes{{-1, 0}};
-    std::vector<std::pair<int, State>> current{{0, start}}, next;
+    std::vector<Entry> current{{0, 0, start}}, next;
+    std::deque<Level> grids{start.level}; // stays where it is as it grows
+    std::vector<uint64_t> gridHashes{gridHash(start.level)};
     std::set<uint64_t> pushes;
-    KeySet seen;
-    const uint64_t startGrid = gridHash(start.level);
+    // A short walk (a player's recovery) mostly runs to its budget: its table is made as large
+    // as the budget asks at once, not doubled on the way.
+    KeySet seen(budget <= kRecoveryBudget ? budget : 0);
     const size_t gridBytes = (size_t)start.level.getWidth() * start.level.getHeight();
-    seen.insert(stateKey(start, startGrid));
-    Level lastGrid = start.level;
-    uint64_t lastGridHash = startGrid;
+    const int startHeld = heldCode(start);
+    seen.insertHeld(stateKey(start, gridHashes[0]), startHeld ? startHeld : 1);
+    size_t pairs = 1; // the states with the buttons held before them
     Board &b = board();
-    State after[3];
+    // Which of the grids the board holds, -1 when it may hold another: a frame that changes
+    // nothing in it leaves it for the next restore.
+    int boardGrid = -1;
     auto pathTo = [&](int id, uint16_t last) {
         Route path{last};
         for (; nodes[(size_t)id].parent >= 0; id = nodes[(size_t)id].parent)
@@ -363,63 +478,112 @@ Walk walk(const State &start, Limits &limits, uint64_t target = 0, size_t budget
         std::reverse(path.begin(), path.end());
         return path;
     };
-    while (!current.empty() && nodes.size() < budget) {
+    auto play = [&](const Entry &entry, Played &p) {
+        p.id = entry.id;
+        p.grid = entry.grid;
+        const Level &grid = grids[entry.grid];
+        for (int i = 0; i < 3; i++) {
+            if (boardGrid != (int)entry.grid)
+                *b.level = grid;
+            b.restoreMotion(entry.motion);
+            p.events[i] = playFrame(b, kInputs[i]);
+            w.frames++;
+            p.lost[i] = b.ball->isExplosion() != 0;
+            if (p.lost[i] || p.events[i].destroyed || p.events[i].pushed) {
+                if (!p.lost[i])
+                    b.savePlay(p.changed[i]);
+                boardGrid = -1;
+                continue;
+            }
+            b.saveMotion(p.after[i]);
+            boardGrid = (int)entry.grid;
+            p.afterGrid[i] = entry.grid;
+            // The grid changes seldom within a walk (a block landing): look only then.
+            if (!entry.motion.moving.empty() &&
+                std::memcmp(b.level->getCells(), grid.getCells(), gridBytes) != 0) {
+                size_t g = 0;
+                while (g < grids.size() &&
+                       std::memcmp(b.level->getCells(), grids[g].getCells(), gridBytes) != 0)
+                    g++;
+                if (g == grids.size()) {
+                    grids.push_back(*b.level);
+                    gridHashes.push_back(gridHash(grids.back()));
+                }
+                p.afterGrid[i] = (uint32_t)g;
+                boardGrid = (int)g;
+            }
+            p.keys[i] = stateKey(p.after[i], gridHashes[p.afterGrid[i]]);
+            seen.prefetch(p.keys[i]);
+        }
+    };
+    bool repeats = false;   // some pair of the last step was new, but not its state
+    size_t changeBytes = 0; // walkBytes(w), counted again as a change is kept
+    // What a state's frames did, in the order of the inputs; true when the walk is over.
+    auto settle = [&](Played &p) {
+        for (int i = 0; i < 3; i++) {
+            const uint16_t input = kInputs[i];
+            if (p.lost[i])
+                continue;
+            if (p.events[i].destroyed || p.events[i].pushed) {
+                const uint64_t sig =
+                    changeSignature(grids[p.grid], p.changed[i], p.events[i].pushed);
+                if (target && sig != target)
+                    continue;
+                if (target || p.events[i].destroyed) {
+                    w.changes.assign(
+                        1, Change{p.changed[i], pathTo(p.id, input), p.events[i].destroyed, sig});
+                    return true;
+                }
+                if (pushes.insert(sig).second) {
+                    w.changes.push_back(Change{p.changed[i], pathTo(p.id, input), false, sig});
+                    changeBytes = walkBytes(w);
+                }
+                continue;
+            }
+            const KeySet::Added added = seen.insertHeld(p.keys[i], i + 1);
+            if (added == KeySet::kSeen)
+                continue;
+            pairs++;
+            if (added == KeySet::kNewPair) {
+                repeats = true;
+                continue;
+            }
+            nodes.push_back(Node{p.id, input});
+            next.push_back(Entry{(int)nodes.size() - 1, p.afterGrid[i], p.after[i]});
+        }
+        return false;
+    };
+    // A state's frames are settled once the next state's are played: the look-ups of their keys
+    // in the set of states seen, which mostly miss the cache, overlap those frames.
+    Played played[2];
+    while (!current.empty() && pairs < budget) {
         next.clear();
-        for (const auto &entry : current) {
+        repeats = false;
+        Played *waiting = nullptr;
+        for (const Entry &entry : current) {
             // What it holds, and may hold once this state's three frames are in.
-            const size_t live = nodeBytes(nodes, 3) + queueBytes(current) + queueBytes(next, 3) +
-                                seen.bytes(3) + walkBytes(w) + pushes.size() * 48 + gridBytes * 2;
+            const size_t live = nodeBytes(nodes, 6) + queueBytes(current) + queueBytes(next, 6) +
+                                seen.bytes(6) + changeBytes + pushes.size() * 48 +
+                                grids.size() * sizeof(Level) + gridBytes;
             if (!limits.spend(3, live)) {
+                if (waiting && settle(*waiting))
+                    return w;
                 w.cut = true;
                 return w;
             }
-            // The three frames first, then what they did: the look-ups of their keys in the
-            // set of states seen, which mostly miss the cache, overlap the frames played.
-            FrameEvents events[3];
-            uint64_t keys[3];
-            for (int i = 0; i < 3; i++) {
-                b.restorePlay(entry.second);
-                events[i] = playFrame(b, kInputs[i]);
-                b.savePlay(after[i]);
-                w.frames++;
-                if (lostLife(after[i]) || events[i].destroyed || events[i].pushed)
-                    continue;
-                // The grid changes seldom within a walk (a block landing): hash it only then.
-                if (std::memcmp(after[i].level.getCells(), lastGrid.getCells(), gridBytes) != 0) {
-                    lastGrid = after[i].level;
-                    lastGridHash = gridHash(lastGrid);
-                }
-                keys[i] = stateKey(after[i], lastGridHash);
-                seen.prefetch(keys[i]);
-            }
-            for (int i = 0; i < 3; i++) {
-                const uint16_t input = kInputs[i];
-                if (lostLife(after[i]))
-                    continue;
-                if (events[i].destroyed || events[i].pushed) {
-                    const uint64_t sig =
-                        changeSignature(entry.second.level, after[i], events[i].pushed);
-                    if (target && sig != target)
-                        continue;
-                    if (target || events[i].destroyed) {
-                        w.changes.assign(1, Change{after[i], pathTo(entry.first, input),
-                                                   events[i].destroyed, sig});
-                        return w;
-                    }
-                    if (pushes.insert(sig).second)
-                        w.changes.push_back(
-                            Change{after[i], pathTo(entry.first, input), false, sig});
-                    continue;
-                }
-                if (!seen.insert(keys[i]))
-                    continue;
-                nodes.push_back(Node{entry.first, input});
-                next.emplace_back((int)nodes.size() - 1, after[i]);
-            }
+            Played &p = waiting == &played[0] ? played[1] : played[0];
+            play(entry, p);
+            if (waiting && settle(*waiting))
+                return w;
+            waiting = &p;
         }
+        if (waiting && settle(*waiting))
+            return w;
         std::swap(current, next);
     }
-    w.cut = !current.empty();
+    // A last step of repeated states only would have been played, to nothing new, within the
+    // budget; past it, the walk was cut there.
+    w.cut = !current.empty() || (repeats && pairs >= budget);
     return w;
 }
 
@@ -609,31 +773,8 @@ namespace {
 struct Compact {
     int id;        // the node of the walk's tree
     uint32_t grid; // in the table
-    Ball ball;
-    int showLevelFinish, loadNext, lives, pause, destroyedBlocks, showMenu, old_pad;
-    std::vector<blockmove> moving;
-    std::vector<blockdestroy> destroyed;
+    Motion motion;
 };
-
-Compact compact(int id, uint32_t grid, const State &s) {
-    return Compact{id,         grid,      s.ball,   s.showLevelFinish,
-                   s.loadNext, s.lives,   s.pause,  s.destroyedBlocks,
-                   s.showMenu, s.old_pad, s.moving, s.destroyed};
-}
-
-void expand(const Compact &c, const Level &grid, State &s) {
-    s.level = grid;
-    s.ball = c.ball;
-    s.showLevelFinish = c.showLevelFinish;
-    s.loadNext = c.loadNext;
-    s.lives = c.lives;
-    s.pause = c.pause;
-    s.destroyedBlocks = c.destroyedBlocks;
-    s.showMenu = c.showMenu;
-    s.old_pad = c.old_pad;
-    s.moving = c.moving;
-    s.destroyed = c.destroyed;
-}
 
 // The grids a search has seen, each once, by their hash.
 class Grids {
@@ -649,10 +790,10 @@ class Grids {
     }
     const Level &level(uint32_t i) const { return levels_[i]; }
     uint64_t hash(uint32_t i) const { return hashes_[i]; }
-    size_t bytes() const { return levels_.capacity() * (sizeof(Level) + 48); }
+    size_t bytes() const { return levels_.size() * (sizeof(Level) + 48); }
 
   private:
-    std::vector<Level> levels_;
+    std::deque<Level> levels_; // stays where it is as it grows
     std::vector<uint64_t> hashes_;
     std::unordered_map<uint64_t, uint32_t> index_;
 };
@@ -683,11 +824,14 @@ Exploration exploreLevel(int nr, Limits &limits, bool skullsAsEmpty) {
     Grids grids;
     const uint32_t startGrid = grids.add(start.level, gridHash(start.level));
     std::vector<Node> nodes{{-1, 0}};
-    std::vector<Compact> current{compact(0, startGrid, start)}, next;
+    std::vector<Compact> current{{0, startGrid, start}}, next;
     KeySet seen;
     seen.insert(stateKey(start, grids.hash(startGrid)));
     Board &b = board();
-    State from, after;
+    // Which grid the board holds, -1 when it may hold another: a frame that changes nothing in
+    // it leaves it for the next restore.
+    int boardGrid = -1;
+    Motion after;
     while (!current.empty()) {
         next.clear();
         for (const Compact &entry : current) {
@@ -695,27 +839,31 @@ Exploration exploreLevel(int nr, Limits &limits, bool skullsAsEmpty) {
                                 seen.bytes(3) + grids.bytes() + cells;
             if (!limits.spend(3, live))
                 return e;
-            expand(entry, grids.level(entry.grid), from);
+            const Level &from = grids.level(entry.grid);
             for (uint16_t input : kInputs) {
-                b.restorePlay(from);
+                if (boardGrid != (int)entry.grid)
+                    *b.level = from;
+                b.restoreMotion(entry.motion);
                 playFrame(b, input);
-                b.savePlay(after);
                 e.framesPlayed++;
+                boardGrid = (int)entry.grid;
                 uint32_t grid = entry.grid;
-                const uint8_t *was = from.level.getCells(), *now = after.level.getCells();
+                const uint8_t *was = from.getCells(), *now = b.level->getCells();
                 if (std::memcmp(was, now, cells) != 0) {
-                    grid = grids.add(after.level, gridHash(after.level));
+                    boardGrid = -1;
+                    grid = grids.add(*b.level, gridHash(*b.level));
                     for (size_t i = 0; i < cells; i++)
                         if (blockcode::isDestroyable(was[i]) && now[i] == blockcode::kEmpty)
                             e.destroyed[i] = true;
-                    e.fewestLeft = std::min(e.fewestLeft, after.level.countDestroyable());
+                    e.fewestLeft = std::min(e.fewestLeft, b.level->countDestroyable());
                 }
-                if (lostLife(after)) {
+                if (b.ball->isExplosion()) {
+                    boardGrid = -1;
                     e.lostLives = true;
-                    e.clearedLosingLife = e.clearedLosingLife || cleared(after);
+                    e.clearedLosingLife = e.clearedLosingLife || b.ball->isZip();
                     continue;
                 }
-                if (cleared(after)) {
+                if (b.ball->isZip()) {
                     e.complete = e.cleared = true;
                     Route path{input};
                     for (int id = entry.id; nodes[(size_t)id].parent >= 0;
@@ -725,11 +873,12 @@ Exploration exploreLevel(int nr, Limits &limits, bool skullsAsEmpty) {
                     e.route = path;
                     return e;
                 }
+                b.saveMotion(after);
                 if (!seen.insert(stateKey(after, grids.hash(grid))))
                     continue;
                 e.coloursHeld |= 1u << after.ball.getColor();
                 nodes.push_back(Node{entry.id, input});
-                next.push_back(compact((int)nodes.size() - 1, grid, after));
+                next.push_back(Compact{(int)nodes.size() - 1, grid, after});
             }
         }
         std::swap(current, next);
@@ -900,39 +1049,35 @@ Forgiveness measureForgiveness(int nr, const Route &route, int maxShift) {
 
 namespace {
 
-// Measures the presses PRESSES[PART], [PART + PARTS], ... into RESULT.
-void measurePresses(const std::vector<Stage> &stages, const Route &route,
-                    const std::vector<Press> &presses, size_t part, size_t parts, Limits &limits,
-                    int maxShift, Forgiveness &result) {
-    for (size_t i = part; i < presses.size(); i += parts) {
-        const Press &p = presses[i];
-        result.presses++;
-        bool nextFrameWorks = false;
-        for (int shift = -maxShift; shift <= maxShift; shift++) {
-            if (shift == 0)
-                continue;
-            const int first = std::max(0, std::min(p.start, p.start + shift));
-            const int last = std::max(p.start, p.start + shift) + p.length - 1;
-            const Route moved = shifted(route, p, shift);
-            // One frame off: look as far as the search itself would before calling the press
-            // frame-exact (a walk's first states are the shorter walk's, in the same order: the
-            // longer walk alone answers both).
-            const bool nextFrame = shift == -1 || shift == 1;
-            const bool ok = stillMakesItsChanges(stages, route, moved, shift, first, last, limits,
-                                                 nextFrame ? kWalkBudget : kRecoveryBudget);
-            if (limits.stopped()) {
-                result.complete = false;
-                return;
-            }
-            result.trials++;
-            result.cleared += ok ? 1 : 0;
-            if (ok && nextFrame)
-                nextFrameWorks = true;
-        }
-        if (!nextFrameWorks) {
-            result.exactPresses++;
-            result.exact.push_back(p);
-        }
+// The shifts a press is tried with: -MAXSHIFT to MAXSHIFT frames but 0, in order.
+int shiftOf(size_t j, int maxShift) {
+    const int shift = (int)j - maxShift;
+    return shift >= 0 ? shift + 1 : shift;
+}
+
+// Tries the presses of PRESSES moved, each trial (a press and a shift) taken from NEXT when the
+// last is done: the threads that share NEXT finish about together, whichever trials take long.
+// OUTCOME[trial] becomes 1 when the moved press is forgiven, 0 when not; it stays -1 for a trial
+// not made before LIMITS stopped.
+void measureTrials(const std::vector<Stage> &stages, const Route &route,
+                   const std::vector<Press> &presses, std::atomic<size_t> &next, Limits &limits,
+                   int maxShift, std::vector<signed char> &outcome) {
+    const size_t perPress = 2 * (size_t)maxShift;
+    for (size_t t; (t = next++) < outcome.size();) {
+        const Press &p = presses[t / perPress];
+        const int shift = shiftOf(t % perPress, maxShift);
+        const int first = std::max(0, std::min(p.start, p.start + shift));
+        const int last = std::max(p.start, p.start + shift) + p.length - 1;
+        const Route moved = shifted(route, p, shift);
+        // One frame off: look as far as the search itself would before calling the press
+        // frame-exact (a walk's first states are the shorter walk's, in the same order: the
+        // longer walk alone answers both).
+        const bool nextFrame = shift == -1 || shift == 1;
+        const bool ok = stillMakesItsChanges(stages, route, moved, shift, first, last, limits,
+                                             nextFrame ? kWalkBudget : kRecoveryBudget);
+        if (limits.stopped())
+            return;
+        outcome[t] = ok ? 1 : 0;
     }
 }
 
@@ -944,20 +1089,25 @@ Forgiveness measureForgiveness(int nr, const Route &route, Limits &limits, int m
     if (stages.empty())
         return result;
     const std::vector<Press> presses = pressesOf(route);
-    // The presses are measured each by itself: a second thread, when the system gives one, takes
-    // every other press on a board of its own, with half the memory left. Its limits stop when
-    // these do; these are told its frames, and what stopped it.
+    const size_t perPress = 2 * (size_t)std::max(maxShift, 0);
+    std::vector<signed char> outcome(presses.size() * perPress, -1);
+    // The trials are made each by itself: a second thread, when the system gives one, takes its
+    // share of them, the next trial not yet taken each time, on a board of its own, with half the
+    // memory left. Its limits stop when these do; these are told its frames, and what stopped it.
+    std::atomic<size_t> next{0};
     const size_t share = (limits.bytes() - std::min(limits.bytes(), limits.held())) / 2;
     Limits second(limits.secondsLeft(), share);
     std::atomic<bool> stop{false}, done{false};
     second.watch(&stop);
-    Forgiveness other;
     std::thread worker;
     // A program without threads (a page built without them) stops at the first it tries.
-    if (presses.size() > 1 && HOST_ThreadsAvailable()) {
+    if (outcome.size() > 1 && HOST_ThreadsAvailable()) {
         try {
-            worker = std::thread([&] {
-                measurePresses(stages, route, presses, 1, 2, second, maxShift, other);
+            // The worker plays the same level file as this thread, if it was given one.
+            worker = std::thread([&, file = levelFile()] {
+                if (!file.empty())
+                    useLevelFile(file);
+                measureTrials(stages, route, presses, next, second, maxShift, outcome);
                 done = true;
             });
         } catch (const std::system_error &) {
@@ -965,9 +1115,9 @@ Forgiveness measureForgiveness(int nr, const Route &route, Limits &limits, int m
     }
     const size_t parts = worker.joinable() ? 2 : 1;
     limits.reserve(parts == 2 ? share : 0);
-    measurePresses(stages, route, presses, 0, parts, limits, maxShift, result);
+    measureTrials(stages, route, presses, next, limits, maxShift, outcome);
     if (parts == 2) {
-        // Waiting for the other half, the caller still hears of the progress and may stop it.
+        // Waiting for the other thread, the caller still hears of the progress and may stop it.
         while (!done) {
             if (limits.stopped() || !limits.poll())
                 stop = true;
@@ -979,14 +1129,28 @@ Forgiveness measureForgiveness(int nr, const Route &route, Limits &limits, int m
         limits.spend(second.frames(), 0);
         if (second.stopped())
             limits.stopFor(second.stop());
-        result.presses += other.presses;
-        result.trials += other.trials;
-        result.cleared += other.cleared;
-        result.exactPresses += other.exactPresses;
-        result.exact.insert(result.exact.end(), other.exact.begin(), other.exact.end());
-        std::sort(result.exact.begin(), result.exact.end(),
-                  [](const Press &a, const Press &b) { return a.start < b.start; });
-        result.complete = result.complete && other.complete && !limits.stopped();
+    }
+    result.complete = !limits.stopped();
+    for (size_t i = 0; i < presses.size(); i++) {
+        result.presses++;
+        bool nextFrameWorks = false, nextFrameTried = true;
+        for (size_t j = 0; j < perPress; j++) {
+            const signed char o = outcome[i * perPress + j];
+            const int shift = shiftOf(j, maxShift);
+            const bool nextFrame = shift == -1 || shift == 1;
+            if (o < 0) {
+                result.complete = false;
+                nextFrameTried = nextFrameTried && !nextFrame;
+                continue;
+            }
+            result.trials++;
+            result.cleared += o;
+            nextFrameWorks = nextFrameWorks || (o && nextFrame);
+        }
+        if (nextFrameTried && !nextFrameWorks) {
+            result.exactPresses++;
+            result.exact.push_back(presses[i]);
+        }
     }
     return result;
 }
