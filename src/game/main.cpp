@@ -204,20 +204,20 @@ PlayTestEnd game_playTest(int nr, bool (*stop)(void), const std::string *route) 
     boarda.old_pad = readPad(0);
     playTesting = true;
     playTestLeft = false;
-    bool cleared = false;
+    PlayTestEnd end;
     if (route) {
-        cleared = playRoute(boarda, *route, playOneFrame);
-        playTesting = false;
-        setFlipHook(nullptr);
-        return cleared ? PlayTestEnd::kCleared : PlayTestEnd::kLeft;
-    }
-    while (!playTestLeft && levela.getLevelNr() == nr && !(stop && stop())) {
-        game_loop();
-        cleared = cleared || boarda.loadNext;
+        end = playRoute(boarda, *route, playOneFrame) ? PlayTestEnd::kCleared : PlayTestEnd::kLeft;
+    } else {
+        bool cleared = false;
+        while (!playTestLeft && levela.getLevelNr() == nr && !(stop && stop())) {
+            game_loop();
+            cleared = cleared || boarda.loadNext;
+        }
+        end = cleared                                     ? PlayTestEnd::kCleared
+              : playTestLeft || levela.getLevelNr() == nr ? PlayTestEnd::kLeft
+                                                          : PlayTestEnd::kLost;
     }
     playTesting = false;
     setFlipHook(nullptr);
-    return cleared                                     ? PlayTestEnd::kCleared
-           : playTestLeft || levela.getLevelNr() == nr ? PlayTestEnd::kLeft
-                                                       : PlayTestEnd::kLost;
+    return end;
 }
