@@ -177,6 +177,30 @@ TEST(EditorEndToEnd, PlayTestComesBackAndClosingKeepsTheChanges) {
     EXPECT_EQ(back.at(5, 14), levels::kDestroyableFirst);
 }
 
+// A file named that is not there yet is a new level, which saving makes: in the text source
+// format for a name ending in .txt, in the game's own for another.
+TEST(EditorEndToEnd, ANamedFileNotThereYetIsMadeBySaving) {
+    TempDir dir;
+    dir.write("save.txt", "5 -\n1 -" + cell(5, 14) + " '0\n1 MOUSE1\n1 - '^S\n5 -\n");
+    for (const char *name : {"mine.txt", "mine"}) {
+        GameRun edit = runGame(dir, std::string("--headless --edit ") + name +
+                                        " --input save.txt --frames 12");
+        ASSERT_EQ(edit.status, 0) << edit.err;
+        EXPECT_NE(edit.out.find(std::string("saving makes ") + name), std::string::npos)
+            << edit.out;
+        const std::vector<uint8_t> bytes = fileBytes(dir.file(name));
+        levels::Level level;
+        std::string error;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(std::string(name) == "mine"
+                        ? levels::decodeLevel(bytes, level, error)
+                        : levels::parseLevelSource(std::string(bytes.begin(), bytes.end()), name,
+                                                   level, errors))
+            << name << ": " << error;
+        EXPECT_EQ(level.at(5, 14), levels::kDestroyableFirst) << name;
+    }
+}
+
 // The editor's screen, as a player sees it: the palette, the field with the ball at its start and
 // the blinking cursor, the chosen block's name, the last message and the verdict; in PAL's
 // taller cells the text goes under the palette. Levels whose verdicts are found without a

@@ -572,10 +572,15 @@ std::string HOST_DataFolder(void) {
 }
 
 bool HOST_ReadFile(const std::string &path, size_t limit, std::vector<uint8_t> &data,
-                   std::string &error) {
+                   std::string &error, bool *missing) {
     std::string bytes;
-    if (!hostfile::readRegular(path, limit, bytes, error))
+    if (missing)
+        *missing = false;
+    if (!hostfile::readRegular(path, limit, bytes, error)) {
+        if (missing)
+            *missing = access(path.c_str(), F_OK) != 0 && errno == ENOENT;
         return false;
+    }
     data.assign(bytes.begin(), bytes.end());
     return true;
 }

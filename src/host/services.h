@@ -95,6 +95,7 @@ void HOST_EditingLevel(const std::string &code);
 std::string HOST_EditedLevel(void);
 // The game's data folder ($XDG_DATA_HOME/quenora, ~/.local/share/quenora); "" without one.
 std::string HOST_DataFolder(void);
-// Reads a level file named on the command line (at most LIMIT bytes); false with the reason.
+// Reads a level file named on the command line (at most LIMIT bytes); false with the reason,
+// and with MISSING (when given) true when there is no such file.
 bool HOST_ReadFile(const std::string &path, size_t limit, std::vector<uint8_t> &data,
-                   std::string &error);
+                   std::string &error, bool *missing = nullptr);

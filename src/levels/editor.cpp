@@ -249,7 +249,12 @@ void open(Editor &e, const std::string &what) {
         e.path = what;
         e.title = what;
         e.text = endsWith(what, ".txt");
-        HOST_ReadFile(what, 1 << 16, bytes, error);
+        bool missing = false;
+        if (!HOST_ReadFile(what, 1 << 16, bytes, error, &missing) && missing) {
+            // A file not there yet: a new level, which saving makes.
+            say(e, "A new level: saving makes " + what);
+            return;
+        }
     }
     levels::Level level;
     if (error.empty()) {
