@@ -280,6 +280,26 @@ await test('a #edit= link opens the coded level in the editor, which play-tests 
   check(problems.length === 0, `console: ${problems.join(' | ')}`);
 });
 
+await test('a level saved in the editor is kept in the browser\'s storage as the player\'s level 34', async () => {
+  await open(`#edit=${levelCode(3)}`);
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 5,
+                             null, { timeout: 30000 });
+  // The menu (Escape), its fourth item: Save.
+  await press('Escape', 5);
+  for (let i = 0; i < 3; i++) await press('ArrowDown', 5);
+  const before = await stores();
+  await press('Enter', 5);
+  await waitStored(before);
+  await reload();
+  const kept = await page.evaluate(() => {
+    try { return Array.from(FS.readFile(Module.quenoraCardDir + '/levels/level34')); }
+    catch (e) { return null; }
+  });
+  check(kept !== null, 'no levels/level34 after the reload');
+  check(Buffer.from(kept).equals(fs.readFileSync(path.join(goldenDir, '..', '..', 'levels', 'level3'))),
+        'levels/level34 is not the level saved');
+});
+
 await test('a #play= link with a broken code says why in one line', async () => {
   await open('#play=Q1-AAAA');
   await page.waitForFunction(() => document.getElementById('status').textContent.includes('not a level code'),
