@@ -1,6 +1,6 @@
 # What `cmake --install` (and `make install`) puts under the prefix: the game program, its
-# desktop entry and AppStream description, the icon at each size drawn in dist/icons, and the
-# manual page written by tools/manpage.
+# desktop entry and AppStream description, the icon at each size drawn in dist/icons, the
+# manual page written by tools/manpage, and the licence with the notices of the libraries it links.
 include(GNUInstallDirs)
 
 install(TARGETS quenora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -8,6 +8,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/dist/quenora.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/dist/io.github.quenora.Quenora.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/COPYING.md
+  ${PROJECT_SOURCE_DIR}/dist/THIRD-PARTY-NOTICES.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quenora)
 
 # dist/icons/quenora-N.png goes to the icon theme's NxN folder as quenora.png, the name the
 # desktop entry's Icon= asks for.

@@ -105,6 +105,15 @@ await test('the page loads and shows the title without console errors', async ()
   check(problems.length === 0, `console: ${problems.join(' | ')}`);
 });
 
+await test('the page links its licence and its libraries\' notices, served beside it', async () => {
+  for (const [link, words] of [['LICENSE.txt', ['GNU GENERAL PUBLIC LICENSE', 'Version 3']],
+                               ['THIRD-PARTY-NOTICES.txt', ['SDL2', 'libpng', 'zlib', 'libmad', 'pixman', 'libsoxr']]]) {
+    check(await page.isVisible(`#bar a[href="${link}"]`), `no link to ${link}`);
+    const text = await page.evaluate(async (l) => (await fetch(l)).text(), link);
+    for (const w of words) check(text.includes(w), `${link} does not name ${w}`);
+  }
+});
+
 await test('the title equals the desktop golden title frame', async () => {
   const shown = await picture();
   const golden = await page.evaluate(async () => {
