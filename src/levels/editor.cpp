@@ -22,6 +22,7 @@
 #include "wii/gamecubegraphic.h"
 #include "wii/gamecubepad.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -187,6 +188,7 @@ struct Editor {
     Menu *menu = nullptr; // open while not null
     // The level the verdict was last started for, and the frame of the last change.
     std::vector<uint8_t> judged;
+    std::vector<uint8_t> coded; // the level whose code the run was last told
     int changedAt = 0;
     LiveVerdict verdict;
     // Where the verdict runs between the editor's frames (no threads): inside its search, and
@@ -526,22 +528,22 @@ void menuInput(Editor &e) {
         menuChosen(e, selection);
 }
 
+// Ctrl+letter: the menu's items a key away.
+struct CtrlKey {
+    char letter;
+    MenuItem item;
+};
+constexpr CtrlKey kCtrlKeys[] = {
+    {'Z', itemUndo},  {'Y', itemRedo}, {'S', itemSave},  {'P', itemPlay},
+    {'W', itemWatch}, {'C', itemCopy}, {'V', itemPaste},
+};
+
 void typed(Editor &e) {
     for (char c : HOST_TakeTyped()) {
-        if (c == ctrl('Z'))
-            undo(e, true);
-        else if (c == ctrl('Y'))
-            undo(e, false);
-        else if (c == ctrl('S'))
-            save(e);
-        else if (c == ctrl('P'))
-            playTest(e, false);
-        else if (c == ctrl('W'))
-            playTest(e, true);
-        else if (c == ctrl('C'))
-            copyCode(e);
-        else if (c == ctrl('V'))
-            pasteCode(e);
+        const CtrlKey *key = std::find_if(std::begin(kCtrlKeys), std::end(kCtrlKeys),
+                                          [c](const CtrlKey &k) { return ctrl(k.letter) == c; });
+        if (key != std::end(kCtrlKeys))
+            menuChosen(e, key->item);
         else if (e.model.chooseByLetter(c))
             e.paletteIndex = paletteIndexOf(e.model.chosen());
     }
@@ -780,7 +782,12 @@ void frame(Editor &e, bool judging) {
         input(e);
     if (judging)
         judgeWhenSettled(e);
-    HOST_EditingLevel(levels::encodeShareCode(levels::encodeLevel(e.model.level())));
+    // The page's Copy link reads the level's code: told again only when the level changed.
+    std::vector<uint8_t> file = levels::encodeLevel(e.model.level());
+    if (file != e.coded) {
+        HOST_EditingLevel(levels::encodeShareCode(file));
+        e.coded = std::move(file);
+    }
     draw(e);
     playAudio();
     flip_buffers();
