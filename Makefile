@@ -9,14 +9,17 @@
 # make test-web  plays the web build in Debian's chromium (tests/web)
 # make fuzz  runs each fuzz target for FUZZ_TIME seconds (default 60), or those of FUZZ_TARGETS
 #            (see tests/fuzz/README.md)
+# make deb  builds quenora_<version>_<arch>.deb in build-deb/: a release build with Debian's
+#            hardening flags, packaged by CPack; make test-deb checks its contents and runs lintian
 # make install  builds, then installs the game, its desktop entry, icons and manual page under
 #            PREFIX (default /usr/local), inside DESTDIR when set (for packaging)
-.PHONY: run test build deps bench soak clean fuzz san-fuzz-on web test-web install
+.PHONY: run test build deps bench soak clean fuzz san-fuzz-on web test-web install deb test-deb
 
 BUILD ?= build
 WEB_BUILD ?= build-web
 SAN_BUILD ?= build-san
 TSAN_BUILD ?= build-tsan
+DEB_BUILD ?= build-deb
 JOBS ?= $(shell nproc)
 SOAK_RUNS ?= 1000
 SOAK_FRAMES ?= 100000
@@ -58,6 +61,7 @@ test: deps $(BUILD)/build.ninja san-fuzz-on $(TSAN_BUILD)/build.ninja
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory test-deb
 
 fuzz: deps san-fuzz-on
 	cmake --build $(SAN_BUILD) -j $(JOBS) --target fuzzers
@@ -66,6 +70,28 @@ fuzz: deps san-fuzz-on
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The package's build: Debian's compiler and linker flags with all its hardening, installed
+# under /usr with the program in /usr/games, without the tests and benchmarks.
+DEB_FLAGS = export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+  CFLAGS="$$(dpkg-buildflags --get CFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+  CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+
+$(DEB_BUILD)/build.ninja: | deps
+	$(DEB_FLAGS) CC=gcc CXX=g++ cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=None \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games -DQUENORA_TESTS=OFF \
+	  -DQUENORA_BENCH=OFF -DQUENORA_WERROR=ON
+
+deb: deps $(DEB_BUILD)/build.ninja
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	rm -f $(DEB_BUILD)/quenora_*.deb
+	cd $(DEB_BUILD) && cpack -G DEB
+
+test-deb: deb
+	cmake -DDEB="$$(ls $(DEB_BUILD)/quenora_*.deb)" \
+	  -DVERSION="$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(DEB_BUILD)/CMakeCache.txt)" \
+	  -P tests/deb/check.cmake
 
 # Emscripten needs the Debian node modules.
 WEB_ENV = NODE_PATH=/usr/share/nodejs
@@ -88,4 +114,4 @@ soak: build
 	  --seed $(SOAK_SEED) --jobs $(JOBS) --fail-dir $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(WEB_BUILD) $(DEB_BUILD)

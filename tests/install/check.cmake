@@ -6,13 +6,7 @@
 #   VERSION     the version --version must print
 cmake_minimum_required(VERSION 3.18)
 
-set(metainfo share/metainfo/io.github.quenora.Quenora.metainfo.xml)
-set(expected bin/quenora share/applications/quenora.desktop ${metainfo}
-  share/man/man6/quenora.6 share/doc/quenora/LICENSE share/doc/quenora/COPYING.md
-  share/doc/quenora/THIRD-PARTY-NOTICES.txt)
-foreach(size 16 32 48 64 128 256)
-  list(APPEND expected share/icons/hicolor/${size}x${size}/apps/quenora.png)
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/expected.cmake)
 
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
