@@ -4,6 +4,7 @@
 // stripes, floor seams or trail, so they stay readable.
 #include "generators.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -125,7 +126,8 @@ Rgba sceneAt(const Layout &l, int size, double x, double y) {
     const Rgba floorTop{64, 64, 142, 255}, floorBottom{38, 38, 96, 255};
     Rgba c = mix(floorTop, floorBottom, (y - lo) / (hi - lo));
     if (l.gridStep > 0) {
-        const double seam = size >= 256 ? 2 : 1;
+        // 2 px at 256, scaled with the drawing, but never thinner than a pixel.
+        const double seam = std::max(1.0, size / 128.0);
         if (std::fmod(x - lo, l.gridStep) < seam || std::fmod(y - lo, l.gridStep) < seam)
             c = mix(c, kBlack, 0.3);
     }
