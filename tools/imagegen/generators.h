@@ -26,7 +26,7 @@ Image makeZip();
 Image makeExplosion();
 
 // The application icon's sizes in pixels, and the icon drawn at one of them.
-extern const std::array<int, 6> kIconSizes;
+extern const std::array<int, 8> kIconSizes;
 Image makeIcon(int size);
 
 // fontDir holds the DejaVu TrueType files.

@@ -10,7 +10,8 @@
 
 namespace imagegen {
 
-const std::array<int, 6> kIconSizes = {16, 32, 48, 64, 128, 256};
+// The icon theme's usual sizes, and 192 and 512, which an installable web page's manifest asks for.
+const std::array<int, 8> kIconSizes = {16, 32, 48, 64, 128, 192, 256, 512};
 
 namespace {
 
