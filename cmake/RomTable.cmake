@@ -29,6 +29,14 @@ endforeach()
 # Files the table may lack: none at present.
 set(QUENORA_ROM_OPTIONAL "")
 
+# The web page's large sounds, which it fetches while the title shows instead of making the
+# first picture wait for them: listed with their sizes but not linked in, and copied beside the
+# page under the same names. The page hands each to rom_deliver as it arrives.
+set(QUENORA_ROM_LATER "")
+if(EMSCRIPTEN)
+  set(QUENORA_ROM_LATER sound/drift2005.mp3 sound/applause.mp3)
+endif()
+
 function(quenora_rom_table out_asm out_cpp out_deps)
   # Re-run configure when an asset appears or goes.
   file(GLOB _seen CONFIGURE_DEPENDS
@@ -50,6 +58,13 @@ function(quenora_rom_table out_asm out_cpp out_deps)
         continue()
       endif()
       message(FATAL_ERROR "built-in file ${f} is missing (see cmake/RomTable.cmake)")
+    endif()
+    if(f IN_LIST QUENORA_ROM_LATER)
+      file(SIZE ${path} bytes)
+      string(APPEND rows "    {\"${f}\", nullptr, ${bytes}},\n")
+      configure_file(${path} ${CMAKE_BINARY_DIR}/${f} COPYONLY)
+      math(EXPR n "${n} + 1")
+      continue()
     endif()
     get_filename_component(base ${f} NAME)
     # blocks-marked.png gives blocks_marked_png: every character a symbol cannot hold is a "_".

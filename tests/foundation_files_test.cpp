@@ -140,6 +140,57 @@ TEST(Rom, EveryEntryHoldsItsFileFromDisk) {
     EXPECT_EQ(rom_files[rom_file_count].start, nullptr);
 }
 
+// The web page's large sounds are listed with their sizes but come after the start: until one
+// is handed over whole it cannot be opened (nor read from a host file of the same name), and
+// only the file of the listed size is taken, once.
+TEST(Rom, AFileThatComesLaterOpensOnlyOnceDeliveredWhole) {
+    HostDir host;
+    host.makeDir("sound");
+    host.write("sound/applause.mp3", "a player's own file, not the built-in one");
+    rom_close(rom_open("levels/level0", "rb")); // fills the table
+    rom_entry_t *entry = nullptr;
+    for (int i = 0; i < rom_file_count; i++)
+        if (std::strcmp((const char *)rom_files[i].filename, "sound/applause.mp3") == 0)
+            entry = &rom_files[i];
+    ASSERT_NE(entry, nullptr);
+    const unsigned char *data = entry->start;
+    const int size = entry->size;
+    entry->start = nullptr; // as the web page's table lists it
+    const int arrivals = rom_arrivals();
+
+    EXPECT_EQ(rom_waiting("sound/applause.mp3"), 1);
+    EXPECT_EQ(rom_waiting("sound/zip.mp3"), 0);
+    EXPECT_EQ(rom_waiting("no/such/file"), 0);
+    EXPECT_EQ(rom_open("sound/applause.mp3", "rb"), nullptr);
+
+    struct Refused {
+        const char *what, *name;
+        const unsigned char *data;
+        int size;
+    };
+    for (const Refused &r : {Refused{"cut short", "sound/applause.mp3", data, size - 1},
+                             Refused{"too long", "sound/applause.mp3", data, size + 1},
+                             Refused{"no bytes", "sound/applause.mp3", nullptr, size},
+                             Refused{"a file that waits for nothing", "sound/zip.mp3", data, size},
+                             Refused{"a file not built in", "no/such/file", data, size},
+                             Refused{"no name", nullptr, data, size}}) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(rom_deliver(r.name, r.data, r.size), -1);
+        EXPECT_EQ(rom_arrivals(), arrivals);
+        EXPECT_EQ(rom_waiting("sound/applause.mp3"), 1);
+    }
+
+    ASSERT_EQ(rom_deliver("sound/applause.mp3", data, size), 0);
+    EXPECT_EQ(rom_arrivals(), arrivals + 1);
+    EXPECT_EQ(rom_waiting("sound/applause.mp3"), 0);
+    EXPECT_EQ(support::builtinBytes("sound/applause.mp3"),
+              std::string((const char *)data, (size_t)size));
+    // Taken once: a second delivery would change a file that may be playing.
+    static const unsigned char other[1] = {0};
+    EXPECT_EQ(rom_deliver("sound/applause.mp3", other, size), -1);
+    EXPECT_EQ(entry->start, data);
+}
+
 TEST(Rom, NamesMatchExactlyOrGoToTheHostFolder) {
     HostDir host;
     rom_stream_t *fd = rom_open("resources/blocks.png", "rb");

@@ -66,6 +66,26 @@ template <typename Mix> void withVolume(int volume, Mix mix) {
     }
 }
 
+// The sounds whose files had not arrived at start-up (rom_waiting), loaded when they do: at
+// most every music piece and effect. A piece joins the playlist at its place in the order.
+sound_t *waitingSounds[sizeof background_musics / sizeof *background_musics +
+                       sizeof effects / sizeof *effects];
+int waitingCount = 0;
+int arrivalsSeen = 0;
+
+bool isMusic(const sound_t *sound) {
+    for (sound_t **music = background_musics; *music; music++)
+        if (*music == sound)
+            return true;
+    return false;
+}
+
+// Loads SOUND; a music piece that loaded joins the playlist after those before it in the
+// order. False, and nothing done, when its file has not arrived yet.
+bool loadOrWait(sound_t *sound);
+// Loads the waiting sounds whose files have arrived since the last look.
+void loadArrivedSounds();
+
 // The player's volumes, in per cent (setMixVolumes).
 int musicPercent = 100;
 int effectsPercent = 100;
@@ -137,6 +157,8 @@ void getNextAudioData(unsigned char *buffer, int size) {
 }
 
 void playAudio(void) {
+    if (waitingCount > 0 && rom_arrivals() != arrivalsSeen)
+        loadArrivedSounds();
     const int block = writeAudioBuffer.load();
     if (block == readAudioBuffer.load())
         return;
@@ -169,23 +191,51 @@ void audioDataTransferCallback(void) {
     AUDIO_StartDMA();
 }
 
-void initializeAudio(void) {
-    for (sound_t **music = background_musics; *music; music++) {
-        loadSound(*music);
-        if (!(*music)->fin && !(*music)->fd)
-            continue;
-        play_t *node = (play_t *)std::malloc(sizeof(play_t));
-        if (!node) {
-            std::printf("Error: Out of memory will allocating play_t for background music.");
-            return;
-        }
-        node->effect = *music;
-        node->position = 0;
-        node->next = nullptr;
-        appendTail(played_list, node);
+namespace {
+
+bool loadOrWait(sound_t *sound) {
+    if (rom_waiting(sound->filename))
+        return false;
+    loadSound(sound);
+    if (!isMusic(sound) || (!sound->fin && !sound->fd))
+        return true;
+    play_t *node = (play_t *)std::malloc(sizeof(play_t));
+    if (!node) {
+        std::printf("Error: Out of memory will allocating play_t for background music.");
+        return true;
     }
+    node->effect = sound;
+    node->position = 0;
+    node->next = nullptr;
+    // After the pieces before it in the order, before those after it.
+    play_t **at = &played_list;
+    for (sound_t **music = background_musics; *music != sound; music++)
+        if (*at && (*at)->effect == *music)
+            at = &(*at)->next;
+    node->next = *at;
+    *at = node;
+    return true;
+}
+
+void loadArrivedSounds() {
+    arrivalsSeen = rom_arrivals();
+    int still = 0;
+    for (int i = 0; i < waitingCount; i++)
+        if (!loadOrWait(waitingSounds[i]))
+            waitingSounds[still++] = waitingSounds[i];
+    waitingCount = still;
+}
+
+} // namespace
+
+void initializeAudio(void) {
+    arrivalsSeen = rom_arrivals();
+    for (sound_t **music = background_musics; *music; music++)
+        if (!loadOrWait(*music))
+            waitingSounds[waitingCount++] = *music;
     for (sound_t **effect = effects; *effect; effect++)
-        loadSound(*effect);
+        if (!loadOrWait(*effect))
+            waitingSounds[waitingCount++] = *effect;
     AUDIO_Init(nullptr);
     AUDIO_SetDSPSampleRate(1);
     AUDIO_SetStreamVolLeft(128);

@@ -10,6 +10,7 @@
 
 #include <emscripten.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -89,9 +90,29 @@ class BrowserFrontEnd : public SdlFrontEnd {
         return true;
     }
 
+    // The browser takes a good part of a second to make the page's sound output, and plays
+    // nothing through it before the player touches the page: it is made after the first
+    // picture shows, instead of holding that picture back. Until then the sound stands still,
+    // as it does until that first touch.
+    bool openAudio(int rate, void (*pull)(int16_t *, int), std::string &) override {
+        audioRate_ = rate;
+        audioPull_ = pull;
+        return true;
+    }
+    void closeAudio() override {
+        audioPull_ = nullptr;
+        SdlFrontEnd::closeAudio();
+    }
+
     void present(const KitPicture &picture) override {
         doPageActions();
         SdlFrontEnd::present(picture);
+        if (audioPull_ && ++picturesShown_ > 1) {
+            std::string error;
+            if (!SdlFrontEnd::openAudio(audioRate_, audioPull_, error))
+                std::fprintf(stderr, "quenora: %s\n", error.c_str());
+            audioPull_ = nullptr;
+        }
         if (settingsChanged_) {
             settingsChanged_ = false;
             saveSettings();
@@ -158,6 +179,9 @@ class BrowserFrontEnd : public SdlFrontEnd {
             act(Action::ColourMarks);
     }
 
+    int audioRate_ = 0;
+    void (*audioPull_)(int16_t *, int) = nullptr; // the sound output still to make
+    long picturesShown_ = 0;
     double nextFrame_ = 0; // the browser's clock, in milliseconds
     int framesUnyielded_ = 0;
     bool settingsChanged_ = false;

@@ -12,8 +12,10 @@ static void rom_initialize(void) {
     rom_initialized = -1;
 }
 
+static int rom_arrived = 0;
+
 static rom_entry_t *rom_getFile(const char *filename) {
-    for (rom_entry_t *e = rom_files; e->start != nullptr; e++)
+    for (rom_entry_t *e = rom_files; e->filename[0] != 0; e++)
         if (std::strcmp((const char *)e->filename, filename) == 0)
             return e;
     return nullptr;
@@ -24,6 +26,8 @@ rom_stream_t *rom_open(const char *filename, const char *mode) {
         rom_initialize();
     FILE *fin = nullptr;
     rom_entry_t *entry = rom_getFile(filename);
+    if (entry && !entry->start)
+        return nullptr; // not here yet
     if (!entry) {
         char hostfilename[200];
         std::snprintf(hostfilename, sizeof hostfilename, "host:%s", filename);
@@ -127,4 +131,26 @@ int rom_close(rom_stream_t *fd) {
     }
     std::free(fd);
     return result;
+}
+
+int rom_waiting(const char *filename) {
+    if (!rom_initialized)
+        rom_initialize();
+    const rom_entry_t *entry = rom_getFile(filename);
+    return entry && !entry->start ? 1 : 0;
+}
+
+int rom_arrivals(void) {
+    return rom_arrived;
+}
+
+int rom_deliver(const char *filename, const unsigned char *data, int size) {
+    if (!rom_initialized)
+        rom_initialize();
+    rom_entry_t *entry = filename ? rom_getFile(filename) : nullptr;
+    if (!entry || entry->start || !data || size != entry->size)
+        return -1;
+    entry->start = data;
+    rom_arrived++;
+    return 0;
 }

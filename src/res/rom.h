@@ -16,7 +16,9 @@ typedef struct rom_stream {
     int pos;
 } rom_stream_t;
 
-// Entries in stored order, then a terminator with an empty name and a null start.
+// Entries in stored order, then a terminator with an empty name. An entry with a null start is a
+// file that comes later (the web page fetches its large sounds while the title shows): its
+// size is the one it must have, and it cannot be opened until it is delivered.
 extern rom_entry_t rom_files[];
 extern const int rom_file_count;
 
@@ -28,6 +30,15 @@ long rom_tell(rom_stream_t *fd);
 int rom_eof(rom_stream_t *fd);
 int rom_isFast(rom_stream_t *fd);
 int rom_close(rom_stream_t *fd);
+
+// Whether FILENAME is a built-in file that has not arrived yet.
+int rom_waiting(const char *filename);
+// How many files have arrived since the start: a change says to look at the waiting ones again.
+int rom_arrivals(void);
+// Hands over the file FILENAME waits for: SIZE bytes at DATA, which stay as they are from now
+// on. 0 when taken; -1, with DATA still the caller's, when no such file waits or SIZE is not
+// its size (a download cut short, or of another build).
+int rom_deliver(const char *filename, const unsigned char *data, int size);
 }
 
 // Fills start and size of every entry from the linked-in data (generated with the table).

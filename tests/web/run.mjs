@@ -1,12 +1,14 @@
 // The web build in a real browser: Debian's chromium, headless, driven by playwright-core.
 // Serves the built page from BUILD_DIR and the desktop's golden pictures from GOLDEN_DIR, plays
 // it with the keyboard, and prints one line per test ("ok" or "not ok"), then the page's
-// weight and its time to the title screen. Exits 1 when a test failed.
+// weight and, for the first visit, what arrived before its first picture and when that picture
+// showed. Exits 1 when a test failed.
 //
 //   node run.mjs BUILD_DIR GOLDEN_DIR [CHROMIUM]
 import { chromium } from 'playwright-core';
 import fs from 'node:fs';
 import http from 'node:http';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
@@ -17,9 +19,14 @@ if (!buildDir || !goldenDir) {
 }
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.png': 'image/png' };
-// Static files, as a web host would serve them; /golden/ are the desktop's pictures.
-const server = http.createServer((req, res) => {
+                '.png': 'image/png', '.mp3': 'audio/mpeg', '.txt': 'text/plain; charset=utf-8',
+                '.webmanifest': 'application/manifest+json' };
+// What the tests ask of the server for the large sounds the page fetches after its first
+// picture: held back until released, or cut short.
+const later = { held: null, cut: false };
+// Static files, as a web host would serve them: the compressed copy the build made when the
+// browser takes it; /golden/ are the desktop's pictures.
+const server = http.createServer(async (req, res) => {
   const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
   const [root, name] = url.startsWith('/golden/') ? [goldenDir, url.slice(8)] : [buildDir, url.slice(1)];
   const file = path.join(path.resolve(root), path.normalize(name || 'quenora.html'));
@@ -27,9 +34,26 @@ const server = http.createServer((req, res) => {
     res.writeHead(404).end();
     return;
   }
-  res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                       'Cache-Control': 'no-store' });
-  fs.createReadStream(file).pipe(res);
+  const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                    'Cache-Control': 'no-store', 'Vary': 'Accept-Encoding' };
+  const accepted = (req.headers['accept-encoding'] || '').split(',').map((e) => e.trim().split(';')[0]);
+  let sent = file;
+  for (const [encoding, ext] of [['br', '.br'], ['gzip', '.gz']]) {
+    if (accepted.includes(encoding) && fs.existsSync(file + ext)) {
+      sent = file + ext;
+      headers['Content-Encoding'] = encoding;
+      break;
+    }
+  }
+  if (url.startsWith('/sound/')) {
+    if (later.held) await later.held;
+    if (later.cut) {
+      res.writeHead(200, headers).end(fs.readFileSync(sent).subarray(0, 1000));
+      return;
+    }
+  }
+  res.writeHead(200, headers);
+  fs.createReadStream(sent).pipe(res);
 });
 await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
 const origin = `http://127.0.0.1:${server.address().port}`;
@@ -91,18 +115,57 @@ const setting = (name) => page.evaluate((name) => {
   return (text.split('\n').find((l) => l.startsWith(name + ' =')) || '').trim();
 }, name);
 const marksOn = () => page.evaluate(() => Module._quenora_web_colour_marks());
+const level = () => page.evaluate(() => Module._quenora_web_level());
 const marksPressed = () => page.getAttribute('#marks', 'aria-pressed');
 
-const started = Date.now();
 await page.goto(`${origin}/quenora.html`);
-let titleMs = 0;
+// The first visit: when its first picture showed (ms since the page was asked for), and what
+// arrived before it, as the browser counts it (the bodies as sent, compressed).
+let first = null;
 
 await test('the page loads and shows the title without console errors', async () => {
-  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 1,
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.quenoraFirstPicture,
                              null, { timeout: 30000, polling: 10 });
-  titleMs = Date.now() - started;
+  first = await page.evaluate(() => {
+    const at = Module.quenoraFirstPicture;
+    const before = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')]
+      .filter((e) => e.responseEnd <= at);
+    return { ms: at, bytes: before.reduce((n, e) => n + e.encodedBodySize, 0),
+             files: before.map((e) => new URL(e.name).pathname) };
+  });
   await waitFrames(30);
   check(problems.length === 0, `console: ${problems.join(' | ')}`);
+});
+
+await test('the first picture needs at most 1.5 MB, and the large sounds come after it', async () => {
+  check(first.bytes <= 1.5e6, `${first.bytes} bytes came before the first picture: ${first.files.join(' ')}`);
+  check(!first.files.some((f) => f.startsWith('/sound/')), `sounds came before it: ${first.files.join(' ')}`);
+  await page.waitForFunction(() => Module._rom_arrivals() === Module.quenoraLater.length, null, { timeout: 20000 });
+  check(await page.evaluate(() => Module.quenoraLater.length) === 2, 'the page fetches no large sounds later');
+});
+
+await test('the page is an installable web app', async () => {
+  const manifest = await page.evaluate(async () => (await fetch('quenora.webmanifest')).json());
+  check(manifest.name === 'Quenora' && manifest.start_url === 'quenora.html', `manifest ${JSON.stringify(manifest)}`);
+  // Chromium offers no installing in a private window, which a test's context is: a browser
+  // with a profile of its own.
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quenora-profile-'));
+  const kept = await chromium.launchPersistentContext(profile, {
+    executablePath: browserPath, args: ['--no-sandbox', '--enable-unsafe-swiftshader'] });
+  try {
+    const other = kept.pages()[0] || await kept.newPage();
+    await other.goto(`${origin}/quenora.html`);
+    await other.waitForFunction(() => typeof Module !== 'undefined' && Module.quenoraFirstPicture,
+                                null, { timeout: 30000 });
+    await other.evaluate(() => navigator.serviceWorker.ready);
+    const cdp = await kept.newCDPSession(other);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    check(installabilityErrors.length === 0,
+          `Chromium would not install it: ${installabilityErrors.map((e) => e.errorId).join(', ')}`);
+  } finally {
+    await kept.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
 });
 
 await test('the page links its licence and its libraries\' notices, served beside it', async () => {
@@ -186,6 +249,29 @@ await test('a saved game survives a reload', async () => {
   check(lives.some((l) => l > 0), `no slot holds a game (lives ${lives.join(',')})`);
 });
 
+await test('after the first visit the page plays offline: title, sounds, levels and the saved game', async () => {
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.context().setOffline(true);
+  try {
+    await reload();
+    check(await page.evaluate(() => !!navigator.serviceWorker.controller), 'no service worker serves the page');
+    await page.waitForFunction(() => Module._rom_arrivals() === 2, null, { timeout: 20000 });
+    const saved = await page.evaluate(() => {
+      try { return FS.readFile(Module.quenoraCardDir + '/quenora.sav').length; } catch (e) { return 0; }
+    });
+    check(saved > 0, 'the saved game is gone');
+    await press('Enter', 90);
+    check(await level() === 0, `level ${await level()} in play offline`);
+    const start = await picture();
+    await waitFrames(30);
+    check(differing(await picture(), start) > 0, 'the ball does not move');
+    check(problems.length === 0, `console: ${problems.join(' | ')}`);
+  } finally {
+    await page.context().setOffline(false);
+  }
+  await reload();
+});
+
 await test('the Colour marks button and F6 turn the marks, and the settings file keeps them', async () => {
   check(await marksOn() === 0 && await marksPressed() === 'false', 'the marks are on before asked for');
   await press('Enter', 90); // level 0, past its banner
@@ -251,7 +337,6 @@ await test('the Colour marks choice the page once kept itself goes into the sett
 // A level passed on as a link: the code is the level file deflated, in base64url, after "Q1-".
 const levelCode = (nr) => 'Q1-' + zlib.deflateSync(
   fs.readFileSync(path.join(goldenDir, '..', '..', 'levels', `level${nr}`)), { level: 9 }).toString('base64url');
-const level = () => page.evaluate(() => Module._quenora_web_level());
 async function open(hash) {
   await page.goto('about:blank');
   await page.goto(`${origin}/quenora.html${hash}`);
@@ -316,15 +401,53 @@ await test('a #play= link with a broken code says why in one line', async () => 
   check(await frames() === 0, 'the game started anyway');
 });
 
-// The page's weight as a web host sends it compressed, and its time to the title.
-let bytes = 0, raw = 0;
-for (const f of fs.readdirSync(buildDir).filter((f) => /^quenora\.(html|js|wasm)$/.test(f))) {
-  const data = fs.readFileSync(path.join(buildDir, f));
-  raw += data.length;
-  bytes += zlib.gzipSync(data, { level: 9 }).length;
-}
-console.log(`page: ${(raw / 1e6).toFixed(2)} MB, ${(bytes / 1e6).toFixed(2)} MB compressed (gzip -9); ` +
-            `title shown ${titleMs} ms after the page was asked for`);
+// A first visit while the server holds the large sounds back, then while it cuts them short: the
+// title shows and the game plays without them, and when they come they play, or the page says
+// in one line that one did not arrive.
+await test('the game does not wait for the large sounds, and plays on without them', async () => {
+  const fresh = await browser.newContext({ viewport: { width: 1024, height: 800 } });
+  const other = await fresh.newPage();
+  const said = [];
+  other.on('console', (m) => said.push(`${m.type()}: ${m.text()}`));
+  const shown = (n) => other.waitForFunction((n) => typeof Module !== 'undefined' && Module.calledRun &&
+                                             Module._quenora_web_frames() >= n, n, { timeout: 30000 });
+  try {
+    let release;
+    later.held = new Promise((ok) => { release = ok; });
+    await other.goto(`${origin}/quenora.html`);
+    await shown(60);
+    check(await other.evaluate(() => Module._rom_arrivals()) === 0, 'a held sound arrived');
+    release();
+    later.held = null;
+    await other.waitForFunction(() => Module._rom_arrivals() === 2, null, { timeout: 20000 });
+
+    later.cut = true;
+    await other.reload();
+    await shown(60);
+    await other.waitForFunction(() => document.readyState === 'complete');
+    await other.waitForTimeout(500);
+    const frames = await other.evaluate(() => Module._quenora_web_frames());
+    check(await other.evaluate(() => Module._rom_arrivals()) === 0, 'a cut sound was taken');
+    const warned = said.filter((l) => l.includes('did not arrive'));
+    check(warned.length === 2 && warned.every((l) => l.startsWith('warning: quenora: sound/')),
+          `the page said: ${said.filter((l) => !l.startsWith('log')).join(' | ')}`);
+    await shown(frames + 30);
+  } finally {
+    later.held = null;
+    later.cut = false;
+    await fresh.close();
+  }
+});
+
+// The page's weight as a web host sends it, compressed, and its time to the first picture, on
+// the first visit.
+const served = (f) => ['.br', '.gz', ''].map((e) => path.join(buildDir, f + e)).find((p) => fs.existsSync(p));
+const weight = ['quenora.html', 'quenora.js', 'quenora.wasm']
+  .reduce((n, f) => n + fs.statSync(served(f)).size, 0);
+const laterWeight = ['sound/drift2005.mp3', 'sound/applause.mp3'].reduce((n, f) => n + fs.statSync(served(f)).size, 0);
+console.log(`page: ${(weight / 1e6).toFixed(2)} MB compressed, then ${(laterWeight / 1e6).toFixed(2)} MB of ` +
+            `sounds; first visit: ${first ? (first.bytes / 1e6).toFixed(2) : '?'} MB arrived before the ` +
+            `first picture, shown ${first ? Math.round(first.ms) : '?'} ms after the page was asked for`);
 
 await browser.close();
 server.close();
