@@ -196,6 +196,33 @@ TEST_F(ControllerWindow, EachButtonPressesWhatTheSettingsBindToIt) {
     }
 }
 
+// The first controller plugged in is read, from the reading it comes to, with the buttons it
+// holds already; another one plugged in beside it is not, until the first is pulled out. A
+// button held as its controller is pulled out is let go. After all are out, one plugged in is
+// read again.
+TEST_F(ControllerWindow, FollowsControllersPluggedInAndOut) {
+    if (!open(""))
+        return;
+    EXPECT_EQ(read(), 0);
+    VirtualPad &first = plug();
+    first.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    EXPECT_EQ(read(), PAD_BUTTON_LEFT) << "the d-pad held as it was plugged in";
+    VirtualPad &second = plug();
+    second.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    EXPECT_EQ(read(), PAD_BUTTON_LEFT) << "the second controller is read beside the first";
+    first.unplug();
+    EXPECT_EQ(read(), PAD_BUTTON_RIGHT)
+        << "the first's d-pad is not let go, or the second's, held as it took over, not read";
+    second.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+    second.button(SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_EQ(read(), PAD_BUTTON_A);
+    second.unplug();
+    EXPECT_EQ(read(), 0);
+    VirtualPad &third = plug();
+    third.axis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    EXPECT_EQ(read(), PAD_BUTTON_LEFT) << "a controller plugged in after all were out";
+}
+
 namespace {
 
 // A run of the game program with a controller plugged in (tests/padrun): what it read, what it
