@@ -25,12 +25,13 @@ namespace {
 
 using support::VirtualPad;
 
-// SDL for a window without a display and a sound device without sound. The dummy display never
-// gives the window the keyboard's focus, and SDL drops a controller's input while no window of
-// the program has it (the game, as a window in the background, stands still anyway): here it
-// keeps it.
+// SDL for a window without a display and a sound device without sound, whose game controllers
+// are only the test's: the machine's own are left out. The dummy display never gives the window
+// the keyboard's focus, and SDL drops a controller's input while no window of the program has it
+// (the game, as a window in the background, stands still anyway): here it keeps it.
 const support::Env sdlEnv = {{"SDL_VIDEODRIVER", "dummy"},
                              {"SDL_AUDIODRIVER", "dummy"},
+                             {"SDL_GAMECONTROLLER_IGNORE_DEVICES_EXCEPT", VirtualPad::kOnlyThese},
                              {"SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1"}};
 
 // What a controller does on its own: buttons held, the left stick pushed.
@@ -50,8 +51,8 @@ class ControllerWindow : public testing::Test {
     }
     ~ControllerWindow() override { close(); }
 
-    // Opens a window with a settings file of SETTINGS (closing the one before); false when the
-    // test cannot go on (a controller of the machine's own, which the window would read first).
+    // Opens a window with a settings file of SETTINGS (closing the one before); false when it
+    // cannot be opened.
     bool open(const std::string &settings) {
         close();
         dir.write("settings.conf", settings);
@@ -60,13 +61,7 @@ class ControllerWindow : public testing::Test {
         std::string error;
         window = std::make_unique<SdlFrontEnd>();
         EXPECT_TRUE(window->open(opts, 640, 480, 60, error)) << error;
-        if (!error.empty())
-            return false;
-        if (SDL_NumJoysticks() > 0) {
-            ADD_FAILURE() << "a game controller is plugged into this machine; unplug it";
-            return false;
-        }
-        return true;
+        return error.empty();
     }
 
     // A controller plugged in now.

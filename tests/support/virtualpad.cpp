@@ -18,6 +18,8 @@ bool VirtualPad::plug(std::string &error) {
     // SDL_GameControllerButton N and axis N to SDL_GameControllerAxis N.
     desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
     desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.vendor_id = kVendor;
+    desc.product_id = kProduct;
     desc.name = "Quenora test pad";
     desc.userdata = this;
     desc.Rumble = rumbled;

@@ -18,6 +18,12 @@ class VirtualPad {
         bool operator==(const Rumble &o) const { return low == o.low && high == o.high; }
     };
 
+    // Its USB ids: pid.codes' test product. As SDL_GAMECONTROLLER_IGNORE_DEVICES_EXCEPT, they
+    // keep the machine's own controllers out of a test: SDL's drivers of real devices skip every
+    // one but these, and its virtual joysticks are never skipped.
+    static constexpr Uint16 kVendor = 0x1209, kProduct = 0x0001;
+    static constexpr const char *kOnlyThese = "0x1209/0x0001";
+
     VirtualPad() = default;
     VirtualPad(const VirtualPad &) = delete;
     VirtualPad &operator=(const VirtualPad &) = delete;
