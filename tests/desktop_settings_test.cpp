@@ -8,6 +8,7 @@
 #include "host/options.h"
 #include "host/services.h"
 #include "kit/ogc.h"
+#include "support/scopedenv.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 
 namespace {
 
+using support::ScopedEnv;
 using support::TempDir;
 
 // The window system's names are checked by the desktop front end; these stand in for them.
@@ -203,34 +205,6 @@ TEST(SettingsFile, MissingGivesTheDefaultsAndUnreadableIsNeverWrittenOver) {
     EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
     EXPECT_NE(stat(dir.file("new.conf").c_str(), &st), 0);
 }
-
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnv {
-  public:
-    void set(const char *name, const char *value) {
-        const char *old = std::getenv(name);
-        saved_.push_back({name, old ? old : "", old != nullptr});
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->had)
-                setenv(it->name.c_str(), it->value.c_str(), 1);
-            else
-                unsetenv(it->name.c_str());
-        }
-    }
-
-  private:
-    struct Saved {
-        std::string name, value;
-        bool had;
-    };
-    std::vector<Saved> saved_;
-};
 
 // A first run writes the whole settings file as its window opens, so that the player finds
 // every setting while playing, not only after leaving. The file then counts as read: a change

@@ -417,6 +417,14 @@ void SdlFrontEnd::openFirstController() {
     for (int i = 0; i < SDL_NumJoysticks() && !controller_; i++)
         if (SDL_IsGameController(i))
             controller_ = SDL_GameControllerOpen(i);
+    // SDL reads the buttons as it opens the controller, and sends no event for those held
+    // then: one plugged in with its d-pad held, or taking over from one pulled out.
+    for (int b = 0; controller_ && b < SDL_CONTROLLER_BUTTON_MAX; b++) {
+        const SDL_GameControllerButton button = (SDL_GameControllerButton)b;
+        const char *name = SDL_GameControllerGetStringForButton(button);
+        if (name && SDL_GameControllerGetButton(controller_, button))
+            input_.buttonDown(name);
+    }
 }
 
 void SdlFrontEnd::handle(const SDL_Event &e) {

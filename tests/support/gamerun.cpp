@@ -16,6 +16,11 @@ std::string shellQuoted(const std::string &word) {
 }
 
 GameRun runGame(const TempDir &dir, const std::string &args, const Env &env) {
+    return runProgram(QUENORA_BINARY, dir, args, env);
+}
+
+GameRun runProgram(const std::string &program, const TempDir &dir, const std::string &args,
+                   const Env &env) {
     // The run's settings, data and pictures stay in its folder, never in the home of whoever
     // runs the tests; ENV may name others.
     std::string cmd = "cd " + shellQuoted(dir.path()) +
@@ -24,7 +29,7 @@ GameRun runGame(const TempDir &dir, const std::string &args, const Env &env) {
                       " XDG_PICTURES_DIR=" + shellQuoted(dir.file("pictures"));
     for (const auto &[name, value] : env)
         cmd += " " + name + "=" + shellQuoted(value);
-    cmd += " " + shellQuoted(QUENORA_BINARY) + " " + args + " >stdout.txt 2>stderr.txt";
+    cmd += " " + shellQuoted(program) + " " + args + " >stdout.txt 2>stderr.txt";
     int rc = std::system(cmd.c_str());
     GameRun run;
     run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;

@@ -26,6 +26,10 @@ struct GameRun {
 // others.
 GameRun runGame(const TempDir &dir, const std::string &args, const Env &env = {});
 
+// The same with another program of this build that runs the game (a test's own).
+GameRun runProgram(const std::string &program, const TempDir &dir, const std::string &args,
+                   const Env &env = {});
+
 // The buttons of each frame of an input script file, as written ("-", "LEFT", "A+START"...);
 // empty when unreadable.
 std::vector<std::string> scriptButtons(const std::string &path);

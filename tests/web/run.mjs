@@ -228,6 +228,97 @@ await test('Enter starts level 0, and the arrow keys steer the ball', async () =
   check(differing(left, playing) > 0 && differing(right, left) > 0, 'the ball did not move');
 });
 
+// A game controller as the browser offers one (the Gamepad API, which SDL's joystick code for
+// the browser reads): a pad of the standard mapping, plugged in once the title shows, on a page
+// of its own. Its A starts level 0, its d-pad and its left stick steer the ball, its START opens
+// the in-game menu.
+await test('a standard gamepad starts level 0, steers the ball and opens the menu with START', async () => {
+  const padContext = await browser.newContext({ viewport: { width: 1024, height: 800 } });
+  try {
+    // The pad as navigator.getGamepads() gives it: the standard mapping's 17 buttons (0 A,
+    // 9 START, 14 the d-pad's left) and 4 axes (0 the left stick across).
+    await padContext.addInitScript(() => {
+      const pad = { id: 'Quenora test pad (STANDARD GAMEPAD)', index: 0, mapping: 'standard', connected: true,
+                    timestamp: 0, axes: [0, 0, 0, 0],
+                    buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+      let plugged = false;
+      Object.defineProperty(Navigator.prototype, 'getGamepads',
+                            { configurable: true, value: () => [plugged ? pad : null, null, null, null] });
+      const changed = () => { pad.timestamp = performance.now(); };
+      window.quenoraPad = {
+        plug() {
+          plugged = true;
+          changed();
+          const e = new Event('gamepadconnected');
+          Object.defineProperty(e, 'gamepad', { value: pad });
+          window.dispatchEvent(e);
+        },
+        button(i, down) { pad.buttons[i] = { pressed: down, touched: down, value: down ? 1 : 0 }; changed(); },
+        axis(i, value) { pad.axes[i] = value; changed(); },
+      };
+    });
+    const p = await padContext.newPage();
+    const padProblems = [];
+    p.on('console', (m) => { if (m.type() === 'error') padProblems.push(m.text()); });
+    p.on('pageerror', (e) => padProblems.push(String(e)));
+    const shown = () => p.evaluate(() => Module._quenora_web_frames());
+    const wait = async (n) => {
+      await p.waitForFunction((until) => Module._quenora_web_frames() >= until, (await shown()) + n,
+                              { timeout: 20000, polling: 20 });
+    };
+    const shot = () => p.evaluate(() => {
+      const at = Module._quenora_web_picture() >> 2;
+      const w = Module._quenora_web_picture_width(), h = Module._quenora_web_picture_height();
+      return { w, h, px: Array.from(HEAPU32.subarray(at, at + w * h), (v) => v & 0xffffff) };
+    });
+    const pad = (method, ...args) => p.evaluate(([m, a]) => window.quenoraPad[m](...a), [method, args]);
+    const hold = async (button, n) => { await pad('button', button, true); await wait(n); await pad('button', button, false); };
+    // The columns where two pictures differ, right of the lives and the counter.
+    const changedColumns = (a, b) => {
+      let min = a.w, max = -1;
+      a.px.forEach((v, i) => {
+        const x = i % a.w;
+        if (v !== b.px[i] && x >= a.w * 0.3) { min = Math.min(min, x); max = Math.max(max, x); }
+      });
+      return { min, max };
+    };
+
+    await p.goto(`${origin}/quenora.html`);
+    await p.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 5,
+                            null, { timeout: 30000 });
+    await pad('plug');
+    await wait(3);
+    await hold(0, 3);
+    await wait(90); // the level's banner
+    check(await p.evaluate(() => Module._quenora_web_level()) === 0, 'its A did not start level 0');
+    // Left alone, the ball of level 0 bounces up and down in one column.
+    const a = await shot();
+    await wait(20);
+    const b = await shot();
+    const still = changedColumns(a, b);
+    check(still.max >= still.min && still.max - still.min < 40, `the ball moves across by itself (${still.min}..${still.max})`);
+    await hold(14, 20);
+    const left = await shot();
+    const wentLeft = changedColumns(b, left);
+    check(wentLeft.min < still.min - 10, `its d-pad did not steer the ball left (${wentLeft.min}, from ${still.min})`);
+    await pad('axis', 0, 1);
+    await wait(40);
+    await pad('axis', 0, 0);
+    const right = await shot();
+    const wentRight = changedColumns(left, right);
+    check(wentRight.max > still.max + 10, `its stick did not steer the ball right (${wentRight.max}, from ${still.max})`);
+    // The in-game menu is written on black, over the blue field.
+    const black = (s) => s.px.filter((v) => v === 0).length / s.px.length;
+    check(black(right) < 0.7, 'the field is not shown');
+    await hold(9, 3);
+    await wait(3);
+    check(black(await shot()) > 0.9, 'its START did not open the in-game menu');
+    check(padProblems.length === 0, `console: ${padProblems.join(' | ')}`);
+  } finally {
+    await padContext.close();
+  }
+});
+
 await test('a saved game survives a reload', async () => {
   // The in-game menu: to its top, down to "Save Game", then the first slot.
   await press('Escape');
