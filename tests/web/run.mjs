@@ -496,7 +496,8 @@ await test('a #play= link with a broken code says why in one line', async () => 
 // title shows and the game plays without them, and when they come they play, or the page says
 // in one line that one did not arrive.
 await test('the game does not wait for the large sounds, and plays on without them', async () => {
-  const fresh = await browser.newContext({ viewport: { width: 1024, height: 800 } });
+  // Without the service worker, which would serve the sounds from its cache after the first load.
+  const fresh = await browser.newContext({ viewport: { width: 1024, height: 800 }, serviceWorkers: 'block' });
   const other = await fresh.newPage();
   const said = [];
   other.on('console', (m) => said.push(`${m.type()}: ${m.text()}`));
