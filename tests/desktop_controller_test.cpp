@@ -357,3 +357,31 @@ TEST(ControllerGame, NeverRumblesWhenTheSettingsSayNo) {
         << "the ball did not explode";
     EXPECT_TRUE(r.rumble.empty()) << r.rumble.front();
 }
+
+// A key pressed and let go between two of the game's readings of its buttons is seen once: at
+// the next reading, also when the frame it came in is one the game does not read (the level's
+// banner), but not a frame later than that. Escape (START) opens the in-game menu.
+TEST(WindowInput, AKeyTappedInAFrameTheGameDoesNotReadReachesItsNextReading) {
+    // Return on the title at frame 8 starts the game; the banner's frames, to 67, read no
+    // buttons, and from frame 68 the game reads them every frame.
+    const struct {
+        const char *what;
+        int tapped, menuFrom; // 0: the menu never opens
+    } cases[] = {
+        {"in a frame the game reads", 70, 70},
+        {"in the banner's last frame, which the game does not read", 67, 68},
+        {"two frames before the game reads: gone by then", 66, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        support::TempDir dir;
+        writeDeadlyLevel(dir);
+        const PadRun r =
+            playWithPad(dir, "8 tap Return\n" + std::to_string(c.tapped) + " tap Escape\n", "", 80);
+        ASSERT_EQ(r.run.status, 0) << r.run.err;
+        ASSERT_EQ((int)r.frames.size(), 80);
+        const int opened = support::firstFrameWhere(
+            r.frames, [](const support::Frame &f) { return f.at("pause") != 0; });
+        EXPECT_EQ(opened, c.menuFrom);
+    }
+}

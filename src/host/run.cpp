@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -44,6 +45,12 @@ class HostRun : public KitPort {
     bool inputSampled = false;
     uint16_t recordedPad = 0;
     uint32_t recordedWpad = 0;
+    // The window's buttons of the frame being built, and those of a frame the game did not read,
+    // which its next reading gets too: a key tapped between two of the game's readings (the
+    // window keeps such a tap for one reading) is then seen once, at most a frame late, instead
+    // of going with a frame nobody read.
+    uint16_t livePad = 0, carriedPad = 0;
+    uint32_t liveWpad = 0, carriedWpad = 0;
     // The mouse over the picture in the frame being built (-1 outside), its buttons, and what
     // was typed for it (the level editor's).
     int pointerX = -1, pointerY = -1;
@@ -172,6 +179,10 @@ void HostRun::buttons(uint16_t &pad, uint32_t &wpad) {
     wpad = 0;
     if (frontEndOpen)
         frontEnd->poll(pad, wpad);
+    livePad = pad;
+    liveWpad = wpad;
+    pad |= std::exchange(carriedPad, (uint16_t)0);
+    wpad |= std::exchange(carriedWpad, 0u);
     if (watching) {
         // The route's buttons, not the player's: START stops it, closing the window still
         // leaves. Nothing of it goes into the record.
@@ -226,6 +237,12 @@ void HostRun::buttons(uint16_t &pad, uint32_t &wpad) {
 }
 
 void HostRun::frameShown(KitPicture *shown, bool gameRead) {
+    if (!gameRead && !watching) {
+        carriedPad = livePad;
+        carriedWpad = liveWpad;
+    }
+    livePad = 0;
+    liveWpad = 0;
     const bool routeShown = watching;
     if (routeShown) {
         // A frame of the route: shown, but the run's frames do not count it.
@@ -463,6 +480,8 @@ void HOST_StartHeadlessForTest(int tv_mode) {
     r.scripted = false;
     r.framesShown = 0;
     r.inputSampled = false;
+    r.livePad = r.carriedPad = 0;
+    r.liveWpad = r.carriedWpad = 0;
     r.windowClosed = false;
     r.framesSinceClose = 0;
     r.colourMarks = false;

@@ -7,8 +7,10 @@
 //
 // The script has a line for each change, FRAME then one of: plug (a new controller), unplug
 // (the last one plugged), press BUTTON, release BUTTON, axis AXIS VALUE (on the last one
-// plugged), with SDL's names of the buttons and axes. The log gets a line "FRAME rumble LOW
-// HIGH" for each change of the rumble SDL asked of a controller, FRAME the one being built then.
+// plugged), with SDL's names of the buttons and axes; or tap KEY, a key of the keyboard pressed
+// and let go before the game reads its buttons (SDL's key name). The log gets a line "FRAME rumble
+// LOW HIGH" for each change of the rumble SDL asked of a controller, FRAME the one being built
+// then.
 #include "desktop/frontend.h"
 #include "host/run.h"
 #include "host/services.h"
@@ -61,6 +63,20 @@ class ScriptedPadFrontEnd : public SdlFrontEnd {
                 std::fflush(log_);
             };
             pads_.push_back(std::move(pad));
+            return;
+        }
+        if (c.what == "tap") {
+            const SDL_Keycode key = SDL_GetKeyFromName(c.name.c_str());
+            if (key == SDLK_UNKNOWN)
+                fail("no key '" + c.name + "'");
+            for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+                SDL_Event e{};
+                e.type = type;
+                e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+                e.key.keysym.sym = key;
+                e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+                SDL_PushEvent(&e);
+            }
             return;
         }
         if (pads_.empty())
