@@ -5,8 +5,11 @@
 const FILES = /* files */ [];
 const CACHE = 'quenora-' + /* version */ '';
 
+// The files come from the server, not from the browser's HTTP cache, which may still hold
+// those of the build before.
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)));
+  event.waitUntil(caches.open(CACHE).then((cache) =>
+    cache.addAll(FILES.map((f) => new Request(f, { cache: 'reload' })))));
 });
 
 self.addEventListener('activate', (event) => {
