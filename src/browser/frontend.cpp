@@ -91,9 +91,9 @@ class BrowserFrontEnd : public SdlFrontEnd {
     }
 
     // The browser takes a good part of a second to make the page's sound output, and plays
-    // nothing through it before the player touches the page: it is made after the first
-    // picture shows, instead of holding that picture back. Until then the sound stands still,
-    // as it does until that first touch.
+    // nothing through it before the player touches the page: it is made once the game's first
+    // frame has been shown (the page's first picture), instead of holding that frame back. Until
+    // then the sound stands still, as it does until that first touch.
     bool openAudio(int rate, void (*pull)(int16_t *, int), std::string &) override {
         audioRate_ = rate;
         audioPull_ = pull;
@@ -107,7 +107,7 @@ class BrowserFrontEnd : public SdlFrontEnd {
     void present(const KitPicture &picture) override {
         doPageActions();
         SdlFrontEnd::present(picture);
-        if (audioPull_ && ++picturesShown_ > 1) {
+        if (audioPull_ && HOST_FramesShown() > 0) {
             std::string error;
             if (!SdlFrontEnd::openAudio(audioRate_, audioPull_, error))
                 std::fprintf(stderr, "quenora: %s\n", error.c_str());
@@ -181,8 +181,7 @@ class BrowserFrontEnd : public SdlFrontEnd {
 
     int audioRate_ = 0;
     void (*audioPull_)(int16_t *, int) = nullptr; // the sound output still to make
-    long picturesShown_ = 0;
-    double nextFrame_ = 0; // the browser's clock, in milliseconds
+    double nextFrame_ = 0;                        // the browser's clock, in milliseconds
     int framesUnyielded_ = 0;
     bool settingsChanged_ = false;
 };
