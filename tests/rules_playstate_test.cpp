@@ -79,6 +79,18 @@ class PlayState : public testing::TestWithParam<StateCase> {
         board.checkLevelFinish();
         rules::takeEffects();
     }
+    // Plays with the case's buttons to its moment, and keeps the play there in SAVED.
+    void playToTheCase(Board::PlayState &saved) {
+        const StateCase &c = GetParam();
+        int frames = 0;
+        while (!c.begun(board)) {
+            ASSERT_LT(++frames, 400) << "the case never gets there";
+            gameFrame(c.buttons);
+        }
+        for (int f = 0; f < c.into; f++)
+            gameFrame(c.buttons);
+        board.savePlay(saved);
+    }
     std::string now() {
         Board::PlayState s;
         board.savePlay(s);
@@ -92,15 +104,8 @@ class PlayState : public testing::TestWithParam<StateCase> {
 
 TEST_P(PlayState, RestoredPlayGoesOnAsBefore) {
     const StateCase &c = GetParam();
-    int frames = 0;
-    while (!c.begun(board)) {
-        ASSERT_LT(++frames, 400) << "the case never gets there";
-        gameFrame(c.buttons);
-    }
-    for (int f = 0; f < c.into; f++)
-        gameFrame(c.buttons);
     Board::PlayState saved;
-    board.savePlay(saved);
+    ASSERT_NO_FATAL_FAILURE(playToTheCase(saved));
 
     const int kFollowing = 80; // past the end of each animation
     std::vector<std::string> before;
@@ -123,15 +128,8 @@ TEST_P(PlayState, RestoredPlayGoesOnAsBefore) {
 // alike. The solver takes such states for one.
 TEST_P(PlayState, ButtonsHeldBeforeChangeNothingButStart) {
     const StateCase &c = GetParam();
-    int frames = 0;
-    while (!c.begun(board)) {
-        ASSERT_LT(++frames, 400) << "the case never gets there";
-        gameFrame(c.buttons);
-    }
-    for (int f = 0; f < c.into; f++)
-        gameFrame(c.buttons);
     Board::PlayState saved;
-    board.savePlay(saved);
+    ASSERT_NO_FATAL_FAILURE(playToTheCase(saved));
 
     // The inputs that follow: the case's own buttons, then a turn each way.
     const unsigned following[] = {c.buttons,    c.buttons,    0, BUTTON_LEFT, BUTTON_LEFT,
