@@ -344,18 +344,18 @@ TEST(Level, ShortFileLeavesTheMissingFieldsZero) {
             ASSERT_EQ(level->getBlock(cx, cy), 0) << "left over from level 0";
 }
 
-TEST(Level, LongFileIsCutAfterTheLastCell) {
+TEST(Level, LongFileIsCutAfterTheRecord) {
     HostDir host;
-    // 80 x 16 = 1280 cells, the most there are; the file goes on past them.
+    // A 20 x 16 grid, and the file goes on past the 1312 bytes the record holds.
     std::vector<uint8_t> body(2000, 0xEE);
-    for (int i = 0; i < 1280; i++)
+    for (int i = 0; i < 320; i++)
         body[i] = (uint8_t)(i % 200);
-    writeLevel(host, 102, support::levelBytes({79, 15, 0, 0, 0, 1, 0, 0}, body));
+    writeLevel(host, 102, support::levelBytes({19, 15, 50, 50, 0, 1, 0, 0}, body));
     auto level = std::make_unique<Level>(); // on the heap, so a write past it is caught
     EXPECT_EQ(loadCapturing(*level, 102), "");
-    EXPECT_EQ(level->getWidth(), 80);
+    EXPECT_EQ(level->getWidth(), 20);
     EXPECT_EQ(level->getBlock(0, 0), 0);
-    EXPECT_EQ(level->getBlock(79, 15), 1279 % 200);
+    EXPECT_EQ(level->getBlock(19, 15), 319 % 200);
 }
 
 struct BadHeader {
@@ -391,13 +391,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadHeader{"BothNegative", {-2, -2, 50, 50, 0, 1}, "last column -2"},
         BadHeader{"OneCellTooMany", {1280, 0, 50, 50, 0, 1}, "last column 1280"},
         BadHeader{"TooTall", {19, 64, 50, 50, 0, 1}, "last row 64"},
+        // Grids the layout holds but the field does not show in every TV mode.
+        BadHeader{"OneColumnTooWide", {20, 15, 50, 50, 0, 1}, "last column 20"},
+        BadHeader{"OneRowTooTall", {19, 16, 50, 50, 0, 1}, "last row 16; a level has"},
+        BadHeader{"AllCellsInOneRow", {1279, 0, 0, 0, 0, 1}, "at most 20 x 16 cells"},
+        BadHeader{"FortyByThirtyTwo", {39, 31, 50, 50, 0, 1}, "last column 39, last row 31"},
+        BadHeader{"ThreeColumnsTall", {2, 425, 18, 18, 0, 1}, "last row 425"},
         BadHeader{"Huge", {0x7FFFFFFF, 0x7FFFFFFF, 50, 50, 0, 1}, "last column 2147483647"},
         BadHeader{"StartLeftOfTheGrid", {19, 15, -1, 50, 0, 1}, "ball start x (-1)"},
         BadHeader{"StartPastTheRightSide", {19, 15, 313, 50, 0, 1}, "ball start x (313)"},
         BadHeader{"StartFarOutside", {19, 15, 0x7FFFFFF0, 50, 0, 1}, "ball start x (2147483632)"},
         BadHeader{"StartAboveTheGrid", {19, 15, 50, -16, 0, 1}, "ball start y (-16)"},
         BadHeader{"StartBelowTheGrid", {19, 15, 50, 249, 0, 1}, "ball start y (249)"},
-        BadHeader{"StartBelowOneRow", {1279, 0, 0, 9, 0, 1}, "ball start y (9)"},
+        BadHeader{"StartBelowOneRow", {19, 0, 0, 9, 0, 1}, "ball start y (9)"},
         BadHeader{"ColourBelowZero", {19, 15, 50, 50, -1, 1}, "ball colour (-1)"},
         BadHeader{"ColourNine", {19, 15, 50, 50, 9, 1}, "ball colour (9)"},
         BadHeader{"DirectionTwo", {19, 15, 50, 50, 0, 2}, "ball direction (2)"},
@@ -429,16 +435,6 @@ TEST(Level, OldShortLayoutAsANumberedLevelIsRefused) {
     std::string log = loadCapturing(*level, 107);
     EXPECT_NE(log.find("Level 107: bad ball start x"), std::string::npos) << log;
     expectEmpty(*level);
-}
-
-TEST(Level, AllCellsInOneRowFit) {
-    HostDir host;
-    writeLevel(host, 104,
-               support::levelBytes({1279, 0, 0, 0, 0, 1, 0, 0}, std::vector<uint8_t>(1280, 9)));
-    auto level = std::make_unique<Level>();
-    EXPECT_EQ(loadCapturing(*level, 104), "");
-    EXPECT_EQ(level->getWidth(), 1280);
-    EXPECT_EQ(level->getBlock(1279, 0), 9);
 }
 
 } // namespace

@@ -764,4 +764,52 @@ TEST(EditModel, OpensTheShortLayoutWithAStart) {
     EXPECT_EQ(builtIn.cursorY(), 1);
 }
 
+// A pasted level becomes the model's as an opened one does: sizes the grid array cannot hold,
+// which nothing read from bytes has, are fitted, so that no edit, undo or draw reaches past the
+// array; the short layout gets a start. Each is one undo step.
+TEST(EditModel, ReplaceFitsWhatItIsGiven) {
+    levels::Level shortLayout;
+    std::string error;
+    ASSERT_TRUE(levels::decodeShortLevel(
+        toBytes(support::readFile(support::sourcePath("levels/empty"))), shortLayout, error));
+    const struct {
+        const char *name;
+        int32_t width, height; // last column and row
+        bool shortLayout;
+        int columns, rows; // what the model edits
+    } cases[] = {
+        {"40 x 32", 39, 31, false, 20, 16},     {"1 x 1280", 0, 1279, false, 20, 16},
+        {"1280 x 1", 1279, 0, false, 20, 16},   {"widest", 2147483647, 15, false, 20, 16},
+        {"negative", -5, 3, false, 20, 16},     {"one cell", 0, 0, false, 1, 1},
+        {"short layout", 19, 15, true, 20, 16},
+    };
+    for (const auto &c : cases) {
+        levels::Level given = c.shortLayout ? shortLayout : levels::Level{};
+        given.width = c.width;
+        given.height = c.height;
+        EditModel model;
+        model.setCursor(19, 15);
+        model.replace(given);
+        EXPECT_EQ(model.columns(), c.columns) << c.name;
+        EXPECT_EQ(model.rows(), c.rows) << c.name;
+        EXPECT_TRUE(model.inGrid(model.cursorX(), model.cursorY())) << c.name;
+        EXPECT_TRUE(model.inGrid(model.startCellX(), model.startCellY())) << c.name;
+        EXPECT_FALSE(model.level().shortLayout) << c.name;
+        EXPECT_EQ(model.undoSteps(), 1) << c.name;
+        // Edits everywhere, as a player's hands and the screen's drawing reach them.
+        model.choose(kDeadly);
+        for (int x = -1; x <= model.columns(); x++)
+            for (int y = -1; y <= model.rows(); y++)
+                model.place(x, y);
+        long sum = 0;
+        for (int x = 0; x < model.columns(); x++)
+            for (int y = 0; y < model.rows(); y++)
+                sum += model.block(x, y);
+        EXPECT_EQ(sum, (long)kDeadly * model.columns() * model.rows()) << c.name;
+        const std::vector<uint8_t> file = levels::encodeLevel(model.level());
+        EXPECT_EQ(Level::problemWith(file.data(), file.size()), "") << c.name;
+        EXPECT_TRUE(model.undo()) << c.name;
+    }
+}
+
 } // namespace

@@ -9,11 +9,13 @@
 #include "support/gamerun.h"
 #include "support/golden.h"
 #include "support/hostdir.h"
+#include "support/levelfile.h"
 #include "support/trace.h"
 #include "wii/gamecubegraphic.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -198,6 +200,49 @@ TEST(EditorEndToEnd, ANamedFileNotThereYetIsMadeBySaving) {
                                                    level, errors))
             << name << ": " << error;
         EXPECT_EQ(level.at(5, 14), levels::kDestroyableFirst) << name;
+    }
+}
+
+// A file the editor cannot read is left as it is: the editor says why, edits a new level instead,
+// and Ctrl+S makes a level of the player's own rather than saving over the file. A source with a
+// row a cell short, one over the 64 KiB read, a level file of a grid the field does not show, and
+// an empty file.
+TEST(EditorEndToEnd, AFileItCannotReadIsNeverSavedOver) {
+    TempDir dir;
+    levels::Level level3;
+    std::string error;
+    ASSERT_TRUE(levels::decodeLevel(fileBytes(std::string(QUENORA_SOURCE_DIR) + "/levels/level3"),
+                                    level3, error))
+        << error;
+    std::string source = levels::formatLevelSource(level3, "Level 3, a row cut");
+    const size_t row1 = source.find('\n', source.find("grid\n") + 5) + 1;
+    source.erase(row1, 1);
+    const std::string big = support::LevelFile(40, 32).bytes();
+    const struct {
+        const char *name;
+        std::string bytes;
+        const char *says;
+    } cases[] = {
+        {"short.txt", source, "short.txt:9: grid row 1 has 19 cells, expected 20"},
+        {"long.txt", std::string(70000, '#'), "long.txt: "},
+        {"big", big, "big: not a level: bad grid size in its header (last column 39, last row 31"},
+        {"empty", "", "empty: not a level: it is empty"},
+    };
+    dir.write("save.txt", "5 -\n1 -" + cell(5, 14) + " '0\n1 MOUSE1\n1 - '^S\n5 -\n");
+    for (const auto &c : cases) {
+        dir.write(c.name, c.bytes);
+        GameRun edit = runGame(dir, std::string("--headless --edit ") + c.name +
+                                        " --input save.txt --frames 12");
+        ASSERT_EQ(edit.status, 0) << edit.err;
+        EXPECT_NE(edit.out.find(std::string("Editor: ") + c.says), std::string::npos) << edit.out;
+        EXPECT_NE(edit.out.find(std::string("A new level instead: saving leaves ") + c.name +
+                                " as it is"),
+                  std::string::npos)
+            << edit.out;
+        EXPECT_NE(edit.out.find("Editor: Saved as level 34"), std::string::npos) << edit.out;
+        const std::vector<uint8_t> after = fileBytes(dir.file(c.name));
+        EXPECT_EQ(std::string(after.begin(), after.end()), c.bytes) << c.name << " is untouched";
+        std::remove(dir.file("data/quenora/levels/level34").c_str());
     }
 }
 

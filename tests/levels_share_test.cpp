@@ -3,6 +3,7 @@
 // a player's levels are found in the host folder, then the data folder.
 #include "levels/levelfile.h"
 #include "levels/sharecode.h"
+#include "levels/source.h"
 #include "support/gamerun.h"
 #include "support/levelfile.h"
 #include "support/trace.h"
@@ -31,6 +32,11 @@ std::string deflated(const std::vector<uint8_t> &bytes) {
     compress2(out.data(), &size, bytes.data(), (uLong)bytes.size(), 9);
     out.resize(size);
     return std::string(out.begin(), out.end());
+}
+
+std::vector<uint8_t> bytesOf(const support::LevelFile &level) {
+    const std::string bytes = level.bytes();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 // The code of raw deflated bytes, whatever they hold.
@@ -93,6 +99,47 @@ TEST(ShareCode, WhatIsNotACodeIsNamedInOneLine) {
     }
 }
 
+// What the editor pastes and opens from a code: a code alone, in a link or in a sentence, read
+// with every check of a level file, so that what it gives always fits the grid array.
+TEST(ShareCode, ALevelOfACodeIsOneTheGamePlays) {
+    const std::vector<uint8_t> level3 = builtInLevel(3);
+    const std::string good = levels::encodeShareCode(level3);
+    const std::string wide =
+        support::levelBytes({2147483646, 0, 0, 0, 0, 1, 0, 0}, std::vector<uint8_t>(320, 0));
+    const struct {
+        std::string text;
+        const char *says; // "" for a level read
+    } cases[] = {
+        {good, ""},
+        {"https://example.org/quenora.html#play=" + good, ""},
+        {"try this one: " + good + "! It is hard.", ""},
+        {"no code here", "there is no \"Q1-\" in it"},
+        {levels::encodeShareCode(bytesOf(support::LevelFile(40, 32))),
+         "the level code's file is not a level: bad grid size in its header (last column 39"},
+        {levels::encodeShareCode(bytesOf(support::LevelFile(1, 1280))), "last row 1279"},
+        {levels::encodeShareCode(std::vector<uint8_t>(wide.begin(), wide.end())),
+         "last column 2147483646"},
+        {levels::encodeShareCode({}), "it is empty"},
+        {levels::encodeShareCode(std::vector<uint8_t>(level3.begin(), level3.begin() + 100)),
+         "cut short"},
+    };
+    for (const auto &c : cases) {
+        levels::Level level;
+        level.width = -7; // what a refusal must leave alone
+        std::string error;
+        const bool read = levels::levelOfCode(c.text, level, error);
+        EXPECT_EQ(read, *c.says == '\0') << c.text << ": " << error;
+        if (read) {
+            std::vector<uint8_t> back = levels::encodeLevel(level);
+            EXPECT_EQ(back, level3) << c.text;
+        } else {
+            EXPECT_NE(error.find(c.says), std::string::npos) << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+            EXPECT_EQ(level.width, -7) << c.text;
+        }
+    }
+}
+
 TEST(LevelFile, ProblemsAreTheGamesOwn) {
     const std::vector<uint8_t> level3 = builtInLevel(3);
     std::vector<uint8_t> colour = level3;
@@ -106,6 +153,15 @@ TEST(LevelFile, ProblemsAreTheGamesOwn) {
         {std::vector<uint8_t>(5000, 0), "too long"},
         {colour, "bad ball colour (12) in its header"},
         {std::vector<uint8_t>(40, 0xff), "bad grid size"},
+        {{}, "it is empty"},
+        // Grids the layout has room for but the field does not show.
+        {bytesOf(support::LevelFile(40, 32)), "last column 39, last row 31; a level has at most "
+                                              "20 x 16 cells"},
+        {bytesOf(support::LevelFile(1280, 1)), "last column 1279"},
+        {bytesOf(support::LevelFile(3, 426)), "last row 425"},
+        {bytesOf(support::LevelFile(21, 16)), "last column 20"},
+        {bytesOf(support::LevelFile(20, 17)), "last row 16"},
+        {bytesOf(support::LevelFile(1, 1, 0, 0)), ""},
     };
     for (const auto &c : cases) {
         const std::string problem = levels::fileProblem(c.bytes);
@@ -181,10 +237,27 @@ TEST(LevelCommands, StatusAndOneLineForEachKindOfFile) {
     sealed.set(14, 10, 1);
     dir.write("sealed", sealed.bytes());
     dir.makeDir("folder");
+    dir.write("empty", "");
+    dir.write("big", bytesOf(support::LevelFile(40, 32)));
+    const std::string bigCode = levels::encodeShareCode(bytesOf(support::LevelFile(40, 32)));
+    // Sources: the open level's; one with a row a cell short; one whose ball colour the game
+    // refuses.
+    levels::Level openLevel;
+    std::string error;
+    ASSERT_TRUE(levels::decodeLevel(bytesOf(open), openLevel, error)) << error;
+    const std::string source = levels::formatLevelSource(openLevel, "A level to check");
+    dir.write("open.txt", source);
+    std::string shortRow = source;
+    const size_t row1 = shortRow.find('\n', shortRow.find("grid\n") + 5) + 1;
+    shortRow.erase(row1, 1);
+    dir.write("short.txt", shortRow);
+    std::string colour = source;
+    colour.replace(colour.find("color 0"), 7, "color 12");
+    dir.write("colour.txt", colour);
     const struct {
-        const char *args;
+        std::string args;
         int status;
-        const char *out, *err;
+        std::string out, err;
     } cases[] = {
         {"--check-level open", 0, "open: can be cleared", ""},
         {"--check-level sealed", 1, "sealed: cannot be cleared", ""},
@@ -194,6 +267,22 @@ TEST(LevelCommands, StatusAndOneLineForEachKindOfFile) {
         {"--check-level folder", 2, "", "quenora: cannot read 'folder'"},
         {"--level-code junk", 2, "", "quenora: junk: not a level"},
         {"--play-code Q1-AAAA --headless --frames 5", 2, "", "quenora: not a level code: "},
+        {"--check-level empty", 2, "", "quenora: empty: not a level: it is empty"},
+        {"--level-code empty", 2, "", "quenora: empty: not a level: it is empty"},
+        {"--check-level big", 2, "",
+         "quenora: big: not a level: bad grid size in its header "
+         "(last column 39, last row 31; a level has at most 20 x 16"},
+        {"--headless --frames 5 --play-code " + bigCode, 2, "",
+         "quenora: the level code's file is not a level: bad grid size"},
+        // A text source is read as the editor reads it.
+        {"--check-level open.txt", 0, "open.txt: can be cleared", ""},
+        {"--level-code open.txt", 0, levels::encodeShareCode(bytesOf(open)), ""},
+        {"--check-level short.txt", 2, "",
+         "quenora: short.txt:9: grid row 1 has 19 cells, "
+         "expected 20"},
+        {"--check-level colour.txt", 2, "",
+         "quenora: colour.txt: the game would not play its "
+         "level: bad ball colour (12) in its header"},
     };
     for (const auto &c : cases) {
         GameRun r = runGame(dir, c.args);

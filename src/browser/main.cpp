@@ -8,8 +8,9 @@
 extern "C" void __crtmain(void);
 
 // The level commands of the command line, on the game's level code.
-static const LevelCommands levelCommands = {levels::fileProblem, levels::encodeShareCode,
-                                            levels::decodeShareCode, levels::checkCommand};
+static const LevelCommands levelCommands = {levels::fileProblem, levels::readLevelFile,
+                                            levels::encodeShareCode, levels::decodeShareCode,
+                                            levels::checkCommand};
 
 int main(int argc, char **argv) {
     int rc = HOST_Start(argc, argv, makeBrowserFrontEnd, &levelCommands);

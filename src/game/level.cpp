@@ -60,7 +60,8 @@ void Level::initialize() {
 void Level::loadFrom(int nr, const uint8_t *bytes, size_t size) {
     levelNr = nr < 0 ? 0 : nr > maxLevelNr ? maxLevelNr : nr;
     std::memset(&level, 0, sizeof level);
-    std::memcpy(&level, bytes, std::min(size, sizeof level));
+    if (size > 0)
+        std::memcpy(&level, bytes, std::min(size, sizeof level));
     checkLoaded();
 }
 
@@ -77,12 +78,14 @@ std::string Level::headerProblem(level_header &header) {
     for (int i = 0; i < levelformat::kHeaderWords; i++)
         words[i] = fromLittleEndian(words[i]);
     char text[128];
-    // The grid accessors index a 1280-byte array: a header that does not fit it is bad input.
-    const long cells = ((long)header.width + 1) * ((long)header.height + 1);
-    if (header.width < 0 || header.height < 0 || cells > (long)sizeof header.data) {
+    // A grid larger than the field shows would be drawn off the screen, and a ball could start
+    // where it is never seen: such a header is bad input, as one the array cannot hold is.
+    if (header.width < 0 || header.height < 0 || header.width >= levelformat::kMaxColumns ||
+        header.height >= levelformat::kMaxRows) {
         std::snprintf(text, sizeof text,
-                      "bad grid size in its header (last column %d, last row %d)", header.width,
-                      header.height);
+                      "bad grid size in its header (last column %d, last row %d; a level has at "
+                      "most %d x %d cells)",
+                      header.width, header.height, levelformat::kMaxColumns, levelformat::kMaxRows);
         return text;
     }
     // The ball's rules keep a ball inside the field only if it starts there, moving by one
@@ -109,7 +112,8 @@ std::string Level::headerProblem(level_header &header) {
 std::string Level::problemWith(const uint8_t *bytes, size_t size) {
     level_header header;
     std::memset(&header, 0, sizeof header);
-    std::memcpy(&header, bytes, size < sizeof header ? size : sizeof header);
+    if (size > 0) // an empty file may come with no bytes at all to copy from
+        std::memcpy(&header, bytes, size < sizeof header ? size : sizeof header);
     return headerProblem(header);
 }
 

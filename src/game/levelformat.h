@@ -7,10 +7,15 @@ namespace levelformat {
 // clang-format off
 constexpr int kHeaderWords = 8;  // last column, last row, ball x, y, colour, direction, 2 spare
 constexpr int kHeaderBytes = 4 * kHeaderWords;
-constexpr int kMaxCells    = 1280; // the most cells a header may give
+constexpr int kMaxCells    = 1280; // the cells the layout has room for
 constexpr int kColumns     = 20;   // the grid of every built-in level
 constexpr int kRows        = 16;
 constexpr int kGridBytes   = kColumns * kRows;
+// The largest grid a level may have: what the field shows in every TV mode (16 rows of the
+// taller cells fill PAL's picture). A header that gives more is refused like a bad one, though
+// the layout has room for kMaxCells.
+constexpr int kMaxColumns  = kColumns;
+constexpr int kMaxRows     = kRows;
 constexpr int kCellUnits   = 16;   // level units per cell: ball positions count in them
 // clang-format on
 

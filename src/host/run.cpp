@@ -377,10 +377,9 @@ bool readLevelFile(const std::string &path, const LevelCommands &levels,
         std::cerr << "quenora: cannot read '" << hostfile::printable(path) << "': " << why << "\n";
         return false;
     }
-    file.assign(data.begin(), data.end());
-    why = levels.problem(file);
-    if (!why.empty()) {
-        std::cerr << "quenora: " << hostfile::printable(path) << ": not a level: " << why << "\n";
+    if (!levels.read(hostfile::printable(path), std::vector<uint8_t>(data.begin(), data.end()),
+                     file, why)) {
+        std::cerr << "quenora: " << why << "\n";
         return false;
     }
     return true;

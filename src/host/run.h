@@ -12,6 +12,10 @@
 struct LevelCommands {
     // Why a file's bytes are not a level the game plays, in a few words; "" when they are one.
     std::string (*problem)(const std::vector<uint8_t> &file);
+    // The level file that BYTES read from the file NAME stand for (a text source's level for a
+    // name ending in .txt); false with one line, which names NAME, saying why there is none.
+    bool (*read)(const std::string &name, const std::vector<uint8_t> &bytes,
+                 std::vector<uint8_t> &file, std::string &error);
     // The level code of a level file.
     std::string (*encode)(const std::vector<uint8_t> &file);
     // The level file of a code; false with one line naming the problem.

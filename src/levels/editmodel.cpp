@@ -18,26 +18,44 @@ int startUnits(int n) {
     return n * kCellUnits + kStartInset;
 }
 
+// The ball's start in the first empty cell, inside the frame first, then anywhere; the top-left
+// inner cell when all are full.
+void putStartInFirstEmptyCell(Level &level) {
+    for (int inset : {1, 0})
+        for (int y = inset; y <= level.height - inset; ++y)
+            for (int x = inset; x <= level.width - inset; ++x)
+                if (level.at(x, y) == kEmpty) {
+                    level.startX = startUnits(x);
+                    level.startY = startUnits(y);
+                    return;
+                }
+    level.startX = startUnits(std::min(1, level.width));
+    level.startY = startUnits(std::min(1, level.height));
+}
+
 } // namespace
 
 EditModel::EditModel() {
     newLevel();
 }
 
-EditModel::EditModel(const Level &level) : level_(level), saved_(level) {
-    if (level_.width < 0 || level_.width >= kMaxColumns || level_.height < 0 ||
-        level_.height >= kMaxRows) {
-        // Size words the grid array cannot hold: the array is read as the full 20 x 16.
-        level_.width = kColumns - 1;
-        level_.height = kRows - 1;
-    }
-    if (level_.shortLayout) {
-        level_.shortLayout = false;
-        level_.startColor = 0;
-        level_.startDirection = kDown;
-        putStartInFirstEmptyCell();
-    }
+EditModel::EditModel(const Level &level) : level_(fitted(level)), saved_(level) {
     setCursor(startCellX(), startCellY());
+}
+
+Level EditModel::fitted(const Level &level) {
+    Level fit = level;
+    if (fit.width < 0 || fit.width >= kMaxColumns || fit.height < 0 || fit.height >= kMaxRows) {
+        fit.width = kColumns - 1;
+        fit.height = kRows - 1;
+    }
+    if (fit.shortLayout) {
+        fit.shortLayout = false;
+        fit.startColor = 0;
+        fit.startDirection = kDown;
+        putStartInFirstEmptyCell(fit);
+    }
+    return fit;
 }
 
 void EditModel::newLevel() {
@@ -111,7 +129,7 @@ void EditModel::commit(const Level &before) {
 
 void EditModel::replace(const Level &level) {
     const Level before = level_;
-    level_ = level;
+    level_ = fitted(level);
     clampCursor();
     commit(before);
 }
@@ -261,22 +279,8 @@ void EditModel::drawFrame() {
     level_.set(right, bottom, kFrameBottomRight);
     const int sx = startCellX(), sy = startCellY();
     if (sx <= 0 || sy <= 0 || sx >= right || sy >= bottom)
-        putStartInFirstEmptyCell();
+        putStartInFirstEmptyCell(level_);
     commit(before);
-}
-
-void EditModel::putStartInFirstEmptyCell() {
-    // Inside the frame first, then anywhere; the top-left inner cell when all are full.
-    for (int inset : {1, 0})
-        for (int y = inset; y < rows() - inset; ++y)
-            for (int x = inset; x < columns() - inset; ++x)
-                if (level_.at(x, y) == kEmpty) {
-                    level_.startX = startUnits(x);
-                    level_.startY = startUnits(y);
-                    return;
-                }
-    level_.startX = startUnits(1);
-    level_.startY = startUnits(1);
 }
 
 bool EditModel::undo() {

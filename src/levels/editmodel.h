@@ -13,13 +13,14 @@ namespace levels {
 
 class EditModel {
   public:
-    // The grid's sizes. Every TV mode shows more cells than the file's grid array holds (the
-    // cells of screencell in game/board.h on its screen), so the array is the limit; the game
-    // reads a smaller grid from the array's front. A level needs a frame round at least a cell.
+    // The grid's sizes: at most the largest grid a level may have (what every TV mode shows),
+    // which the file's grid array holds; the game reads a smaller grid from the array's front.
+    // A level made here needs a frame round at least a cell; one opened or pasted may be
+    // smaller, down to the game's single cell.
     static constexpr int kMinColumns = 3;
     static constexpr int kMinRows = 3;
-    static constexpr int kMaxColumns = kColumns;
-    static constexpr int kMaxRows = kRows;
+    static constexpr int kMaxColumns = levelformat::kMaxColumns;
+    static constexpr int kMaxRows = levelformat::kMaxRows;
     // Undo steps kept; the oldest goes when there are more.
     static constexpr int kUndoSteps = 100;
     static constexpr int kDown = 1;
@@ -83,8 +84,8 @@ class EditModel {
     // The frame's corners, edges and sides round the grid; a start on it moves inside.
     void drawFrame();
 
-    // The whole level becomes LEVEL (a pasted code), as one undo step; the cursor stays in the
-    // grid.
+    // The whole level becomes LEVEL (a pasted code), fitted as the constructor fits it, as one
+    // undo step; the cursor stays in the grid.
     void replace(const Level &level);
 
     bool canUndo() const { return !undo_.empty(); }
@@ -99,11 +100,14 @@ class EditModel {
     std::vector<std::string> problems() const;
 
   private:
+    // LEVEL as the model keeps it: sizes outside the grid array's read as the full 20 x 16 (a
+    // level read from bytes never has them), a start the short layout lacks put in the first
+    // empty cell, colour 0, going down.
+    static Level fitted(const Level &level);
     void apply(int x, int y);
     void commit(const Level &before);
     void clampCursor();
     bool startOnEmptyCell() const;
-    void putStartInFirstEmptyCell();
 
     Level level_;
     Level saved_;

@@ -3,6 +3,7 @@
 // the controller edit it; a menu (START, Escape) holds everything else. Beside it a thread judges
 // the level a moment after each change, and the real game play-tests it.
 #include "editor.h"
+#include "commands.h"
 #include "editmodel.h"
 #include "legend.h"
 #include "levelfile.h"
@@ -202,11 +203,6 @@ Editor &editor() {
     return e;
 }
 
-bool endsWith(const std::string &s, const char *tail) {
-    const std::string t = tail;
-    return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
-}
-
 void say(Editor &e, const std::string &message) {
     e.message = message;
     std::printf("Editor: %s\n", message.c_str());
@@ -225,57 +221,61 @@ std::vector<uint8_t> romBytes(const std::string &name) {
 }
 
 // Opens what the command line named: nothing (a new level), a level number, a level code, or a
-// file.
+// file. What cannot be opened leaves a new level to edit, says why, and is never saved over: Save
+// then makes a new level of the player's own.
 void open(Editor &e, const std::string &what) {
     e.title = "a new level";
     if (what.empty())
         return;
     std::vector<uint8_t> bytes;
     std::string error;
+    levels::Level level;
     const bool number =
         what.find_first_not_of("0123456789") == std::string::npos && what.size() <= 7;
     const bool code = what.rfind(levels::kShareCodePrefix, 0) == 0;
     if (number) {
         const int nr = std::stoi(what);
         bytes = romBytes("levels/level" + std::to_string(nr));
-        if (bytes.empty())
-            error = "there is no level " + what;
         // A built-in level opens as a copy, saved as a level of the player's own.
         e.title = nr < kFirstPlayerLevel ? "a copy of level " + what : "level " + what;
         if (nr >= kFirstPlayerLevel)
             e.path = HOST_DataFolder() + "/levels/level" + std::to_string(nr);
+        if (bytes.empty()) {
+            // A player's level not there yet is made by saving.
+            error = "there is no level " + what;
+        } else {
+            levels::readLevel("level " + what, bytes, level, error);
+        }
     } else if (code) {
         e.title = "a shared level";
-        levels::decodeShareCode(what, bytes, error);
+        levels::levelOfCode(what, level, error);
     } else {
         e.path = what;
         e.title = what;
-        e.text = endsWith(what, ".txt");
+        e.text = levels::isSourceName(what);
         bool missing = false;
         if (!HOST_ReadFile(what, 1 << 16, bytes, error, &missing) && missing) {
             // A file not there yet: a new level, which saving makes.
             say(e, "A new level: saving makes " + what);
             return;
         }
-    }
-    levels::Level level;
-    if (error.empty()) {
-        if (e.text) {
-            std::vector<std::string> errors;
-            if (!levels::parseLevelSource(std::string(bytes.begin(), bytes.end()), what, level,
-                                          errors))
-                error = errors.empty() ? "not a level source" : errors.front();
-        } else if (!levels::fileProblem(bytes).empty()) {
-            error = "not a level: " + levels::fileProblem(bytes);
-        } else if (!levels::decodeLevel(bytes, level, error)) {
-            error = "not a level: " + error;
-        }
+        if (error.empty())
+            levels::readLevel(what, bytes, level, error);
+        else
+            error = what + ": " + error;
     }
     if (!error.empty()) {
-        // What cannot be opened leaves a new level to edit, and says why.
-        say(e, error);
-        if (!number && !code && !e.text)
-            e.path.clear();
+        if (number && bytes.empty()) { // a level of the player's own not there yet
+            say(e, error);
+            return;
+        }
+        // A file the editor could not read stays as it is: saving makes a level of its own.
+        const std::string kept = code ? "" : number ? "level " + what : what;
+        say(e, error + ". A new level instead" +
+                   (kept.empty() ? "" : ": saving leaves " + kept + " as it is"));
+        e.path.clear();
+        e.text = false;
+        e.title = "a new level";
         return;
     }
     e.model = EditModel(level);
@@ -315,16 +315,12 @@ void copyCode(Editor &e) {
     std::printf("Editor: code %s\n", code.c_str());
 }
 
-// A code pasted, or a link that ends in one (…#play=CODE, …#edit=CODE).
+// A code pasted, or a link or a sentence with one in it (…#play=CODE, …#edit=CODE), with the
+// checks and the fitting of a code opened from the command line.
 void pasteCode(Editor &e) {
-    std::string text = HOST_Clipboard();
-    const size_t at = text.find(levels::kShareCodePrefix);
-    if (at != std::string::npos)
-        text.erase(0, at);
-    std::vector<uint8_t> bytes;
-    std::string error;
     levels::Level level;
-    if (!levels::decodeShareCode(text, bytes, error) || !levels::decodeLevel(bytes, level, error)) {
+    std::string error;
+    if (!levels::levelOfCode(HOST_Clipboard(), level, error)) {
         say(e, error);
         return;
     }

@@ -2,6 +2,8 @@
 
 #include "game/level.h"
 
+#include <algorithm>
+
 namespace levels {
 
 namespace {
@@ -17,6 +19,18 @@ int32_t getWord(const std::vector<uint8_t> &bytes, size_t offset) {
     for (int i = 3; i >= 0; --i)
         v = (v << 8) | bytes[offset + i];
     return static_cast<int32_t>(v);
+}
+
+void getHeader(const std::vector<uint8_t> &bytes, Level &level) {
+    level = Level{};
+    level.width = getWord(bytes, 0);
+    level.height = getWord(bytes, 4);
+    level.startX = getWord(bytes, 8);
+    level.startY = getWord(bytes, 12);
+    level.startColor = getWord(bytes, 16);
+    level.startDirection = getWord(bytes, 20);
+    level.reserved1 = getWord(bytes, 24);
+    level.reserved2 = getWord(bytes, 28);
 }
 
 } // namespace
@@ -38,28 +52,34 @@ std::vector<uint8_t> encodeLevel(const Level &level) {
     return out;
 }
 
-bool decodeLevel(const std::vector<uint8_t> &bytes, Level &level, std::string &error) {
+bool decodeLevelAsIs(const std::vector<uint8_t> &bytes, Level &level, std::string &error) {
     const size_t needed = kHeaderBytes + kGridBytes;
     if (bytes.size() < needed) {
         error = "too short to hold the header and a 20 x 16 grid";
         return false;
     }
-    level = Level{};
-    level.width = getWord(bytes, 0);
-    level.height = getWord(bytes, 4);
-    level.startX = getWord(bytes, 8);
-    level.startY = getWord(bytes, 12);
-    level.startColor = getWord(bytes, 16);
-    level.startDirection = getWord(bytes, 20);
-    level.reserved1 = getWord(bytes, 24);
-    level.reserved2 = getWord(bytes, 28);
-    for (int i = 0; i < kGridBytes; ++i)
-        level.cells[i] = bytes[kHeaderBytes + i];
+    getHeader(bytes, level);
+    std::copy_n(bytes.begin() + kHeaderBytes, kGridBytes, level.cells.begin());
     level.trailingBytes = static_cast<int>(bytes.size() - needed);
     return true;
 }
 
+bool decodeLevel(const std::vector<uint8_t> &bytes, Level &level, std::string &error) {
+    error = fileProblem(bytes);
+    if (!error.empty())
+        return false;
+    getHeader(bytes, level);
+    // The header's grid lies at the array's front in the same order; a file of a smaller grid
+    // may end before the array's 320 bytes do.
+    const size_t grid = std::min(bytes.size() - kHeaderBytes, static_cast<size_t>(kGridBytes));
+    std::copy_n(bytes.begin() + kHeaderBytes, grid, level.cells.begin());
+    level.trailingBytes = static_cast<int>(bytes.size() - kHeaderBytes - grid);
+    return true;
+}
+
 std::string fileProblem(const std::vector<uint8_t> &bytes) {
+    if (bytes.empty())
+        return "it is empty";
     if (bytes.size() > kMaxFileBytes)
         return "too long: " + std::to_string(bytes.size()) + " bytes, where a level has at most " +
                std::to_string(kMaxFileBytes);

@@ -52,16 +52,22 @@ struct Level {
 // The file's bytes: little-endian header words, the grid, then zero trailing bytes.
 std::vector<uint8_t> encodeLevel(const Level &level);
 
-// Reads a full-layout level file. Returns false with a message when the bytes are too few
-// to hold the header and the 20 x 16 grid; the header is taken as it is, unchecked.
+// Reads a full-layout level file: false, with fileProblem's words in ERROR, for bytes that are
+// not a level the game plays, so that a level read is always one the grid array holds.
 bool decodeLevel(const std::vector<uint8_t> &bytes, Level &level, std::string &error);
+
+// The header as it is, unchecked, and the 20 x 16 grid after it: for a checker that names each
+// problem of a level itself (levelcheck). False with a message when the bytes are too few to
+// hold them. A level read so may have sizes the grid array cannot hold: check before editing.
+bool decodeLevelAsIs(const std::vector<uint8_t> &bytes, Level &level, std::string &error);
 
 // The most bytes a level file has: its header, the most cells a header may give, and a few
 // trailing bytes.
 constexpr size_t kMaxFileBytes = kHeaderBytes + levelformat::kMaxCells + 16;
 
 // Why BYTES are not a level file the game plays, in a few words ("bad ball colour (12) in its
-// header", "cut short: 100 bytes where its header and grid take 352"); "" when they are one.
+// header", "cut short: 100 bytes where its header and grid take 352", "it is empty"); "" when
+// they are one.
 std::string fileProblem(const std::vector<uint8_t> &bytes);
 
 // Reads a file in the short layout of "levels/empty", the same way.

@@ -1,7 +1,5 @@
 #include "sharecode.h"
 
-#include "levelfile.h"
-
 #include <zlib.h>
 
 namespace levels {
@@ -124,6 +122,27 @@ bool decodeShareCode(const std::string &code, std::vector<uint8_t> &file, std::s
         return fail("it has bytes after its end");
     out.resize(produced);
     file.swap(out);
+    return true;
+}
+
+bool levelOfCode(const std::string &text, Level &level, std::string &error) {
+    const size_t at = text.find(kShareCodePrefix);
+    if (at == std::string::npos) {
+        error = std::string("not a level code: there is no \"") + kShareCodePrefix + "\" in it";
+        return false;
+    }
+    const size_t letters = at + sizeof kShareCodePrefix - 1;
+    size_t end = letters;
+    // Bounded by the longest code, so that a long paste is not read to its end.
+    while (end < text.size() && end - at <= kMaxShareCodeLength && valueOf(text[end]) >= 0)
+        ++end;
+    std::vector<uint8_t> file;
+    if (!decodeShareCode(text.substr(at, end - at), file, error))
+        return false;
+    if (!decodeLevel(file, level, error)) {
+        error = "the level code's file is not a level: " + error;
+        return false;
+    }
     return true;
 }
 

@@ -3,6 +3,8 @@
 // does not decode says why in one line.
 #pragma once
 
+#include "levelfile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,5 +28,11 @@ std::string encodeShareCode(const std::vector<uint8_t> &file);
 // is broken, corrupt or does not end, or one that would inflate beyond the largest level file.
 // Surrounding blanks are ignored, so that a code copied with its line end still reads.
 bool decodeShareCode(const std::string &code, std::vector<uint8_t> &file, std::string &error);
+
+// The level of the code in TEXT: a code alone, or a link or a sentence with one in it
+// ("…#play=Q1-…", "try Q1-…!"), whose letters run from its prefix to the first that no code
+// has. False with one line in ERROR when there is no code, or its file is not a level the game
+// plays (decodeLevel's checks: every level read this way fits the grid array).
+bool levelOfCode(const std::string &text, Level &level, std::string &error);
 
 } // namespace levels

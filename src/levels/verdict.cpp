@@ -1,5 +1,7 @@
 #include "verdict.h"
 
+#include "levelfile.h"
+
 #include "game/blockcode.h"
 
 #include <cstdarg>
@@ -177,6 +179,13 @@ Verdict judgeLevel(int nr, const Budget &budget,
 
 Verdict judgeLevelFile(int nr, const std::vector<uint8_t> &file, const Budget &budget,
                        const std::function<bool(const Progress &)> &progress) {
+    const std::string refused = fileProblem(file);
+    if (!refused.empty()) {
+        Verdict v;
+        v.outcome = Outcome::kNotClearable;
+        v.line = "cannot be cleared: the game does not play it (" + refused + ")";
+        return v;
+    }
     useLevelFile(file);
     Verdict v = judgeLevel(nr, budget, progress);
     useLevelFile({});

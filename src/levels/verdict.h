@@ -53,8 +53,8 @@ struct Verdict {
 Verdict judgeLevel(int nr, const Budget &budget = Budget(),
                    const std::function<bool(const Progress &)> &progress = {});
 
-// Judges the level file FILE as level NR (the editor's level in the making), as above; FILE is
-// what the game loads, so a file it refuses is judged as the empty level it then plays.
+// Judges the level file FILE as level NR (the editor's level in the making), as above. A file
+// the game refuses (fileProblem) cannot be cleared, and the line says why the game refuses it.
 Verdict judgeLevelFile(int nr, const std::vector<uint8_t> &file, const Budget &budget = Budget(),
                        const std::function<bool(const Progress &)> &progress = {});
 

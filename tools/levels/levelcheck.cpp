@@ -47,7 +47,7 @@ int main(int argc, char **argv) {
         std::string error;
         if (!in.is_open() || in.bad()) {
             problems.push_back("cannot read the file");
-        } else if (!levels::decodeLevel(bytes, level, error)) {
+        } else if (!levels::decodeLevelAsIs(bytes, level, error)) {
             problems = levels::checkFileSize(bytes.size());
             problems.push_back(error);
         } else {
