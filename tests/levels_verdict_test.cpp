@@ -106,6 +106,33 @@ TEST_F(VerdictTest, NamesTheOutcomeAndItsReason) {
     }
 }
 
+// A level file the game would not play is not judged as the empty level the game then plays:
+// the line says why the game refuses it, whatever its grid holds.
+TEST_F(VerdictTest, RefusesAFileTheGameDoesNotPlay) {
+    levels::prepareSolver();
+    const support::LevelFile solvable = support::LevelFile(20, 16).set(3, 6, 1);
+    support::LevelFile big = support::LevelFile(40, 32).set(3, 6, 1);
+    support::LevelFile colour = solvable;
+    colour.colour = 9;
+    const struct {
+        std::string bytes;
+        const char *says;
+    } cases[] = {
+        {big.bytes(), "the game does not play it (bad grid size in its header (last column 39"},
+        {colour.bytes(), "the game does not play it (bad ball colour (9)"},
+        {"", "the game does not play it (it is empty)"},
+    };
+    for (const auto &c : cases) {
+        const levels::Verdict v =
+            levels::judgeLevelFile(100, std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()));
+        EXPECT_EQ(v.outcome, Outcome::kNotClearable) << v.line;
+        EXPECT_EQ(v.line.rfind(std::string("cannot be cleared: ") + c.says, 0), 0u) << v.line;
+    }
+    const std::string bytes = solvable.bytes();
+    EXPECT_EQ(levels::judgeLevelFile(100, std::vector<uint8_t>(bytes.begin(), bytes.end())).outcome,
+              Outcome::kClearable);
+}
+
 // The route of a clearable level clears it when played again, and its presses are counted.
 TEST_F(VerdictTest, GivesARouteThatClears) {
     serve(kCases[0].level, 120);
