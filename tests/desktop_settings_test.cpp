@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -197,12 +198,13 @@ TEST(SettingsFile, MissingGivesTheDefaultsAndUnreadableIsNeverWrittenOver) {
     EXPECT_TRUE(blocked.save(dir.file("file/settings.conf"), s, {"volume"}, error));
     EXPECT_EQ(dir.read("file"), "x");
 
-    // A write that fails says why and leaves no file behind.
+    // A write that fails says why and leaves no file behind: here a link into a folder that
+    // is not there.
     SettingsFile fresh;
+    ASSERT_EQ(symlink("gone/new.conf", dir.file("new.conf").c_str()), 0);
     fresh.load(dir.file("new.conf"), knownKey, s, problems);
-    dir.makeDir("new.conf.tmp");
     EXPECT_FALSE(fresh.save(dir.file("new.conf"), s, {"volume"}, error));
-    EXPECT_NE(error.find("Is a directory"), std::string::npos) << error;
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
     EXPECT_NE(stat(dir.file("new.conf").c_str(), &st), 0);
 }
 
@@ -244,11 +246,49 @@ TEST(SettingsFile, AFirstRunWritesTheFileAsItsWindowOpens) {
     SettingsFile blocked;
     blocked.load(dir.file("blocker/settings.conf"), knownKey, s, problems);
     EXPECT_TRUE(blocked.create(dir.file("blocker/settings.conf"), s, error));
-    dir.makeDir("late.conf.tmp");
+    ASSERT_EQ(symlink("gone/late.conf", dir.file("late.conf").c_str()), 0);
     SettingsFile late;
     late.load(dir.file("late.conf"), knownKey, s, problems);
     EXPECT_FALSE(late.create(dir.file("late.conf"), s, error));
     EXPECT_NE(error.find("late.conf"), std::string::npos) << error;
+}
+
+// A settings file that is a link (to a folder of the player's own files) is written where
+// the link points and stays a link, the file keeping its mode. One made read-only is not
+// written over: the save says so in one line and the file stays as it was.
+TEST(SettingsFile, IsWrittenThroughItsLinkAndNeverOverAReadOnlyFile) {
+    TempDir dir;
+    Settings s;
+    std::vector<std::string> problems;
+    std::string error;
+    dir.write("dotfiles/quenora.conf", "volume = 100\n");
+    chmod(dir.file("dotfiles/quenora.conf").c_str(), 0600);
+    dir.makeDir("config");
+    ASSERT_EQ(symlink("../dotfiles/quenora.conf", dir.file("config/settings.conf").c_str()), 0);
+    SettingsFile linked;
+    linked.load(dir.file("config/settings.conf"), knownKey, s, problems);
+    s.volume = 40;
+    ASSERT_TRUE(linked.save(dir.file("config/settings.conf"), s, {"volume"}, error)) << error;
+    char to[64] = {};
+    EXPECT_GT(readlink(dir.file("config/settings.conf").c_str(), to, sizeof to - 1), 0);
+    EXPECT_STREQ(to, "../dotfiles/quenora.conf");
+    EXPECT_EQ(dir.read("dotfiles/quenora.conf"), "volume = 40\n");
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("dotfiles/quenora.conf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    dir.write("locked.conf", "volume = 100\n");
+    chmod(dir.file("locked.conf").c_str(), 0444);
+    SettingsFile locked;
+    locked.load(dir.file("locked.conf"), knownKey, s, problems);
+    s.volume = 30;
+    EXPECT_FALSE(locked.save(dir.file("locked.conf"), s, {"volume"}, error));
+    EXPECT_EQ(error, "cannot write the settings file '" + dir.file("locked.conf") +
+                         "': the file is read-only");
+    EXPECT_EQ(dir.read("locked.conf"), "volume = 100\n");
+    ASSERT_EQ(stat(dir.file("locked.conf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
 // A front end whose end seldom comes (a page) writes each change at once through the desktop's

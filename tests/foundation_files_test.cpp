@@ -1,5 +1,6 @@
-// The built-in file table and level loading.
+// The built-in file table, level loading, and the one safe replace of a host file.
 #include "game/level.h"
+#include "host/hostfile.h"
 #include "res/rom.h"
 #include "support/hostdir.h"
 #include "support/levelfile.h"
@@ -11,11 +12,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -435,6 +441,218 @@ TEST(Level, OldShortLayoutAsANumberedLevelIsRefused) {
     std::string log = loadCapturing(*level, 107);
     EXPECT_NE(log.find("Level 107: bad ball start x"), std::string::npos) << log;
     expectEmpty(*level);
+}
+
+// ---------------------------------------------------------------- the one safe replace
+
+const std::string kOldBytes = "the old bytes\n", kNewBytes = "the new bytes, a few more\n";
+
+// Every path under the folder DIR, links not followed.
+std::set<std::string> listed(const support::TempDir &dir) {
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(dir.path()))
+        names.insert(entry.path().string().substr(dir.path().size() + 1));
+    return names;
+}
+
+mode_t modeOf(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+std::string linkText(const std::string &path) {
+    char to[4096];
+    ssize_t n = readlink(path.c_str(), to, sizeof to);
+    return n < 0 ? "(not a link)" : std::string(to, (size_t)n);
+}
+
+void writeWithMode(const support::TempDir &dir, const std::string &name, mode_t mode) {
+    dir.write(name, kOldBytes);
+    chmod(dir.file(name).c_str(), mode);
+}
+
+void link(const support::TempDir &dir, const std::string &to, const std::string &name) {
+    ASSERT_EQ(symlink(to.c_str(), dir.file(name).c_str()), 0) << name;
+}
+
+struct ReplaceCase {
+    const char *name;
+    std::function<void(const support::TempDir &)> setup;
+    const char *replaced;           // the path handed to replaceFile
+    const char *why;                // its reason when it fails, empty when it succeeds
+    const char *holder;             // the file that has the new bytes (or keeps the old ones)
+    mode_t mode;                    // and its permission bits then
+    std::vector<std::string> links; // links that stay links to where they pointed
+};
+
+void PrintTo(const ReplaceCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class Replace : public testing::TestWithParam<ReplaceCase> {};
+
+// A replace writes the file a link ends at and leaves the links as they were, keeps the old
+// file's permission bits, and leaves a file made read-only byte for byte as it was, with one
+// reason. It leaves nothing else behind, as it succeeds or fails. The umask is 040 here, so a
+// new file is 0604, unlike any old file's mode.
+TEST_P(Replace, WritesTheLinksTargetKeepsItsModeAndLeavesNothingElse) {
+    const ReplaceCase &c = GetParam();
+    support::TempDir dir;
+    c.setup(dir);
+    std::vector<std::string> linksBefore;
+    for (const std::string &name : c.links)
+        linksBefore.push_back(linkText(dir.file(name)));
+    const std::set<std::string> before = listed(dir);
+    const mode_t mask = umask(040);
+    std::string why;
+    const bool ok =
+        hostfile::replaceFile(dir.file(c.replaced), kNewBytes.data(), kNewBytes.size(), why);
+    umask(mask);
+
+    EXPECT_EQ(ok, !*c.why) << why;
+    EXPECT_EQ(why, c.why);
+    std::set<std::string> expected = before;
+    if (ok)
+        expected.insert(c.holder);
+    EXPECT_EQ(listed(dir), expected);
+    if (*c.holder) {
+        EXPECT_EQ(dir.read(c.holder), ok ? kNewBytes : kOldBytes);
+        EXPECT_EQ(modeOf(dir.file(c.holder)), c.mode) << std::oct << modeOf(dir.file(c.holder));
+    }
+    for (size_t i = 0; i < c.links.size(); i++)
+        EXPECT_EQ(linkText(dir.file(c.links[i])), linksBefore[i]) << c.links[i];
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    ReplaceFile, Replace,
+    testing::Values(
+        ReplaceCase{"KeepsMode0600", [](const support::TempDir &d) { writeWithMode(d, "card", 0600); },
+                    "card", "", "card", 0600, {}},
+        ReplaceCase{"KeepsMode0640", [](const support::TempDir &d) { writeWithMode(d, "card", 0640); },
+                    "card", "", "card", 0640, {}},
+        ReplaceCase{"MakesANewFileUnderTheUmask", [](const support::TempDir &) {},
+                    "new.conf", "", "new.conf", 0604, {}},
+        ReplaceCase{"WritesThroughALink",
+                    [](const support::TempDir &d) {
+                        writeWithMode(d, "dotfiles/settings.conf", 0600);
+                        link(d, "dotfiles/settings.conf", "settings.conf");
+                    },
+                    "settings.conf", "", "dotfiles/settings.conf", 0600, {"settings.conf"}},
+        // Relative to the link's own folder, absolute, and beside it.
+        ReplaceCase{"WritesThroughAChainOfLinks",
+                    [](const support::TempDir &d) {
+                        writeWithMode(d, "c/target", 0640);
+                        link(d, "target", "c/third");
+                        d.makeDir("b");
+                        link(d, d.file("c/third"), "b/second");
+                        link(d, "b/second", "first");
+                    },
+                    "first", "", "c/target", 0640, {"first", "b/second", "c/third"}},
+        ReplaceCase{"MakesTheTargetOfALinkToNothing",
+                    [](const support::TempDir &d) {
+                        d.makeDir("dotfiles");
+                        link(d, "dotfiles/settings.conf", "settings.conf");
+                    },
+                    "settings.conf", "", "dotfiles/settings.conf", 0604, {"settings.conf"}},
+        ReplaceCase{"RefusesALinkIntoAMissingFolder",
+                    [](const support::TempDir &d) { link(d, "gone/settings.conf", "settings.conf"); },
+                    "settings.conf", "No such file or directory", "", 0, {"settings.conf"}},
+        ReplaceCase{"RefusesALoopOfLinks",
+                    [](const support::TempDir &d) { link(d, "b", "a"); link(d, "a", "b"); },
+                    "a", "Too many levels of symbolic links", "", 0, {"a", "b"}},
+        ReplaceCase{"RefusesAReadOnlyFile",
+                    [](const support::TempDir &d) { writeWithMode(d, "card", 0444); },
+                    "card", "the file is read-only", "card", 0444, {}},
+        ReplaceCase{"RefusesAReadOnlyTarget",
+                    [](const support::TempDir &d) {
+                        writeWithMode(d, "real/card", 0400);
+                        link(d, "real/card", "card");
+                    },
+                    "card", "the file is read-only", "real/card", 0400, {"card"}}),
+    [](const testing::TestParamInfo<ReplaceCase> &i) { return std::string(i.param.name); });
+// clang-format on
+
+// Two runs saving one file at once (the game twice, or the game and its editor) never leave
+// it empty or torn, nor is either told that its save failed: each writes aside under a name
+// of its own. Each of two processes replaces the file 200 times with its own two contents
+// while this one reads it.
+TEST(ReplaceFile, TwoProcessesSavingAtOnceLeaveAWholeFile) {
+    support::TempDir dir;
+    const std::string path = dir.file("quenora.sav");
+    std::vector<std::string> contents;
+    for (int i = 0; i < 4; i++)
+        contents.push_back(std::string(8192 * (i + 1), (char)('a' + i)));
+    dir.write("quenora.sav", contents[0]);
+    const int rounds = 200;
+    std::vector<pid_t> writers;
+    for (int w = 0; w < 2; w++) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int failed = 0;
+            for (int round = 0; round < rounds; round++) {
+                const std::string &c = contents[2 * w + round % 2];
+                std::string why;
+                failed += !hostfile::replaceFile(path, c.data(), c.size(), why);
+            }
+            _exit(std::min(failed, 100));
+        }
+        writers.push_back(pid);
+    }
+    int reads = 0, bad = 0;
+    std::string firstBad;
+    std::vector<int> failed(writers.size(), -1);
+    for (size_t running = writers.size(); running > 0;) {
+        std::string data, why;
+        const bool read = hostfile::readRegular(path, 1 << 20, data, why);
+        reads++;
+        if (!read || std::find(contents.begin(), contents.end(), data) == contents.end()) {
+            if (!bad++)
+                firstBad = read ? std::to_string(data.size()) + " bytes" : why;
+        }
+        for (size_t w = 0; w < writers.size(); w++) {
+            int status = 0;
+            if (failed[w] < 0 && waitpid(writers[w], &status, WNOHANG) == writers[w]) {
+                failed[w] = WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+                running--;
+            }
+        }
+    }
+    EXPECT_EQ(bad, 0) << bad << " of " << reads
+                      << " reads were no whole content; the first: " << firstBad;
+    for (size_t w = 0; w < writers.size(); w++)
+        EXPECT_EQ(failed[w], 0) << "writer " << w << " was told its save failed";
+    const std::string last = dir.read("quenora.sav");
+    EXPECT_TRUE(last == contents[1] || last == contents[3]) << last.size() << " bytes";
+    EXPECT_EQ(listed(dir), std::set<std::string>{"quenora.sav"}) << "an aside was left";
+}
+
+// What a run killed while saving leaves beside the file does not stop a later save. An aside
+// older than an hour is removed by it; a fresh one (another run may be writing it), the older
+// "NAME.tmp" and files named otherwise are left.
+TEST(ReplaceFile, AsidesKilledRunsLeftDoNotStopASave) {
+    support::TempDir dir;
+    dir.write("quenora.sav", kOldBytes);
+    const char *old[] = {".quenora.sav.Ab12Cd", ".quenora.sav.zzzzzz", ".quenora.sav.longer1",
+                         ".quenora.sav.Ab-2Cd", ".other.sav.Ab12Cd",   "quenora.sav.Ab12Cd"};
+    for (const char *name : old) {
+        dir.write(name, "left by a killed run");
+        const struct timespec twoHoursAgo[2] = {{time(nullptr) - 7200, 0},
+                                                {time(nullptr) - 7200, 0}};
+        utimensat(AT_FDCWD, dir.file(name).c_str(), twoHoursAgo, 0);
+    }
+    dir.write(".quenora.sav.Fresh1", "being written");
+    dir.makeDir("quenora.sav.tmp");
+    std::string why;
+    ASSERT_TRUE(
+        hostfile::replaceFile(dir.file("quenora.sav"), kNewBytes.data(), kNewBytes.size(), why))
+        << why;
+    EXPECT_EQ(dir.read("quenora.sav"), kNewBytes);
+    EXPECT_EQ(listed(dir),
+              (std::set<std::string>{"quenora.sav", ".quenora.sav.longer1", ".quenora.sav.Ab-2Cd",
+                                     ".other.sav.Ab12Cd", "quenora.sav.Ab12Cd",
+                                     ".quenora.sav.Fresh1", "quenora.sav.tmp"}));
 }
 
 } // namespace

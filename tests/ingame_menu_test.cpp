@@ -206,43 +206,43 @@ TEST_P(SaveFault, IsReportedAndLosesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Card, SaveFault,
-    testing::Values(CardFault{"WriteFails",
-                              [](const support::TempDir &card) {
-                                  card.write("quenora.sav", savedBytes());
-                                  card.makeDir("quenora.sav.tmp"); // the write aside cannot be made
-                                  return card.path();
-                              },
-                              {"Memory card: cannot write \"", "quenora.sav\": Is a directory",
-                               "Failed to write on memory card."},
-                              0},
-                    CardFault{
-                        "SaveFileIsAFifo",
-                        [](const support::TempDir &card) {
-                            mkfifo(card.file("quenora.sav").c_str(), 0600);
-                            return card.path();
-                        },
-                        {"quenora.sav\" is not a regular file; it is left as it is.",
-                         "Cannot read the save file \"quenora.sav\"; nothing is saved over it."},
-                        1},
-                    CardFault{"SaveFileLargerThanACard",
-                              [](const support::TempDir &card) {
-                                  card.write("quenora.sav", savedBytes());
-                                  truncate(card.file("quenora.sav").c_str(), 64L << 20);
-                                  return card.path();
-                              },
-                              {"quenora.sav\" is larger than a memory card; it is left as it is.",
-                               "Cannot read the save file"},
-                              1},
-                    // --card-dir naming a file is refused at start; the default folder can
-                    // still be one.
-                    CardFault{"CardFolderIsAFile",
-                              [](const support::TempDir &card) {
-                                  card.write("quenora", "not a folder");
-                                  return "XDG_DATA_HOME=" + card.path();
-                              },
-                              {"Memory card: cannot use the card folder \"",
-                               "quenora\": Not a directory", "No memory card inserted"},
-                              0}),
+    testing::Values(
+        CardFault{"SaveFileIsReadOnly",
+                  [](const support::TempDir &card) {
+                      card.write("quenora.sav", savedBytes());
+                      chmod(card.file("quenora.sav").c_str(), 0444);
+                      return card.path();
+                  },
+                  {"Memory card: cannot write \"", "quenora.sav\": the file is read-only",
+                   "Failed to write on memory card."},
+                  0},
+        CardFault{"SaveFileIsAFifo",
+                  [](const support::TempDir &card) {
+                      mkfifo(card.file("quenora.sav").c_str(), 0600);
+                      return card.path();
+                  },
+                  {"quenora.sav\" is not a regular file; it is left as it is.",
+                   "Cannot read the save file \"quenora.sav\"; nothing is saved over it."},
+                  1},
+        CardFault{"SaveFileLargerThanACard",
+                  [](const support::TempDir &card) {
+                      card.write("quenora.sav", savedBytes());
+                      truncate(card.file("quenora.sav").c_str(), 64L << 20);
+                      return card.path();
+                  },
+                  {"quenora.sav\" is larger than a memory card; it is left as it is.",
+                   "Cannot read the save file"},
+                  1},
+        // --card-dir naming a file is refused at start; the default folder can
+        // still be one.
+        CardFault{"CardFolderIsAFile",
+                  [](const support::TempDir &card) {
+                      card.write("quenora", "not a folder");
+                      return "XDG_DATA_HOME=" + card.path();
+                  },
+                  {"Memory card: cannot use the card folder \"", "quenora\": Not a directory",
+                   "No memory card inserted"},
+                  0}),
     [](const testing::TestParamInfo<CardFault> &i) { return std::string(i.param.name); });
 
 // Without --card-dir the card is $XDG_DATA_HOME/quenora, or ~/.local/share/quenora when that

@@ -19,6 +19,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using support::GameRun;
@@ -244,6 +246,43 @@ TEST(EditorEndToEnd, AFileItCannotReadIsNeverSavedOver) {
         EXPECT_EQ(std::string(after.begin(), after.end()), c.bytes) << c.name << " is untouched";
         std::remove(dir.file("data/quenora/levels/level34").c_str());
     }
+}
+
+// A level file that is a link is saved where the link points: the link stays, and the file
+// keeps its mode. One made read-only is not saved over; the editor says so in one line.
+TEST(EditorEndToEnd, SavesThroughALinkAndNeverOverAReadOnlyFile) {
+    TempDir dir;
+    dir.write("first.txt", "5 -\n1 -" + cell(5, 14) + " '0\n1 MOUSE1\n1 - '^S\n5 -\n");
+    ASSERT_EQ(runGame(dir, "--headless --edit made --input first.txt --frames 12").status, 0);
+    const std::vector<uint8_t> made = fileBytes(dir.file("made"));
+    dir.write("mine/level", made);
+    chmod(dir.file("mine/level").c_str(), 0640);
+    ASSERT_EQ(symlink("mine/level", dir.file("linked").c_str()), 0);
+    dir.write("locked", made);
+    chmod(dir.file("locked").c_str(), 0444);
+
+    dir.write("second.txt", "5 -\n1 -" + cell(6, 14) + " '0\n1 MOUSE1\n1 - '^S\n5 -\n");
+    GameRun linked = runGame(dir, "--headless --edit linked --input second.txt --frames 12");
+    ASSERT_EQ(linked.status, 0) << linked.err;
+    char to[64] = {};
+    EXPECT_GT(readlink(dir.file("linked").c_str(), to, sizeof to - 1), 0);
+    EXPECT_STREQ(to, "mine/level");
+    levels::Level level;
+    std::string error;
+    ASSERT_TRUE(levels::decodeLevel(fileBytes(dir.file("mine/level")), level, error)) << error;
+    EXPECT_EQ(level.at(6, 14), levels::kDestroyableFirst) << linked.out;
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("mine/level").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    GameRun locked = runGame(dir, "--headless --edit locked --input second.txt --frames 12");
+    ASSERT_EQ(locked.status, 0) << locked.err;
+    EXPECT_NE(locked.out.find("Editor: Not saved: cannot write locked: the file is read-only"),
+              std::string::npos)
+        << locked.out;
+    EXPECT_EQ(fileBytes(dir.file("locked")), made);
+    ASSERT_EQ(stat(dir.file("locked").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
 // The editor's screen, as a player sees it: the palette, the field with the ball at its start and

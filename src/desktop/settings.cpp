@@ -430,10 +430,9 @@ bool SettingsFile::save(const std::string &path, const Settings &s,
         return false;
     }
     // Written aside and renamed over, so that a failed write never leaves half a file.
-    std::string data = text(s, changed);
-    if (!hostfile::replaceFile(path, data.data(), data.size())) {
-        error = "cannot write the settings file '" + hostfile::printable(path) +
-                "': " + std::strerror(errno);
+    std::string data = text(s, changed), why;
+    if (!hostfile::replaceFile(path, data.data(), data.size(), why)) {
+        error = "cannot write the settings file '" + hostfile::printable(path) + "': " + why;
         return false;
     }
     return true;

@@ -79,8 +79,9 @@ bool FolderCardStore::readAll(const std::string &name, size_t limit, std::vector
 }
 
 bool FolderCardStore::replace(const std::string &name, const std::vector<u8> &data) {
-    if (!hostfile::replaceFile(path(name), data.data(), data.size())) {
-        report("write", path(name));
+    std::string why;
+    if (!hostfile::replaceFile(path(name), data.data(), data.size(), why)) {
+        std::printf("Memory card: cannot write \"%s\": %s\n", describe(name).c_str(), why.c_str());
         return false;
     }
     if (stored_)

@@ -1,9 +1,13 @@
 #include "hostfile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,49 +64,181 @@ bool readRegular(const std::string &path, size_t limit, std::string &data, std::
     return true;
 }
 
-bool replaceFile(const std::string &path, const void *data, size_t size) {
-    std::string tmp = path + ".tmp";
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
+namespace {
+
+// The most symbolic links a replace follows to its file, as many as Linux follows in a path.
+const int kMaxLinks = 40;
+// The write aside is ".NAME.XXXXXX" beside the file, NAME cut to this many bytes so that the
+// aside's name fits wherever the file's does.
+const size_t kAsideName = 200;
+const size_t kAsideSuffix = 6;
+// A write aside this many seconds old was left by a run killed while it saved: a run holds its
+// aside only as long as writing, syncing and renaming it take.
+const time_t kStaleAside = 3600;
+
+std::string folderOf(const std::string &path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string &path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows the symbolic links from PATH to the file they end at, which need not be there yet. A
+// relative link is read from its own folder. False with errno set (ELOOP for too many links).
+bool followLinks(const std::string &path, std::string &target) {
+    target = path;
+    for (int links = 0;; links++) {
+        struct stat st;
+        if (lstat(target.c_str(), &st) != 0)
+            return errno == ENOENT;
+        if (!S_ISLNK(st.st_mode))
+            return true;
+        if (links == kMaxLinks) {
+            errno = ELOOP;
+            return false;
+        }
+        char link[4096];
+        ssize_t n = readlink(target.c_str(), link, sizeof link);
+        if (n < 0)
+            return false;
+        if ((size_t)n == sizeof link) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOENT;
+            return false;
+        }
+        const std::string to(link, (size_t)n);
+        target = to.front() == '/' || target.find('/') == std::string::npos
+                     ? to
+                     : folderOf(target) + "/" + to;
+    }
+}
+
+const char kAsideDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// Makes a write aside of NAME in DIR under a name no other run holds: open with O_EXCL, so a
+// name already there (another run's aside, or one left behind) is never opened, only tried
+// again with other digits. The descriptor, or -1 with errno set.
+int makeAside(const std::string &dir, const std::string &name, std::string &aside) {
+    static std::atomic<uint64_t> made{0};
+    for (int tries = 0; tries < 100; tries++) {
+        struct timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        uint64_t x = ((uint64_t)getpid() << 32) ^ (uint64_t)now.tv_sec ^
+                     (uint64_t)now.tv_nsec * 0x9E3779B97F4A7C15ull ^
+                     (made++ + 1) * 0xBF58476D1CE4E5B9ull;
+        x ^= x >> 31;
+        x *= 0x94D049BB133111EBull;
+        x ^= x >> 29;
+        std::string suffix;
+        for (size_t i = 0; i < kAsideSuffix; i++, x /= 62)
+            suffix += kAsideDigits[x % 62];
+        aside = dir + "/." + name.substr(0, kAsideName) + "." + suffix;
+        int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Removes the writes aside of NAME in DIR that runs killed while saving left, once they are
+// old enough that no run still writes them. Only regular files named exactly as makeAside
+// names them go.
+void removeStaleAsides(const std::string &dir, const std::string &name) {
+    DIR *folder = opendir(dir.c_str());
+    if (!folder)
+        return;
+    const std::string prefix = "." + name.substr(0, kAsideName) + ".";
+    const time_t now = time(nullptr);
+    while (const dirent *entry = readdir(folder)) {
+        const std::string found = entry->d_name;
+        if (found.size() != prefix.size() + kAsideSuffix ||
+            found.compare(0, prefix.size(), prefix) ||
+            found.find_first_not_of(kAsideDigits, prefix.size()) != std::string::npos)
+            continue;
+        struct stat st;
+        if (fstatat(dirfd(folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && now - st.st_mtime > kStaleAside)
+            unlinkat(dirfd(folder), entry->d_name, 0);
+    }
+    closedir(folder);
+}
+
+bool writeAll(int fd, const void *data, size_t size) {
     const char *bytes = static_cast<const char *>(data);
     size_t done = 0;
-    bool ok = true;
-    while (ok && done < size) {
+    while (done < size) {
         ssize_t n = write(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             if (n == 0)
                 errno = ENOSPC;
-            ok = false;
-        } else {
-            done += (size_t)n;
+            return false;
         }
+        done += (size_t)n;
     }
-    if (ok && fsync(fd) != 0)
-        ok = false;
-    int why = errno;
+    return true;
+}
+
+} // namespace
+
+bool replaceFile(const std::string &path, const void *data, size_t size, std::string &why) {
+    auto fail = [&why](int error) {
+        why = std::strerror(error);
+        errno = error;
+        return false;
+    };
+    std::string target;
+    if (!followLinks(path, target))
+        return fail(errno);
+    struct stat old;
+    const bool existed = lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (existed && (old.st_mode & 0222) == 0) {
+        // Made read-only on purpose: not written over, not even by root.
+        why = "the file is read-only";
+        errno = EACCES;
+        return false;
+    }
+    const std::string dir = folderOf(target), name = nameOf(target);
+    std::string aside;
+    int fd = makeAside(dir, name, aside);
+    if (fd < 0)
+        return fail(errno);
+    bool ok = writeAll(fd, data, size);
+    if (ok && existed) {
+        // The old file's permission bits, and its owner where the host lets this run give it
+        // (root can); another run keeps its own.
+        const bool sameOwner = fchown(fd, old.st_uid, old.st_gid) == 0;
+        (void)sameOwner;
+        ok = fchmod(fd, old.st_mode & 07777) == 0;
+    }
+    if (ok)
+        ok = fsync(fd) == 0;
+    int error = errno;
     if (close(fd) != 0 && ok) {
-        why = errno;
+        error = errno;
         ok = false;
     }
-    if (ok && rename(tmp.c_str(), path.c_str()) != 0) {
-        why = errno;
+    if (ok && rename(aside.c_str(), target.c_str()) != 0) {
+        error = errno;
         ok = false;
     }
     if (!ok) {
-        unlink(tmp.c_str());
-        errno = why;
-        return false;
+        unlink(aside.c_str());
+        return fail(error);
     }
-    size_t slash = path.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         fsync(dfd);
         close(dfd);
     }
+    removeStaleAsides(dir, name);
     return true;
 }
 

@@ -29,10 +29,17 @@ std::string printable(const std::string &text);
 // that is not a folder is in the way).
 bool makeDirs(const std::string &dir);
 
-// Replaces the file PATH whole with the SIZE bytes at DATA: written aside (PATH.tmp), synced,
-// renamed over the old one, and the folder synced, so that a run killed halfway leaves the old
-// file or the new one, never a torn one. False with errno set; the old file then stays.
-bool replaceFile(const std::string &path, const void *data, size_t size);
+// Replaces the file PATH whole with the SIZE bytes at DATA, so that a run killed halfway leaves
+// the old file or the new one, never a torn one: written aside in the file's folder under a name
+// of its own (".NAME.XXXXXX", so that two runs saving at once never write into one file), synced,
+// renamed over the old one, and the folder synced. An aside a killed run left is never opened,
+// and goes after an hour. A symbolic link is followed (up to 40 in a chain) and its target
+// replaced in the target's folder, so the link stays a link; a link to nothing makes its target
+// when the target's folder is there (as a shell's > does) and fails as the host says when not.
+// The new file keeps the old one's permission bits (and owner, where allowed); a new file gets
+// 0644 less the umask. A file without any write bit is refused ("the file is read-only"), even
+// for root. False with the reason in WHY and errno set; the old file then stays as it was.
+bool replaceFile(const std::string &path, const void *data, size_t size, std::string &why);
 
 // A base folder of the XDG rules: the path in VARIABLE (XDG_DATA_HOME, XDG_CONFIG_HOME) when it
 // is absolute, else $HOME/UNDER_HOME; empty without either.

@@ -520,8 +520,9 @@ bool HOST_SaveLevel(const std::vector<uint8_t> &file, const std::string &path, s
         }
         where = dir + "/levels/level" + std::to_string(number);
     }
-    if (!hostfile::replaceFile(where, file.data(), file.size())) {
-        error = "cannot write " + hostfile::printable(where) + ": " + std::strerror(errno);
+    std::string why;
+    if (!hostfile::replaceFile(where, file.data(), file.size(), why)) {
+        error = "cannot write " + hostfile::printable(where) + ": " + why;
         return false;
     }
     // A front end that keeps the data folder elsewhere (a browser's storage) stores it now.
