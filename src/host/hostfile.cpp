@@ -144,20 +144,4 @@ std::string settingsFile() {
     return config.empty() ? "" : config + "/quenora/settings.conf";
 }
 
-std::string printable(const std::string &text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += (char)c;
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 } // namespace hostfile

@@ -3,6 +3,8 @@
 // read without end), what is read whole is capped, and what is written replaces a file whole.
 #pragma once
 
+#include "base/printable.h"
+
 #include <cstddef>
 #include <string>
 
@@ -21,9 +23,10 @@ int openRegular(const char *path, int flags, int mode = 0644);
 // reason in WHY ("No such file or directory", "not a regular file", "larger than ... bytes").
 bool readRegular(const std::string &path, size_t limit, std::string &data, std::string &why);
 
-// TEXT with every byte that is not printable ASCII shown as \xNN (and a backslash as \\), for
-// messages that quote outside input.
-std::string printable(const std::string &text);
+// Messages that quote outside input show it as printable does (base/printable.h, where the
+// rooms without the host's files find it too).
+using base::printable;
+using base::printableStart;
 
 // Makes the folder DIR and those on its way; false with errno set (ENOTDIR when something
 // that is not a folder is in the way).

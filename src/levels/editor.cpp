@@ -12,6 +12,7 @@
 #include "verdict.h"
 
 #include "audio/audio.h"
+#include "base/printable.h"
 #include "game/board.h"
 #include "game/main.h"
 #include "game/menu.h"
@@ -254,7 +255,7 @@ void open(Editor &e, const std::string &what) {
         bool missing = false;
         if (!HOST_ReadFile(what, 1 << 16, bytes, error, &missing) && missing) {
             // A file not there yet: a new level, which saving makes.
-            say(e, "A new level: saving makes " + what);
+            say(e, "A new level: saving makes " + base::printable(what));
             return;
         }
     }
@@ -305,7 +306,7 @@ void save(Editor &e) {
     if (!problems.empty())
         message += "; " + problems.front();
     say(e, message);
-    std::printf("Editor: saved in %s\n", where.c_str());
+    std::printf("Editor: saved in %s\n", base::printable(where).c_str());
 }
 
 void copyCode(Editor &e) {
