@@ -6,6 +6,7 @@
 #include "base/printable.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // The default folders as --help and the manual page name them, beside the rules that find them.
@@ -22,6 +23,12 @@ int openRegular(const char *path, int flags, int mode = 0644);
 // Reads the regular file PATH whole into DATA, refusing one above LIMIT bytes. False with the
 // reason in WHY ("No such file or directory", "not a regular file", "larger than ... bytes").
 bool readRegular(const std::string &path, size_t limit, std::string &data, std::string &why);
+// Reads the regular file PATH as readRegular does, but hands it to TAKE a piece at a time
+// instead of holding it whole; TAKE returns false to stop early (readPieces is then true). The
+// file's size when it was opened goes to FILESIZE, when given, before the first piece.
+bool readPieces(const std::string &path, size_t limit,
+                const std::function<bool(const char *, size_t)> &take, std::string &why,
+                size_t *fileSize = nullptr);
 
 // Messages that quote outside input show it as printable does (base/printable.h, where the
 // rooms without the host's files find it too).

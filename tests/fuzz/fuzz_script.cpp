@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     std::string written;
     long first = 1;
-    for (const InputSegment &s : script.segments()) {
+    for (size_t i = 0; i < script.segmentCount(); i++) {
+        const InputSegment s = script.segment(i);
         uint16_t pad;
         uint32_t wpad;
         for (long frame : {first, first + s.count - 1}) {
@@ -53,10 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     InputScript again;
     if (!again.parse(written, error))
         fail(("the written lines do not load: " + error).c_str());
-    if (again.segments().size() != script.segments().size())
+    if (again.segmentCount() != script.segmentCount())
         fail("the written lines load as other segments");
-    for (size_t i = 0; i < again.segments().size(); i++) {
-        const InputSegment &a = again.segments()[i], &b = script.segments()[i];
+    for (size_t i = 0; i < again.segmentCount(); i++) {
+        const InputSegment a = again.segment(i), b = script.segment(i);
         if (a.count != b.count || a.pad != b.pad || a.wpad != b.wpad)
             fail("the written lines load as other segments");
     }
