@@ -197,6 +197,38 @@ TEST(LogOverlay, LongLinesWrapAndKeepTheirStartAndReasonInsideThePicture) {
     withLines({"nothing to draw on"}, t0).draw(nullptr, 0, 0, t0);
 }
 
+// A line of a megabyte (a settings file's junk, printed whole) shows as a short one with its
+// start and end does, and costs the reading of it once or so, not the square of its length: a
+// wrap that looked for each row's space from the text's start froze the window for half a
+// minute. The characters read are counted, not timed.
+TEST(LogOverlay, AMegabyteLineCostsItsLengthToWrap) {
+    const int maxChars = 100, maxRows = 2;
+    std::string spaced(1 << 20, 'x');
+    for (size_t i = 150; i < spaced.size(); i += 150)
+        spaced[i] = ' ';
+    const struct {
+        const char *name;
+        std::string text;
+    } cases[] = {
+        {"no space", std::string(1 << 20, 'x') + "end"},
+        {"spaces", spaced},
+        {"a reason at the end", std::string(1 << 20, 'x') + ": the reason"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t looked = 0;
+        const std::vector<std::string> rows = overlayRows(c.text, maxChars, maxRows, &looked);
+        EXPECT_LE(looked, 2 * c.text.size());
+        // As the text cut to its start and end (the most the rows hold, 200 characters).
+        const std::string shortText = c.text.substr(0, 1000) + c.text.substr(c.text.size() - 1000);
+        EXPECT_EQ(rows, overlayRows(shortText, maxChars, maxRows));
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1].substr(rows[1].size() - 3), c.text.substr(c.text.size() - 3));
+    }
+    // Short lines are wrapped as they always were.
+    EXPECT_EQ(overlayRows("one two three", 7, 2), (std::vector<std::string>{"one two", "three"}));
+}
+
 TEST(LogOverlay, FontHasADistinctGlyphForEachPrintableCharacter) {
     std::set<std::vector<uint8_t>> glyphs;
     for (int c = 32; c <= 126; c++) {

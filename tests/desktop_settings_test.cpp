@@ -165,6 +165,35 @@ INSTANTIATE_TEST_SUITE_P(
         BadSetting{"ControlBytes", "volume = 4\x1b", "'4\\x1B'"}),
     [](const testing::TestParamInfo<BadSetting> &i) { return std::string(i.param.name); });
 
+// A line of a megabyte (the most a settings file holds) is named in one short line: its start
+// is quoted, not the whole of it, which the window's band would have wrapped for half a minute.
+TEST(SettingsFile, AMegabyteLineIsNamedInOneShortLine) {
+    const std::string mega(1 << 20, 'x');
+    std::string binary(1 << 20, '\0');
+    for (size_t i = 0; i < binary.size(); i++)
+        binary[i] = (char)(0x80 + i % 0x80);
+    const std::string start = mega.substr(0, 80) + "...'";
+    const struct {
+        std::string line, said;
+    } cases[] = {
+        {mega, "expected NAME = VALUE, not '" + start},
+        {binary, "expected NAME = VALUE, not '\\x80\\x81"},
+        {"volume = " + mega, "bad value '" + start + " for volume"},
+        {"key.a = " + mega, "unknown key '" + start + " for key.a"},
+        {mega + " = 1", "unknown setting '" + start},
+    };
+    for (const auto &c : cases) {
+        Settings s;
+        SettingsFile f;
+        std::vector<std::string> problems;
+        f.parse("volume = 40\n" + c.line + "\n", "my.conf", knownKey, s, problems);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].rfind("my.conf:2: " + c.said, 0), 0u) << problems[0].substr(0, 200);
+        EXPECT_LT(problems[0].size(), 400u);
+        EXPECT_EQ(s.volume, 40);
+    }
+}
+
 TEST(SettingsFile, MissingGivesTheDefaultsAndUnreadableIsNeverWrittenOver) {
     TempDir dir;
     Settings s;

@@ -147,6 +147,76 @@ TEST(InputScript, LoadRefusesWhatIsNotAFile) {
     }
 }
 
+// A script costs about its size in memory: a line of the 64 MiB a script may have takes 8
+// bytes (a recording's shortest line has 4), a mouse place or typed text a few more. The
+// segments took 64 bytes each, 1.2 GB for a script of 64 MiB. Loading reads the file a piece at
+// a time (never the whole text held), and gives what parsing its text gives.
+TEST(InputScript, CostsAboutItsSizeInMemory) {
+    const char *shapes[] = {
+        "1 A\n1 -\n",                                 // the shortest lines there are
+        "12 LEFT+A+WHOME+CLOSE\n300 -\n",             // every kind of button bit
+        "5 MOUSE1 @320,240 'ab^Z\n2 - @-\n1 WATCH\n", // the mouse and typing
+    };
+    support::TempDir dir;
+    for (const char *shape : shapes) {
+        SCOPED_TRACE(shape);
+        std::string text;
+        while (text.size() < (1u << 20))
+            text += shape;
+        dir.write("script.txt", text);
+        InputScript parsed, loaded;
+        std::string error;
+        ASSERT_TRUE(parsed.parse(text, error)) << error;
+        ASSERT_TRUE(loaded.load(dir.file("script.txt"), error)) << error;
+        EXPECT_LE(parsed.bytesUsed(), text.size() * 2 + text.size() / 16);
+        EXPECT_EQ(loaded.bytesUsed(), parsed.bytesUsed());
+
+        ASSERT_EQ(loaded.segmentCount(), parsed.segmentCount());
+        ASSERT_EQ(loaded.totalFrames(), parsed.totalFrames());
+        for (size_t i = 0; i < parsed.segmentCount(); i++) {
+            const InputSegment a = parsed.segment(i), b = loaded.segment(i);
+            ASSERT_TRUE(a.count == b.count && a.pad == b.pad && a.wpad == b.wpad &&
+                        a.pointerX == b.pointerX && a.pointerY == b.pointerY && a.typed == b.typed)
+                << "segment " << i;
+        }
+        // The last lines read as they were written.
+        InputScript tail;
+        ASSERT_TRUE(tail.parse(shape, error));
+        const long last = parsed.totalFrames() - tail.totalFrames();
+        for (long f = 1; f <= tail.totalFrames(); f++) {
+            uint16_t pad, tailPad;
+            uint32_t wpad, tailWpad;
+            int x, y, tailX, tailY;
+            loaded.buttonsAt(last + f, pad, wpad);
+            tail.buttonsAt(f, tailPad, tailWpad);
+            loaded.pointerAt(last + f, x, y);
+            tail.pointerAt(f, tailX, tailY);
+            EXPECT_TRUE(pad == tailPad && wpad == tailWpad && x == tailX && y == tailY) << f;
+            EXPECT_EQ(loaded.typedAt(last + f), tail.typedAt(f)) << f;
+        }
+    }
+}
+
+// A bad line of a file read in pieces is named as in its text: a line cut by a piece's end, one
+// longer than a line may be across pieces, and the last one without a newline.
+TEST(InputScript, LoadNamesABadLineAsParsingDoes) {
+    std::string good; // up to 4 bytes before the first piece's end (64 KiB)
+    for (int i = 0; i < 16383; i++)
+        good += "1 A\n";
+    support::TempDir dir;
+    for (const std::string &bad : {std::string(1100, '1') + " A\n1 -\n",
+                                   std::string("3 HOME\n1 -\n"), std::string("3 A B")}) {
+        const std::string text = good + bad;
+        dir.write("script.txt", text);
+        InputScript parsed, loaded;
+        std::string parseError, loadError;
+        EXPECT_FALSE(parsed.parse(text, parseError));
+        EXPECT_FALSE(loaded.load(dir.file("script.txt"), loadError));
+        EXPECT_NE(parseError.find("line 16384:"), std::string::npos) << parseError;
+        EXPECT_EQ(loadError, dir.file("script.txt") + ": " + parseError);
+    }
+}
+
 // The level editor's mouse and keyboard: the mouse stays where a line put it until another
 // moves it; typed text comes at the first frame of its line only, Ctrl+letter as its control code.
 TEST(InputScript, MouseStaysAndTypingComesOnce) {
@@ -209,7 +279,7 @@ TEST(InputScript, RecorderWritesAScriptThatReadsBack) {
     std::string error;
     ASSERT_TRUE(s.parse(rec.text("# header\n"), error)) << error;
     ASSERT_EQ(s.totalFrames(), 7);
-    EXPECT_EQ(s.segments().size(), 5u) << "runs of equal words are joined";
+    EXPECT_EQ(s.segmentCount(), 5u) << "runs of equal words are joined";
     for (int i = 0; i < 7; i++) {
         uint16_t pad;
         uint32_t wpad;

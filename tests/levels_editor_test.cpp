@@ -285,6 +285,42 @@ TEST(EditorEndToEnd, SavesThroughALinkAndNeverOverAReadOnlyFile) {
     EXPECT_EQ(st.st_mode & 07777, 0444u);
 }
 
+// A level source's error lines quote its text with the control bytes escaped: an escape
+// sequence or a NUL in a source must not reach the terminal, whether the editor opens it
+// (--edit, its first error) or the tools read it (every error). A line of a megabyte is quoted
+// by its start.
+TEST(EditorEndToEnd, ASourcesErrorsShowItsControlBytesEscaped) {
+    const std::string junk = std::string("colour \x1B[2J") + '\0' + "red";
+    const std::string header = "size 3 3\nstart 0 0\ncolor 1\ndirection down\n" + junk + "\n";
+    const std::string grid = "grid\n/-\\\n[\x1B]\nL_J\n";
+    const std::string source = header + grid;
+    TempDir dir;
+    dir.write("bad.txt", source);
+    GameRun edit = runGame(dir, "--headless --edit bad.txt --frames 2");
+    ASSERT_EQ(edit.status, 0) << edit.err;
+    EXPECT_NE(
+        edit.out.find("Editor: bad.txt:5: cannot read 'colour \\x1B[2J\\x00red'. A new level"),
+        std::string::npos)
+        << edit.out;
+
+    levels::Level level;
+    std::vector<std::string> errors;
+    const std::string longLine = std::string(1 << 20, 'x');
+    ASSERT_FALSE(levels::parseLevelSource(header + longLine + "\n" + grid + "\x1B\n", "bad\x1B.txt",
+                                          level, errors));
+    const std::vector<std::string> expected = {
+        "bad\\x1B.txt:5: cannot read 'colour \\x1B[2J\\x00red'",
+        "bad\\x1B.txt:6: cannot read '" + longLine.substr(0, 80) + "...'",
+        "bad\\x1B.txt:9: unknown cell '\\x1B' in column 1",
+        "bad\\x1B.txt:11: text after the 3 grid rows",
+    };
+    EXPECT_EQ(errors, expected);
+    for (const std::string &text : {edit.out, edit.err})
+        for (char c : text)
+            EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F))
+                << "byte " << (int)c << " in " << text;
+}
+
 // The editor's screen, as a player sees it: the palette, the field with the ball at its start and
 // the blinking cursor, the chosen block's name, the last message and the verdict; in PAL's
 // taller cells the text goes under the palette. Levels whose verdicts are found without a

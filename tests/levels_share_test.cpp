@@ -39,6 +39,23 @@ std::vector<uint8_t> bytesOf(const support::LevelFile &level) {
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
+// BYTES deflated as a zlib stream that needs DICTIONARY, preset, to inflate.
+std::string deflatedWithDictionary(const std::vector<uint8_t> &bytes,
+                                   const std::string &dictionary) {
+    z_stream z{};
+    deflateInit(&z, 9);
+    deflateSetDictionary(&z, (const Bytef *)dictionary.data(), (uInt)dictionary.size());
+    std::vector<uint8_t> out(deflateBound(&z, (uLong)bytes.size()));
+    z.next_in = const_cast<Bytef *>(bytes.data());
+    z.avail_in = (uInt)bytes.size();
+    z.next_out = out.data();
+    z.avail_out = (uInt)out.size();
+    deflate(&z, Z_FINISH);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return std::string(out.begin(), out.end());
+}
+
 // The code of raw deflated bytes, whatever they hold.
 std::string codeOfDeflated(const std::string &z) {
     return levels::kShareCodePrefix + levels::toBase64Url(std::vector<uint8_t>(z.begin(), z.end()));
@@ -84,6 +101,9 @@ TEST(ShareCode, WhatIsNotACodeIsNamedInOneLine) {
         {good.substr(0, good.size() - 1), ""}, // cut short: a letter or the stream is missing
         {flipped, ""},
         {noEnd, "cut short"},
+        {codeOfDeflated(deflatedWithDictionary(builtInLevel(3), "[....]")),
+         "its data needs a preset dictionary, which a level code never has"},
+        {codeOfDeflated(deflated(builtInLevel(3)).substr(0, 2)), "cut short"}, // the header alone
         {codeOfDeflated(deflated(builtInLevel(3)) + "xy"), "bytes after its end"},
         {bomb, "more than the largest level file"},
         {std::string(levels::kShareCodePrefix) + std::string(5000, 'A'), "longer than 4096"},

@@ -199,20 +199,29 @@ std::string printableText(const std::string &line) {
     return text;
 }
 
-// TEXT in rows of at most MAXCHARS characters, broken at spaces where it can be.
-std::vector<std::string> wrapped(const std::string &text, int maxChars) {
+// TEXT in rows of at most MAXCHARS characters, broken at spaces where it can be; no more than
+// MAXROWS of them, so that the rest of a long text is never looked at. A row's space is looked
+// for in that row alone, so that the work grows with what is wrapped, not with its square.
+std::vector<std::string> wrapped(const std::string &text, int maxChars, size_t maxRows,
+                                 size_t *looked) {
     std::vector<std::string> rows;
     size_t at = 0;
-    while (at < text.size()) {
+    while (at < text.size() && rows.size() < maxRows) {
         size_t end = at + (size_t)maxChars;
         if (end >= text.size()) {
             rows.push_back(text.substr(at));
+            *looked += text.size() - at;
             break;
         }
-        const size_t space = text.rfind(' ', end);
-        if (space != std::string::npos && space > at)
+        // The last space of the row, or the one just after it.
+        size_t space = end;
+        while (space > at && text[space] != ' ')
+            space--;
+        *looked += end - space + 1;
+        if (space > at)
             end = space;
         rows.push_back(text.substr(at, end - at));
+        *looked += end - at;
         at = end;
         while (at < text.size() && text[at] == ' ')
             at++;
@@ -222,7 +231,7 @@ std::vector<std::string> wrapped(const std::string &text, int maxChars) {
 
 // TEXT in at most MAXCHARS characters. One that is longer keeps its start and its reason (what
 // follows its last ": ") around "..."; without a reason that fits, its start and its end.
-std::string fitted(const std::string &text, int maxChars) {
+std::string fitted(const std::string &text, int maxChars, size_t *looked) {
     if ((int)text.size() <= maxChars)
         return text;
     if (maxChars <= 3)
@@ -230,6 +239,7 @@ std::string fitted(const std::string &text, int maxChars) {
     const size_t reason = text.rfind(": ");
     const size_t room = (size_t)maxChars - 3;
     const size_t start = 16; // the least of the start kept beside a reason
+    *looked += text.size() - (reason == std::string::npos ? 0 : reason) + room;
     if (reason != std::string::npos && reason > 0 && text.size() - reason + start <= room)
         return text.substr(0, room - (text.size() - reason)) + "..." + text.substr(reason);
     const size_t head = room / 2;
@@ -237,18 +247,23 @@ std::string fitted(const std::string &text, int maxChars) {
     return text.substr(0, head) + "..." + text.substr(text.size() - tail);
 }
 
-// The rows a line of TEXT shows as: wrapped into rows of MAXCHARS, at most MAXROWS of them,
-// cut as fitted cuts when it needs more.
-std::vector<std::string> rowsOf(const std::string &text, int maxChars, int maxRows) {
-    if (maxChars <= 0)
+} // namespace
+
+std::vector<std::string> overlayRows(const std::string &text, int maxChars, int maxRows,
+                                     size_t *looked) {
+    size_t ignored = 0;
+    if (!looked)
+        looked = &ignored;
+    if (maxChars <= 0 || maxRows <= 0)
         return {};
-    std::vector<std::string> rows = wrapped(text, maxChars);
+    // One row more than shows tells a text that needs more.
+    std::vector<std::string> rows = wrapped(text, maxChars, (size_t)maxRows + 1, looked);
     if ((int)rows.size() <= maxRows)
         return rows;
     // Cut to what fills the rows, then wrapped again; broken where the rows end when the
     // spaces fall badly.
-    std::string cut = fitted(text, maxChars * maxRows);
-    rows = wrapped(cut, maxChars);
+    std::string cut = fitted(text, maxChars * maxRows, looked);
+    rows = wrapped(cut, maxChars, (size_t)maxRows + 1, looked);
     if ((int)rows.size() <= maxRows)
         return rows;
     rows.clear();
@@ -256,6 +271,8 @@ std::vector<std::string> rowsOf(const std::string &text, int maxChars, int maxRo
         rows.push_back(cut.substr(at, (size_t)maxChars));
     return rows;
 }
+
+namespace {
 
 // UNDER mixed with COLOR by ALPHA of 256; the alpha byte of UNDER stays.
 uint32_t blend(uint32_t under, uint32_t color, int alpha) {
@@ -345,7 +362,7 @@ void LogOverlay::draw(uint32_t *pixels, int width, int height, uint64_t nowMs) c
         std::string text = entry->text;
         if (entry->count > 1)
             text += " (x" + std::to_string(entry->count) + ")";
-        std::vector<std::string> rows = rowsOf(text, maxChars, kRowsPerLine);
+        std::vector<std::string> rows = overlayRows(text, maxChars, kRowsPerLine);
         if (rows.size() + shown.size() > kMaxRows)
             break;
         for (auto row = rows.rbegin(); row != rows.rend(); ++row)

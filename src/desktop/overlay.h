@@ -49,6 +49,13 @@ void drawImage(uint32_t *pixels, int width, int height, const uint32_t *image, i
 // is a gap. A row too wide for the picture keeps its start.
 void drawCard(uint32_t *pixels, int width, int height, const std::vector<std::string> &rows);
 
+// The rows a line of TEXT shows as: wrapped at spaces into rows of MAXCHARS, at most MAXROWS
+// of them; one that needs more is cut as the log overlay cuts it (LogOverlay::draw). LOOKED,
+// when given, has the characters read on the way added to it: what is shown and the end
+// where a reason is looked for, never the square of a long line's length.
+std::vector<std::string> overlayRows(const std::string &text, int maxChars, int maxRows,
+                                     size_t *looked = nullptr);
+
 class LogOverlay {
   public:
     // How long a line shows, of which the last kFadeMs fade it out.

@@ -323,13 +323,13 @@ void SettingsFile::parse(const std::string &text, const std::string &name,
         };
         size_t eq = line.find('=');
         if (eq == std::string::npos) {
-            problem("expected NAME = VALUE, not '" + hostfile::printable(line) + "'");
+            problem("expected NAME = VALUE, not '" + hostfile::printableStart(line) + "'");
             continue;
         }
         std::string key = lower(trim(line.substr(0, eq)));
         std::string v = trim(line.substr(eq + 1));
         auto bad = [&](const char *expected) {
-            problem("bad value '" + hostfile::printable(v) + "' for " + key + ": expected " +
+            problem("bad value '" + hostfile::printableStart(v) + "' for " + key + ": expected " +
                     expected);
         };
         if (const ValueInfo *info = valueInfo(key)) {
@@ -353,7 +353,7 @@ void SettingsFile::parse(const std::string &text, const std::string &name,
                 if ((isKeys || isPad) && key.substr(4) == a.name)
                     action = &a;
             if (!action) {
-                problem("unknown setting '" + hostfile::printable(key) + "'");
+                problem("unknown setting '" + hostfile::printableStart(key) + "'");
                 continue;
             }
             std::vector<std::string> items = splitList(v);
@@ -363,7 +363,7 @@ void SettingsFile::parse(const std::string &text, const std::string &name,
                     wrong = item;
             if (!wrong.empty()) {
                 problem(std::string(isKeys ? "unknown key '" : "unknown controller button '") +
-                        hostfile::printable(wrong) + "' for " + key);
+                        hostfile::printableStart(wrong) + "' for " + key);
                 continue;
             }
             (isKeys ? s.keys : s.buttons)[(int)action->action] = items;

@@ -34,14 +34,19 @@ int openRegular(const char *path, int flags, int mode) {
     return fd;
 }
 
-bool readRegular(const std::string &path, size_t limit, std::string &data, std::string &why) {
-    data.clear();
+bool readPieces(const std::string &path, size_t limit,
+                const std::function<bool(const char *, size_t)> &take, std::string &why,
+                size_t *fileSize) {
     int fd = openRegular(path.c_str(), O_RDONLY);
     if (fd < 0) {
         why = errno == EINVAL ? "not a regular file" : std::strerror(errno);
         return false;
     }
+    struct stat st;
+    if (fileSize)
+        *fileSize = fstat(fd, &st) == 0 && st.st_size > 0 ? (size_t)st.st_size : 0;
     char buf[65536];
+    size_t total = 0;
     for (;;) {
         ssize_t n = read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
@@ -53,15 +58,35 @@ bool readRegular(const std::string &path, size_t limit, std::string &data, std::
         }
         if (n == 0)
             break;
-        if (data.size() + (size_t)n > limit) {
+        if (total + (size_t)n > limit) {
             why = "larger than " + std::to_string(limit) + " bytes";
             close(fd);
             return false;
         }
-        data.append(buf, (size_t)n);
+        total += (size_t)n;
+        if (!take(buf, (size_t)n))
+            break;
     }
     close(fd);
     return true;
+}
+
+bool readRegular(const std::string &path, size_t limit, std::string &data, std::string &why) {
+    data.clear();
+    bool sized = false;
+    size_t size = 0;
+    return readPieces(
+        path, limit,
+        [&](const char *piece, size_t n) {
+            // Room for the whole file at once (when it fits the limit), so that a large one is
+            // not copied as it grows.
+            if (!sized && size <= limit)
+                data.reserve(size);
+            sized = true;
+            data.append(piece, n);
+            return true;
+        },
+        why, &size);
 }
 
 namespace {
@@ -278,22 +303,6 @@ std::string dataDir() {
 std::string settingsFile() {
     std::string config = xdgHome("XDG_CONFIG_HOME", ".config");
     return config.empty() ? "" : config + "/quenora/settings.conf";
-}
-
-std::string printable(const std::string &text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += (char)c;
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out;
 }
 
 } // namespace hostfile

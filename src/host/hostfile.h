@@ -3,7 +3,10 @@
 // read without end), what is read whole is capped, and what is written replaces a file whole.
 #pragma once
 
+#include "base/printable.h"
+
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // The default folders as --help and the manual page name them, beside the rules that find them.
@@ -20,10 +23,17 @@ int openRegular(const char *path, int flags, int mode = 0644);
 // Reads the regular file PATH whole into DATA, refusing one above LIMIT bytes. False with the
 // reason in WHY ("No such file or directory", "not a regular file", "larger than ... bytes").
 bool readRegular(const std::string &path, size_t limit, std::string &data, std::string &why);
+// Reads the regular file PATH as readRegular does, but hands it to TAKE a piece at a time
+// instead of holding it whole; TAKE returns false to stop early (readPieces is then true). The
+// file's size when it was opened goes to FILESIZE, when given, before the first piece.
+bool readPieces(const std::string &path, size_t limit,
+                const std::function<bool(const char *, size_t)> &take, std::string &why,
+                size_t *fileSize = nullptr);
 
-// TEXT with every byte that is not printable ASCII shown as \xNN (and a backslash as \\), for
-// messages that quote outside input.
-std::string printable(const std::string &text);
+// Messages that quote outside input show it as printable does (base/printable.h, where the
+// rooms without the host's files find it too).
+using base::printable;
+using base::printableStart;
 
 // Makes the folder DIR and those on its way; false with errno set (ENOTDIR when something
 // that is not a folder is in the way).

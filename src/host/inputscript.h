@@ -52,11 +52,47 @@ class InputScript {
     void pointerAt(long frame, int &x, int &y) const;
     std::string typedAt(long frame) const;
     long totalFrames() const { return total; }
-    const std::vector<InputSegment> &segments() const { return segs; }
+    // The script's lines in order, each as a segment: its count and buttons, the mouse where it
+    // stands then and what it types.
+    size_t segmentCount() const { return lines.size(); }
+    InputSegment segment(size_t i) const;
+    // The bytes the script holds in memory, as its arrays are allocated: 8 a line and 8 for
+    // every 64 lines, 8 more for a line that moves the mouse or types, and the typed text.
+    size_t bytesUsed() const;
 
   private:
-    std::vector<InputSegment> segs;
-    std::vector<long> ends; // last frame of each segment
+    // A line of the script: its frames and its buttons, the GameCube controller's and the Wii
+    // Remote's packed in one word. A script of 64 MiB may have 16 million lines of 4 bytes, so
+    // a line takes 8; the rarer mouse places and typed text are kept apart.
+    struct Line {
+        uint32_t count; // at most 100,000,000
+        uint32_t buttons;
+    };
+    struct PointerMove {
+        uint32_t line; // from this line on
+        int16_t x, y;  // -1 outside the picture
+    };
+    struct Typing {
+        uint32_t line;
+        uint32_t end; // its text is typedText from the previous Typing's end to this
+    };
+    // Parsing: BEGIN sizes the arrays for the lines counted, TAKELINE reads one line (LINENR from
+    // 1), FINISH lets go of what is spare.
+    void begin(size_t lineCount, size_t markedCount);
+    bool takeLine(std::string &line, int lineNr, std::string &error);
+    bool finish();
+    // The line that holds FRAME (1 to total), and the frames before it.
+    size_t lineAt(long frame, long &before) const;
+    void pointerOf(size_t line, int &x, int &y) const;
+    std::string typedOf(size_t line) const;
+
+    std::vector<Line> lines;
+    // The last frame of each block of kBlockLines lines, to find a frame's line quickly.
+    static constexpr size_t kBlockLines = 64;
+    std::vector<long> blockEnds;
+    std::vector<PointerMove> moves;
+    std::vector<Typing> typing;
+    std::string typedText;
     long total = 0;
 };
 

@@ -377,8 +377,7 @@ bool readLevelFile(const std::string &path, const LevelCommands &levels,
         std::cerr << "quenora: cannot read '" << hostfile::printable(path) << "': " << why << "\n";
         return false;
     }
-    if (!levels.read(hostfile::printable(path), std::vector<uint8_t>(data.begin(), data.end()),
-                     file, why)) {
+    if (!levels.read(path, std::vector<uint8_t>(data.begin(), data.end()), file, why)) {
         std::cerr << "quenora: " << why << "\n";
         return false;
     }

@@ -3,6 +3,8 @@
 #include "source.h"
 #include "verdict.h"
 
+#include "base/printable.h"
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -20,12 +22,12 @@ bool readLevel(const std::string &name, const std::vector<uint8_t> &bytes, Level
         std::vector<std::string> errors;
         if (parseLevelSource(std::string(bytes.begin(), bytes.end()), name, level, errors))
             return true;
-        error = errors.empty() ? name + ": not a level source" : errors.front();
+        error = errors.empty() ? base::printable(name) + ": not a level source" : errors.front();
         return false;
     }
     if (decodeLevel(bytes, level, error))
         return true;
-    error = name + ": not a level: " + error;
+    error = base::printable(name) + ": not a level: " + error;
     return false;
 }
 
@@ -38,7 +40,7 @@ bool readLevelFile(const std::string &name, const std::vector<uint8_t> &bytes,
     const std::string problem = fileProblem(file);
     if (problem.empty())
         return true;
-    error = name + ": the game would not play its level: " + problem;
+    error = base::printable(name) + ": the game would not play its level: " + problem;
     return false;
 }
 

@@ -16,7 +16,8 @@ bool isSourceName(const std::string &name);
 
 // The level that BYTES, read from the file NAME, hold: its text source for a source's name,
 // else the level file itself, with decodeLevel's checks. False with the one line a player reads
-// in ERROR, which names the file ("NAME: not a level: ...", "NAME:9: grid row ...").
+// in ERROR, which names the file with its control bytes escaped ("NAME: not a level: ...",
+// "NAME:9: grid row ...").
 bool readLevel(const std::string &name, const std::vector<uint8_t> &bytes, Level &level,
                std::string &error);
 

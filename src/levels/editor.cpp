@@ -13,6 +13,7 @@
 #include "verdict.h"
 
 #include "audio/audio.h"
+#include "base/printable.h"
 #include "game/board.h"
 #include "game/main.h"
 #include "game/menu.h"
@@ -256,13 +257,13 @@ void open(Editor &e, const std::string &what) {
         bool missing = false;
         if (!HOST_ReadFile(what, 1 << 16, bytes, error, &missing) && missing) {
             // A file not there yet: a new level, which saving makes.
-            say(e, "A new level: saving makes " + what);
+            say(e, "A new level: saving makes " + base::printable(what));
             return;
         }
         if (error.empty())
             levels::readLevel(what, bytes, level, error);
         else
-            error = what + ": " + error;
+            error = base::printable(what) + ": " + error;
     }
     if (!error.empty()) {
         if (number && bytes.empty()) { // a level of the player's own not there yet
@@ -272,7 +273,7 @@ void open(Editor &e, const std::string &what) {
         // A file the editor could not read stays as it is: saving makes a level of its own.
         const std::string kept = code ? "" : number ? "level " + what : what;
         say(e, error + ". A new level instead" +
-                   (kept.empty() ? "" : ": saving leaves " + kept + " as it is"));
+                   (kept.empty() ? "" : ": saving leaves " + base::printable(kept) + " as it is"));
         e.path.clear();
         e.text = false;
         e.title = "a new level";
@@ -305,7 +306,7 @@ void save(Editor &e) {
     if (!problems.empty())
         message += "; " + problems.front();
     say(e, message);
-    std::printf("Editor: saved in %s\n", where.c_str());
+    std::printf("Editor: saved in %s\n", base::printable(where).c_str());
 }
 
 void copyCode(Editor &e) {

@@ -116,8 +116,13 @@ bool decodeShareCode(const std::string &code, std::vector<uint8_t> &file, std::s
     if (produced > kMaxFileBytes)
         return fail("it holds more than the largest level file (" + std::to_string(kMaxFileBytes) +
                     " bytes)");
+    if (rc == Z_NEED_DICT)
+        return fail("its data needs a preset dictionary, which a level code never has");
+    if (rc == Z_MEM_ERROR)
+        return fail("out of memory");
+    // Input all used up without the stream's end (inflate's Z_BUF_ERROR) is a code cut short.
     if (rc != Z_STREAM_END)
-        return fail(rc == Z_DATA_ERROR ? "its data is corrupt" : "it is cut short");
+        return fail(rc == Z_BUF_ERROR && unused == 0 ? "it is cut short" : "its data is corrupt");
     if (unused != 0)
         return fail("it has bytes after its end");
     out.resize(produced);

@@ -2,6 +2,8 @@
 
 #include "legend.h"
 
+#include "base/printable.h"
+
 #include <cstdlib>
 #include <sstream>
 
@@ -45,8 +47,12 @@ bool parseLevelSource(const std::string &text, const std::string &name, Level &l
     int columns = kColumns, rows = kRows;
     bool haveStart = false, haveColor = false, haveDirection = false;
 
+    // The name and the source's text are outside input: quoted with their control bytes
+    // escaped, a long line by its start.
+    using base::printable;
+    const std::string shownName = printable(name);
     auto fail = [&](const std::string &message) {
-        errors.push_back(name + ":" + std::to_string(lineNr) + ": " + message);
+        errors.push_back(shownName + ":" + std::to_string(lineNr) + ": " + message);
     };
 
     while (std::getline(in, raw)) {
@@ -61,8 +67,8 @@ bool parseLevelSource(const std::string &text, const std::string &name, Level &l
                 for (int x = 0; x < columns; ++x) {
                     const int code = codeForCell(line[x]);
                     if (code < 0)
-                        fail("unknown cell '" + std::string(1, line[x]) + "' in column " +
-                             std::to_string(x));
+                        fail("unknown cell '" + printable(std::string(1, line[x])) +
+                             "' in column " + std::to_string(x));
                     else
                         level.set(x, row, code);
                 }
@@ -110,19 +116,20 @@ bool parseLevelSource(const std::string &text, const std::string &name, Level &l
         } else if (key == "trailing" && parseInt(a, va) && va >= 0 && va <= 16 && b.empty()) {
             level.trailingBytes = va;
         } else {
-            fail("cannot read '" + line + "'");
+            fail("cannot read '" + base::printableStart(line) + "'");
         }
     }
 
     if (row < 0)
-        errors.push_back(name + ": no 'grid' line");
+        errors.push_back(shownName + ": no 'grid' line");
     else if (row < rows)
-        errors.push_back(name + ": the grid has " + std::to_string(row) + " rows, expected " +
+        errors.push_back(shownName + ": the grid has " + std::to_string(row) + " rows, expected " +
                          std::to_string(rows));
     if (!level.shortLayout && !(haveStart && haveColor && haveDirection))
-        errors.push_back(name + ": 'start' (or 'position'), 'color' and 'direction' are needed");
+        errors.push_back(shownName +
+                         ": 'start' (or 'position'), 'color' and 'direction' are needed");
     if (level.shortLayout && (haveStart || haveColor || haveDirection))
-        errors.push_back(name + ": the short layout has no start fields");
+        errors.push_back(shownName + ": the short layout has no start fields");
     return errors.size() == errorsBefore;
 }
 
