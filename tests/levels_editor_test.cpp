@@ -1,7 +1,8 @@
 // The level editor end to end, through its own input (the mouse, typed letters and Ctrl keys in
 // an input script, as a player's hands give them): a level built, saved, judged, played by the
 // solver's route in the real game and found by the game after level 33; a play-test that comes
-// back to the editor; changes kept when the window is closed.
+// back to the editor; changes kept when the window is closed; a text source saved with what its
+// maker wrote.
 #include "levels/editor.h"
 #include "levels/levelfile.h"
 #include "levels/source.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -231,4 +234,41 @@ TEST(EditorScreen, MatchesItsGoldenPictures) {
                                "40:editor_pal.png --frames 41");
     ASSERT_EQ(pal.status, 0) << pal.err;
     support::compareWithGolden(dir.file("editor_pal.png"), "editor_pal");
+}
+
+// Saving a text source keeps what its maker wrote: every built-in source opened and saved
+// unchanged is the same bytes; a changed one differs in the changed row only, its comments
+// where they were. (In a window, whose verdict runs beside the editor: a run without one
+// waits for each level's verdict.)
+TEST(EditorFiles, SavingATextSourceKeepsWhatItsMakerWrote) {
+    TempDir dir;
+    const support::Env window = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+    dir.write("save.txt", "3 -\n1 - '^S\n3 -\n");
+    int sources = 0;
+    for (const auto &entry :
+         std::filesystem::directory_iterator(support::sourcePath("tools/levels/src"))) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("level", 0) != 0)
+            continue;
+        sources++;
+        const std::string text = support::readFile(entry.path().string());
+        dir.write(name, text);
+        GameRun edit = runGame(dir, "--edit " + name + " --input save.txt --frames 10", window);
+        ASSERT_EQ(edit.status, 0) << edit.out << edit.err;
+        ASSERT_NE(edit.out.find("Editor: Saved\n"), std::string::npos) << name << edit.out;
+        EXPECT_EQ(dir.read(name), text) << name;
+    }
+    EXPECT_EQ(sources, 34);
+
+    // Level 3 with a skull put in the top left of its field and saved.
+    const std::string text = support::readFile(support::sourcePath("tools/levels/src/level3.txt"));
+    dir.write("level3.txt", text);
+    dir.write("change.txt", "5 -\n1 -" + cell(1, 1) + " 'X\n1 MOUSE1\n1 - '^S\n3 -\n");
+    GameRun edit = runGame(dir, "--edit level3.txt --input change.txt --frames 12", window);
+    ASSERT_EQ(edit.status, 0) << edit.out << edit.err;
+    std::string expected = text;
+    const size_t row1 = expected.find("\n", expected.find("\ngrid\n") + 6 + 1) + 1;
+    ASSERT_EQ(expected.substr(row1, 3), "[..");
+    expected[row1 + 1] = 'X';
+    EXPECT_EQ(dir.read("level3.txt"), expected);
 }

@@ -4,6 +4,7 @@
 // the level a moment after each change, and the real game play-tests it.
 #include "editor.h"
 #include "editmodel.h"
+#include "editorfiles.h"
 #include "legend.h"
 #include "levelfile.h"
 #include "sharecode.h"
@@ -285,7 +286,8 @@ void save(Editor &e) {
     const levels::Level &level = e.model.level();
     std::vector<uint8_t> bytes;
     if (e.text) {
-        const std::string source = levels::formatLevelSource(level, "");
+        // Written over the source there, whose comments are the maker's.
+        const std::string source = levels::sourceOver(e.path, level, "");
         bytes.assign(source.begin(), source.end());
     } else {
         bytes = levels::encodeLevel(level);
