@@ -34,6 +34,11 @@ bool makeDirs(const std::string &dir);
 // file or the new one, never a torn one. False with errno set; the old file then stays.
 bool replaceFile(const std::string &path, const void *data, size_t size);
 
+// Writes the new file PATH with the SIZE bytes at DATA, never over one that is there: made only
+// when nothing has its name (EEXIST otherwise), written and synced, and removed again when that
+// fails. False with errno set.
+bool writeNewFile(const std::string &path, const void *data, size_t size);
+
 // A base folder of the XDG rules: the path in VARIABLE (XDG_DATA_HOME, XDG_CONFIG_HOME) when it
 // is absolute, else $HOME/UNDER_HOME; empty without either.
 std::string xdgHome(const char *variable, const char *underHome);

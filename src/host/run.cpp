@@ -531,6 +531,25 @@ bool HOST_SaveLevel(const std::vector<uint8_t> &file, const std::string &path, s
     return true;
 }
 
+bool HOST_SaveNewLevel(const std::vector<uint8_t> &file, const std::string &path, bool &taken,
+                       std::string &error) {
+    taken = false;
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+    if (!hostfile::makeDirs(dir)) {
+        error = "cannot make " + hostfile::printable(dir) + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!hostfile::writeNewFile(path, file.data(), file.size())) {
+        taken = errno == EEXIST;
+        error = "cannot write " + hostfile::printable(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    if (run().frontEndOpen)
+        run().frontEnd->cardStored();
+    return true;
+}
+
 void HOST_EditingLevel(const std::string &code) {
     run().editedLevel = code;
 }
