@@ -1,8 +1,8 @@
 // The level editor end to end, through its own input (the mouse, typed letters and Ctrl keys in
 // an input script, as a player's hands give them): a level built, saved, judged, played by the
 // solver's route in the real game and found by the game after level 33; a play-test that comes
-// back to the editor; changes kept when the window is closed, a copy for each run; a text source
-// saved with what its maker wrote.
+// back to the editor; changes kept when the window is closed, and when a signal ends it; a text
+// source saved with what its maker wrote.
 #include "levels/editor.h"
 #include "levels/editorfiles.h"
 #include "levels/levelfile.h"
@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -350,6 +351,36 @@ TEST(EditorFiles, ChangesThatCannotBeKeptAreGivenAsTheirCode) {
             EXPECT_EQ(dir.read("data/quenora/levels/unsaved.txt"), "kept before\n")
                 << "no copy written over";
         }
+    }
+}
+
+// A signal that ends the editor keeps its changes as closing the window does: the terminal
+// closed (SIGHUP), a kill (SIGTERM), Ctrl+C (SIGINT), without a window and in one.
+TEST(EditorFiles, ASignalToEndKeepsTheChanges) {
+    struct Case {
+        int sig;
+        bool window;
+    };
+    const Case cases[] = {{SIGHUP, false}, {SIGTERM, false}, {SIGINT, false}, {SIGHUP, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.window ? " in a window" : ""));
+        TempDir dir;
+        // A block put on, then nothing until the signal: a run that would go on for minutes
+        // (hours in the window, which keeps time), as a bound should the signal do nothing.
+        dir.write("put.txt", "5 -\n1 -" + cell(7, 14) + " '0\n1 MOUSE1\n");
+        support::RunningGame game(
+            dir,
+            std::string(c.window ? "--frames 360000" : "--headless --frames 3000000") +
+                " --edit --input put.txt",
+            {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
+        // The verdict on the level with the block: the block is on.
+        ASSERT_TRUE(game.waitForLine("Editor: can be cleared")) << game.finish().err;
+        game.signal(c.sig);
+        GameRun end = game.finish();
+        EXPECT_EQ(end.status, 0) << end.out << end.err;
+        EXPECT_NE(end.out.find("Editor: the changes not saved are kept in"), std::string::npos)
+            << end.out;
+        EXPECT_EQ(keptLevel(dir, "unsaved.txt").at(7, 14), levels::kDestroyableFirst);
     }
 }
 
