@@ -419,4 +419,42 @@ TEST(EditorFiles, SavingATextSourceKeepsWhatItsMakerWrote) {
     ASSERT_EQ(expected.substr(row1, 3), "[..");
     expected[row1 + 1] = 'X';
     EXPECT_EQ(dir.read("level3.txt"), expected);
+
+    // Another skull put on and the window closed: the recovery copy keeps the comments too.
+    dir.write("close.txt", "5 -\n1 -" + cell(2, 1) + " 'X\n1 MOUSE1\n3 -\n1 CLOSE\n");
+    edit = runGame(dir, "--edit level3.txt --input close.txt --frames 20", window);
+    ASSERT_EQ(edit.status, 0) << edit.out << edit.err;
+    expected[row1 + 2] = 'X';
+    EXPECT_EQ(dir.read("data/quenora/levels/unsaved.txt"),
+              "# Changes to level3.txt not saved when the editor closed.\n" + expected);
+}
+
+// The start's line names the copies there but the one being edited: one by its path, a few by
+// their names in their folder, more by their count.
+TEST(EditorFiles, TheStartNamesTheCopiesThere) {
+    std::vector<std::string> copies;
+    for (int k = 1; k <= 5; k++)
+        copies.push_back(levels::unsavedCopy("/d", k));
+    const struct {
+        size_t copies;
+        const char *opened;
+        const char *note;
+    } cases[] = {
+        {0, "", ""},
+        {1, "",
+         "Changes not saved last time are kept in /d/levels/unsaved.txt: --edit it to go on"},
+        {1, "/d/levels/unsaved.txt", ""},
+        {2, "/d/levels/unsaved.txt",
+         "Changes not saved last time are kept in /d/levels/unsaved-2.txt: --edit it to go on"},
+        {3, "",
+         "Changes not saved before are kept in 3 files in /d/levels: unsaved.txt, unsaved-2.txt "
+         "and unsaved-3.txt: --edit one to go on"},
+        {5, "",
+         "Changes not saved before are kept in 5 files in /d/levels: unsaved.txt, unsaved-2.txt, "
+         "unsaved-3.txt and 2 more: --edit one to go on"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(levels::unsavedNote({copies.begin(), copies.begin() + (long)c.copies}, c.opened),
+                  c.note)
+            << c.copies << " " << c.opened;
 }

@@ -5,6 +5,8 @@
 
 #include "host/services.h"
 
+#include <algorithm>
+
 namespace levels {
 
 std::string unsavedCopy(const std::string &folder, int k) {
@@ -74,8 +76,16 @@ std::string sourceOver(const std::string &path, const Level &level, const std::s
     std::vector<std::string> errors;
     if (!path.empty() && HOST_ReadFile(path, 1 << 16, bytes, error)) {
         const std::string text(bytes.begin(), bytes.end());
-        if (parseLevelSource(text, path, there, errors))
-            return (comment.empty() ? "" : "# " + comment + "\n") + rewriteLevelSource(text, level);
+        if (parseLevelSource(text, path, there, errors)) {
+            // COMMENT's lines first, as formatLevelSource writes them.
+            std::string lines;
+            for (size_t at = 0; at < comment.size();) {
+                const size_t end = std::min(comment.find('\n', at), comment.size());
+                lines += end == at ? "#\n" : "# " + comment.substr(at, end - at) + "\n";
+                at = end + 1;
+            }
+            return lines + rewriteLevelSource(text, level);
+        }
     }
     return formatLevelSource(level, comment);
 }
