@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -255,6 +256,209 @@ TEST(LevelSourceWriter, PutsTheCommentFirst) {
     const std::string text =
         levels::formatLevelSource(levels::Level{}, "Level 40: a test.\n\nmore");
     EXPECT_EQ(text.substr(0, text.find("position")), "# Level 40: a test.\n#\n# more\n");
+}
+
+// A source said again for a changed level keeps what its maker wrote where it was: the comment
+// lines, the blank lines and the comments ending header lines; only what changed is written
+// anew, a line the level now needs goes after the last header line, one it no longer needs goes.
+TEST(LevelSourceRewriter, KeepsWhatTheMakerWroteAroundTheChange) {
+    const std::string source = "# A test level.\n"
+                               "start 1 1        # top left\n"
+                               "# the ball's colour:\n"
+                               "color 0\n"
+                               "direction down   # falling\n"
+                               "trailing 2\n"
+                               "\n"
+                               "grid  # the field\n"
+                               "/------------------\\\n"
+                               "[..................]\n"
+                               "[..0000............]\n"
+                               "[..................]\n"
+                               "[..................]\n"
+                               "[..................]\n"
+                               "[..................]\n"
+                               "[..................]\n"
+                               "[..................]\n"
+                               "[..................]\n"
+                               "[..................]\n"
+                               "[..................]\n"
+                               "[..................]\n"
+                               "[..................]\n"
+                               "[..................]\n"
+                               "L__________________J\n"
+                               "# the end\n";
+    // The line of SOURCE numbered NR (from 0) and the text put in its place.
+    struct Edit {
+        int line;
+        const char *text;
+    };
+    struct Case {
+        const char *what;
+        std::function<void(levels::Level &)> change;
+        std::vector<Edit> edits; // each line replaced; a null text removes it
+        std::vector<Edit> added; // lines put before line NR of SOURCE
+    };
+    const Case cases[] = {
+        {"nothing", [](levels::Level &) {}, {}, {}},
+        {"a cell",
+         [](levels::Level &l) { l.set(1, 1, kDeadly); },
+         {{9, "[X.................]"}},
+         {}},
+        {"the start, its comment at its column",
+         [](levels::Level &l) { l.startX = 10 * kCellUnits + levels::kStartInset; },
+         {{1, "start 10 1       # top left"}},
+         {}},
+        {"a start no cell says, in units",
+         [](levels::Level &l) { l.startX = 20; },
+         {{1, "position 20 18   # top left"}},
+         {}},
+        {"the direction",
+         [](levels::Level &l) { l.startDirection = -1; },
+         {{4, "direction up     # falling"}},
+         {}},
+        {"one trailing byte, which needs no line",
+         [](levels::Level &l) { l.trailingBytes = 1; },
+         {{5, nullptr}},
+         {}},
+        {"a smaller grid",
+         [](levels::Level &l) {
+             levels::Level small = l;
+             small.cells.fill(0);
+             small.width = 3;
+             small.height = 2;
+             for (int x = 0; x < 4; x++)
+                 for (int y = 0; y < 3; y++)
+                     small.set(x, y, l.at(x, y));
+             l = small;
+         },
+         {{8, "/---"},
+          {9, "[..."},
+          {10, "[..0"},
+          {11, nullptr},
+          {12, nullptr},
+          {13, nullptr},
+          {14, nullptr},
+          {15, nullptr},
+          {16, nullptr},
+          {17, nullptr},
+          {18, nullptr},
+          {19, nullptr},
+          {20, nullptr},
+          {21, nullptr},
+          {22, nullptr},
+          {23, nullptr}},
+         {{6, "size 4 3"}}},
+    };
+    const levels::Level level = parse(source);
+    for (const Case &c : cases) {
+        levels::Level changed = level;
+        c.change(changed);
+        std::vector<std::string> lines;
+        std::istringstream in(source);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        std::string expected;
+        for (int i = 0; i < (int)lines.size(); i++) {
+            for (const Edit &a : c.added)
+                if (a.line == i)
+                    expected += std::string(a.text) + "\n";
+            const auto edit = std::find_if(c.edits.begin(), c.edits.end(),
+                                           [i](const Edit &e) { return e.line == i; });
+            if (edit == c.edits.end())
+                expected += lines[(size_t)i] + "\n";
+            else if (edit->text)
+                expected += std::string(edit->text) + "\n";
+        }
+        const std::string text = levels::rewriteLevelSource(source, changed);
+        EXPECT_EQ(text, expected) << c.what;
+        EXPECT_EQ(levels::encodeLevel(parse(text)), levels::encodeLevel(changed)) << c.what;
+    }
+}
+
+// The maker's own ways of writing stay when the level is the same: line ends of Windows, a last
+// line without its end, spaces after a row, a "position" that a "start" could say, a
+// "trailing 1" not needed. Text that is no source gives the writer's own.
+TEST(LevelSourceRewriter, GivesTheSameLevelsSourceBackByteForByte) {
+    const std::string grid = "[#]\r\n[.]   \r\n[0]\r\n";
+    const std::string windows = "# size and all\r\nsize 3 3\r\nposition 18 18\r\ncolor 0\r\n"
+                                "direction down\r\ntrailing 1\r\n\r\ngrid\r\n" +
+                                grid + "# end";
+    EXPECT_EQ(levels::rewriteLevelSource(windows, parse(windows)), windows);
+    levels::Level changed = parse(windows);
+    changed.set(1, 0, levels::kEmpty);
+    const std::string text = levels::rewriteLevelSource(windows, changed);
+    EXPECT_EQ(text, "# size and all\r\nsize 3 3\r\nposition 18 18\r\ncolor 0\r\n"
+                    "direction down\r\ntrailing 1\r\n\r\ngrid\r\n[.]\r\n[.]   \r\n[0]\r\n# end");
+    for (const auto &entry :
+         std::filesystem::directory_iterator(support::sourcePath("tools/levels/src"))) {
+        const std::string source = support::readFile(entry.path().string());
+        EXPECT_EQ(levels::rewriteLevelSource(source, parse(source)), source) << entry.path();
+    }
+    const levels::Level level = parse(windows);
+    EXPECT_EQ(levels::rewriteLevelSource("not a level\n", level),
+              levels::formatLevelSource(level, ""));
+}
+
+// Whatever changes, the text said again reads back as the changed level and keeps every comment
+// line of the source, in its order: changes of each kind, one after another, on every source.
+TEST(LevelSourceRewriter, EveryChangeReadsBackWithTheCommentsKept) {
+    auto comments = [](const std::string &text) {
+        std::vector<std::string> kept;
+        std::istringstream in(text);
+        bool inGrid = false;
+        for (std::string line; std::getline(in, line);) {
+            inGrid = inGrid || line.rfind("grid", 0) == 0;
+            if (!inGrid && !line.empty() && line[0] == '#')
+                kept.push_back(line);
+        }
+        return kept;
+    };
+    std::mt19937 random(7);
+    for (const auto &entry :
+         std::filesystem::directory_iterator(support::sourcePath("tools/levels/src"))) {
+        std::string text = support::readFile(entry.path().string());
+        const std::vector<std::string> before = comments(text);
+        levels::Level level = parse(text);
+        if (level.shortLayout)
+            continue;
+        for (int step = 0; step < 12; step++) {
+            const int columns = level.width + 1, rows = level.height + 1;
+            switch (random() % 6) {
+            case 0:
+                level.set((int)(random() % columns), (int)(random() % rows), (int)(random() % 45));
+                break;
+            case 1:
+                level.startX = (int)(random() % (columns * kCellUnits - 8));
+                break;
+            case 2:
+                level.startDirection = -level.startDirection;
+                break;
+            case 3:
+                level.trailingBytes = 1 + (int)(random() % 2);
+                break;
+            case 4:
+                level.startColor = (int)(random() % 9);
+                break;
+            default: {
+                // A smaller or larger grid, its cells as the editor keeps them.
+                levels::Level sized = level;
+                sized.cells.fill(0);
+                sized.width = 3 + (int)(random() % 17);
+                sized.height = 3 + (int)(random() % 13);
+                for (int x = 0; x <= sized.width && x < columns; x++)
+                    for (int y = 0; y <= sized.height && y < rows; y++)
+                        sized.set(x, y, level.at(x, y));
+                sized.startX = sized.startY = levels::kStartInset;
+                level = sized;
+            }
+            }
+            text = levels::rewriteLevelSource(text, level);
+            EXPECT_EQ(levels::encodeLevel(parse(text)), levels::encodeLevel(level))
+                << entry.path() << " step " << step << "\n"
+                << text;
+            EXPECT_EQ(comments(text), before) << entry.path() << " step " << step;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- the editor's model

@@ -1,9 +1,12 @@
 // The level editor end to end, through its own input (the mouse, typed letters and Ctrl keys in
 // an input script, as a player's hands give them): a level built, saved, judged, played by the
 // solver's route in the real game and found by the game after level 33; a play-test that comes
-// back to the editor; changes kept when the window is closed.
+// back to the editor; changes kept when the window is closed, and when a signal ends it; a text
+// source saved with what its maker wrote.
 #include "levels/editor.h"
+#include "levels/editorfiles.h"
 #include "levels/levelfile.h"
+#include "levels/sharecode.h"
 #include "levels/source.h"
 #include "levels/verdict.h"
 #include "support/gamerun.h"
@@ -15,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
@@ -351,4 +357,224 @@ TEST(EditorScreen, MatchesItsGoldenPictures) {
                                "40:editor_pal.png --frames 41");
     ASSERT_EQ(pal.status, 0) << pal.err;
     support::compareWithGolden(dir.file("editor_pal.png"), "editor_pal");
+}
+
+namespace {
+
+// A red block put on cell (C, 14) of a new level, and the window closed without saving.
+std::string closeWithBlock(int c) {
+    return "5 -\n1 -" + cell(c, 14) + " '0\n1 MOUSE1\n3 -\n1 CLOSE\n";
+}
+
+// The level of a recovery copy (a text source).
+levels::Level keptLevel(const TempDir &dir, const std::string &name) {
+    const std::string text = dir.read("data/quenora/levels/" + name);
+    levels::Level level;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(levels::parseLevelSource(text, name, level, errors)) << name << ": " << text;
+    return level;
+}
+
+} // namespace
+
+// Each run closed with changes keeps them in a recovery copy of its own, never over one kept
+// before, and the next run's start names those there.
+TEST(EditorFiles, EachRunClosedWithChangesKeepsACopyOfItsOwn) {
+    TempDir dir;
+    const std::string levels = dir.file("data/quenora/levels");
+    for (int run = 0; run < 3; run++) {
+        dir.write("close.txt", closeWithBlock(3 + run));
+        GameRun edit = runGame(dir, "--headless --edit --input close.txt --frames 40");
+        ASSERT_EQ(edit.status, 0) << edit.out << edit.err;
+        const char *told[] = {
+            nullptr,
+            "Editor: Changes not saved last time are kept in /unsaved.txt: --edit it to go on\n",
+            "Editor: Changes not saved before are kept in 2 files in : unsaved.txt and "
+            "unsaved-2.txt: --edit one to go on\n",
+        };
+        if (run == 0) {
+            EXPECT_EQ(edit.out.find("Changes not saved"), std::string::npos) << edit.out;
+        } else {
+            std::string line = told[run];
+            line.insert(line.find(run == 1 ? "/unsaved.txt" : ": unsaved.txt"), levels);
+            EXPECT_NE(edit.out.find(line), std::string::npos) << edit.out;
+        }
+        const std::string name =
+            run == 0 ? "unsaved.txt" : "unsaved-" + std::to_string(run + 1) + ".txt";
+        EXPECT_NE(edit.out.find("Editor: the changes not saved are kept in " + levels + "/" + name +
+                                "\n"),
+                  std::string::npos)
+            << edit.out;
+        // Every copy holds its own run's block, the ones before as they were.
+        for (int k = 0; k <= run; k++) {
+            const levels::Level level = keptLevel(
+                dir, k == 0 ? "unsaved.txt" : "unsaved-" + std::to_string(k + 1) + ".txt");
+            for (int c = 3; c <= 5; c++)
+                EXPECT_EQ(level.at(c, 14), c == 3 + k ? levels::kDestroyableFirst : levels::kEmpty)
+                    << "copy " << k << " after run " << run << ", column " << c;
+        }
+    }
+    // Editing a copy does not name it to itself.
+    dir.write("none.txt", "5 -\n");
+    GameRun again =
+        runGame(dir, "--headless --edit " + support::shellQuoted(levels + "/unsaved.txt") +
+                         " --input none.txt --frames 5");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("Editor: Changes not saved before are kept in 2 files in " + levels +
+                             ": unsaved-2.txt and unsaved-3.txt: --edit one to go on\n"),
+              std::string::npos)
+        << again.out;
+}
+
+// Where no copy can be kept (the levels folder cannot be made, every name taken), closing
+// prints the level's code on the terminal, and the code is the level as edited.
+TEST(EditorFiles, ChangesThatCannotBeKeptAreGivenAsTheirCode) {
+    struct Case {
+        const char *what;
+        std::function<void(const TempDir &)> prepare;
+        std::string reason; // after the data folder
+    };
+    const Case cases[] = {
+        {"a file where the levels folder goes",
+         [](const TempDir &d) { d.write("data/quenora/levels", "in the way"); },
+         "cannot make DATA/levels: Not a directory"},
+        {"every recovery copy there",
+         [](const TempDir &d) {
+             for (int k = 1; k <= levels::kUnsavedCopies; k++)
+                 d.write(levels::unsavedCopy("data/quenora", k), "kept before\n");
+         },
+         std::to_string(levels::kUnsavedCopies) + " recovery copies are in DATA/levels already"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        c.prepare(dir);
+        dir.write("close.txt", closeWithBlock(6));
+        GameRun edit = runGame(dir, "--headless --edit --input close.txt --frames 40");
+        ASSERT_EQ(edit.status, 0) << edit.out << edit.err;
+        std::string reason = c.reason;
+        reason.replace(reason.find("DATA"), 4, dir.file("data/quenora"));
+        const std::string said =
+            "Editor: the changes not saved could not be kept (" + reason + "); their level code: ";
+        const size_t at = edit.out.find(said);
+        ASSERT_NE(at, std::string::npos) << edit.out;
+        const size_t from = at + said.size();
+        const std::string code = edit.out.substr(from, edit.out.find('\n', from) - from);
+        std::vector<uint8_t> bytes;
+        std::string error;
+        levels::Level level;
+        ASSERT_TRUE(levels::decodeShareCode(code, bytes, error)) << code << ": " << error;
+        ASSERT_TRUE(levels::decodeLevel(bytes, level, error)) << error;
+        EXPECT_EQ(level.at(6, 14), levels::kDestroyableFirst);
+        EXPECT_EQ(level.at(5, 14), levels::kEmpty);
+        if (std::string(c.what) == "every recovery copy there") {
+            EXPECT_EQ(dir.read("data/quenora/levels/unsaved.txt"), "kept before\n")
+                << "no copy written over";
+        }
+    }
+}
+
+// A signal that ends the editor keeps its changes as closing the window does: the terminal
+// closed (SIGHUP), a kill (SIGTERM), Ctrl+C (SIGINT), without a window and in one.
+TEST(EditorFiles, ASignalToEndKeepsTheChanges) {
+    struct Case {
+        int sig;
+        bool window;
+    };
+    const Case cases[] = {{SIGHUP, false}, {SIGTERM, false}, {SIGINT, false}, {SIGHUP, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.window ? " in a window" : ""));
+        TempDir dir;
+        // A block put on, then nothing until the signal: a run that would go on for minutes
+        // (hours in the window, which keeps time), as a bound should the signal do nothing.
+        dir.write("put.txt", "5 -\n1 -" + cell(7, 14) + " '0\n1 MOUSE1\n");
+        support::RunningGame game(
+            dir,
+            std::string(c.window ? "--frames 360000" : "--headless --frames 3000000") +
+                " --edit --input put.txt",
+            {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
+        // The verdict on the level with the block: the block is on.
+        ASSERT_TRUE(game.waitForLine("Editor: can be cleared")) << game.finish().err;
+        game.signal(c.sig);
+        GameRun end = game.finish();
+        EXPECT_EQ(end.status, 0) << end.out << end.err;
+        EXPECT_NE(end.out.find("Editor: the changes not saved are kept in"), std::string::npos)
+            << end.out;
+        EXPECT_EQ(keptLevel(dir, "unsaved.txt").at(7, 14), levels::kDestroyableFirst);
+    }
+}
+
+// Saving a text source keeps what its maker wrote: every built-in source opened and saved
+// unchanged is the same bytes; a changed one differs in the changed row only, its comments
+// where they were. (In a window, whose verdict runs beside the editor: a run without one
+// waits for each level's verdict.)
+TEST(EditorFiles, SavingATextSourceKeepsWhatItsMakerWrote) {
+    TempDir dir;
+    const support::Env window = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+    dir.write("save.txt", "3 -\n1 - '^S\n3 -\n");
+    int sources = 0;
+    for (const auto &entry :
+         std::filesystem::directory_iterator(support::sourcePath("tools/levels/src"))) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("level", 0) != 0)
+            continue;
+        sources++;
+        const std::string text = support::readFile(entry.path().string());
+        dir.write(name, text);
+        GameRun edit = runGame(dir, "--edit " + name + " --input save.txt --frames 10", window);
+        ASSERT_EQ(edit.status, 0) << edit.out << edit.err;
+        ASSERT_NE(edit.out.find("Editor: Saved\n"), std::string::npos) << name << edit.out;
+        EXPECT_EQ(dir.read(name), text) << name;
+    }
+    EXPECT_EQ(sources, 34);
+
+    // Level 3 with a skull put in the top left of its field and saved.
+    const std::string text = support::readFile(support::sourcePath("tools/levels/src/level3.txt"));
+    dir.write("level3.txt", text);
+    dir.write("change.txt", "5 -\n1 -" + cell(1, 1) + " 'X\n1 MOUSE1\n1 - '^S\n3 -\n");
+    GameRun edit = runGame(dir, "--edit level3.txt --input change.txt --frames 12", window);
+    ASSERT_EQ(edit.status, 0) << edit.out << edit.err;
+    std::string expected = text;
+    const size_t row1 = expected.find("\n", expected.find("\ngrid\n") + 6 + 1) + 1;
+    ASSERT_EQ(expected.substr(row1, 3), "[..");
+    expected[row1 + 1] = 'X';
+    EXPECT_EQ(dir.read("level3.txt"), expected);
+
+    // Another skull put on and the window closed: the recovery copy keeps the comments too.
+    dir.write("close.txt", "5 -\n1 -" + cell(2, 1) + " 'X\n1 MOUSE1\n3 -\n1 CLOSE\n");
+    edit = runGame(dir, "--edit level3.txt --input close.txt --frames 20", window);
+    ASSERT_EQ(edit.status, 0) << edit.out << edit.err;
+    expected[row1 + 2] = 'X';
+    EXPECT_EQ(dir.read("data/quenora/levels/unsaved.txt"),
+              "# Changes to level3.txt not saved when the editor closed.\n" + expected);
+}
+
+// The start's line names the copies there but the one being edited: one by its path, a few by
+// their names in their folder, more by their count.
+TEST(EditorFiles, TheStartNamesTheCopiesThere) {
+    std::vector<std::string> copies;
+    for (int k = 1; k <= 5; k++)
+        copies.push_back(levels::unsavedCopy("/d", k));
+    const struct {
+        size_t copies;
+        const char *opened;
+        const char *note;
+    } cases[] = {
+        {0, "", ""},
+        {1, "",
+         "Changes not saved last time are kept in /d/levels/unsaved.txt: --edit it to go on"},
+        {1, "/d/levels/unsaved.txt", ""},
+        {2, "/d/levels/unsaved.txt",
+         "Changes not saved last time are kept in /d/levels/unsaved-2.txt: --edit it to go on"},
+        {3, "",
+         "Changes not saved before are kept in 3 files in /d/levels: unsaved.txt, unsaved-2.txt "
+         "and unsaved-3.txt: --edit one to go on"},
+        {5, "",
+         "Changes not saved before are kept in 5 files in /d/levels: unsaved.txt, unsaved-2.txt, "
+         "unsaved-3.txt and 2 more: --edit one to go on"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(levels::unsavedNote({copies.begin(), copies.begin() + (long)c.copies}, c.opened),
+                  c.note)
+            << c.copies << " " << c.opened;
 }

@@ -44,6 +44,8 @@ bool SdlFrontEnd::open(const HostOptions &opts, int width, int height, int fps,
         error = noDisplay;
         return false;
     }
+    // The run takes the signals that end it, SIGHUP too (endSignalled), not SDL.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display found (") + SDL_GetError() +
                 "): run with --headless, or under xvfb-run for a virtual display";
@@ -534,13 +536,13 @@ void SdlFrontEnd::pumpEvents() {
 // While the window is in the background or minimised the game stands still: the frame loop
 // waits here for events, the sound device is paused and the picture says "Paused".
 void SdlFrontEnd::holdWhileInBackground() {
-    if (!focusPause_ || (focused_ && !minimized_) || closeRequested_)
+    if (!focusPause_ || (focused_ && !minimized_) || quitRequested())
         return;
     sound_.pause(true);
     paused_ = true;
     updatePointer(SDL_GetTicks64());
     render();
-    while ((!focused_ || minimized_) && !closeRequested_) {
+    while ((!focused_ || minimized_) && !quitRequested()) {
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, 500))
             handle(e);
@@ -553,12 +555,12 @@ void SdlFrontEnd::holdWhileInBackground() {
 }
 
 void SdlFrontEnd::holdWhileCardShows() {
-    if (!cardShown_ || closeRequested_)
+    if (!cardShown_ || quitRequested())
         return;
     sound_.pause(true);
     updatePointer(SDL_GetTicks64());
     render();
-    while (cardShown_ && !closeRequested_) {
+    while (cardShown_ && !quitRequested()) {
         waitForEvents();
         pumpEvents();
         // The game's buttons pressed meanwhile are the card's: START closes it.

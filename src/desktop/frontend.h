@@ -36,7 +36,7 @@ class SdlFrontEnd : public FrontEnd {
     std::string takeTyped() override;
     bool setClipboard(const std::string &text) override;
     bool clipboard(std::string &text) override;
-    bool quitRequested() const override { return closeRequested_; }
+    bool quitRequested() const override { return closeRequested_ || endSignalled(); }
     void showingLevel(int level) override { level_ = level; }
     bool wantsBadge() const override { return true; }
     void showingBadge(const uint32_t *argb, int width, int height, int x, int y, int shownWidth,

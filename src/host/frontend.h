@@ -9,6 +9,10 @@
 #include <memory>
 #include <string>
 
+// Whether a signal asked the run to end (SIGHUP, SIGINT, SIGTERM; run.cpp): the run then
+// leaves as when the window is closed, and a front end waiting for events stops waiting.
+bool endSignalled();
+
 class FrontEnd {
   public:
     virtual ~FrontEnd() = default;

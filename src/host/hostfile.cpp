@@ -267,6 +267,47 @@ bool replaceFile(const std::string &path, const void *data, size_t size, std::st
     return true;
 }
 
+bool writeNewFile(const std::string &path, const void *data, size_t size) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const char *bytes = static_cast<const char *>(data);
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < size) {
+        ssize_t n = write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            ok = false;
+        } else {
+            done += (size_t)n;
+        }
+    }
+    if (ok && fsync(fd) != 0)
+        ok = false;
+    int why = errno;
+    if (close(fd) != 0 && ok) {
+        why = errno;
+        ok = false;
+    }
+    if (!ok) {
+        unlink(path.c_str());
+        errno = why;
+        return false;
+    }
+    size_t slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+    return true;
+}
+
 bool makeDirs(const std::string &dir) {
     for (size_t i = 0; i <= dir.size(); i++) {
         if (i == dir.size() || (dir[i] == '/' && i > 0)) {

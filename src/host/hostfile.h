@@ -51,6 +51,11 @@ bool makeDirs(const std::string &dir);
 // for root. False with the reason in WHY and errno set; the old file then stays as it was.
 bool replaceFile(const std::string &path, const void *data, size_t size, std::string &why);
 
+// Writes the new file PATH with the SIZE bytes at DATA, never over one that is there: made only
+// when nothing has its name (EEXIST otherwise), written and synced, and removed again when that
+// fails. False with errno set.
+bool writeNewFile(const std::string &path, const void *data, size_t size);
+
 // A base folder of the XDG rules: the path in VARIABLE (XDG_DATA_HOME, XDG_CONFIG_HOME) when it
 // is absolute, else $HOME/UNDER_HOME; empty without either.
 std::string xdgHome(const char *variable, const char *underHome);

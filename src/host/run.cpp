@@ -13,7 +13,9 @@
 #include "wavfile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +117,31 @@ class HostRun : public KitPort {
     void openOutputs();
 };
 
+// A signal that asks the run to end: the terminal closed (SIGHUP), Ctrl+C (SIGINT), a polite
+// kill (SIGTERM). The handler only notes it, which is all a handler may safely do; the run
+// leaves as when the window is closed, at its next reading of the buttons (the level editor
+// keeps its changes then). A second one of the same signal ends the run at once.
+std::atomic<int> endSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch these");
+
+void noteEndSignal(int sig) {
+    endSignal.store(sig, std::memory_order_relaxed);
+}
+
+// Takes the ending signals that still end the run unhandled; one ignored (nohup) stays so.
+void catchEndSignals() {
+    for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
+        struct sigaction was = {};
+        if (sigaction(sig, nullptr, &was) != 0 || was.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction act = {};
+        act.sa_handler = noteEndSignal;
+        sigemptyset(&act.sa_mask);
+        act.sa_flags = SA_RESETHAND | SA_RESTART;
+        sigaction(sig, &act, nullptr);
+    }
+}
+
 HostRun &run() {
     static HostRun r;
     return r;
@@ -188,7 +215,7 @@ void HostRun::buttons(uint16_t &pad, uint32_t &wpad) {
         // leaves. Nothing of it goes into the record.
         if (pad & PAD_BUTTON_START)
             watchStopped = true;
-        if ((wpad & kWindowClosed) || (frontEndOpen && frontEnd->quitRequested()))
+        if ((wpad & kWindowClosed) || (frontEndOpen && frontEnd->quitRequested()) || endSignalled())
             windowClosed = true;
         route.buttonsAt(routeFrame, pad, wpad);
         wpad = (wpad & ~(kWindowClosed | kWatchAsked)) | (windowClosed ? WPAD_BUTTON_HOME : 0);
@@ -226,8 +253,9 @@ void HostRun::buttons(uint16_t &pad, uint32_t &wpad) {
         typed += script.typedAt(framesShown + 1);
     }
     pointerButtons = pointerX >= 0 ? wpad & kPointerButtons : 0;
-    // Closing the window is the home button from then on; the record keeps the closing.
-    if ((wpad & kWindowClosed) || (frontEndOpen && frontEnd->quitRequested()))
+    // Closing the window (or a signal to end) is the home button from then on; the record keeps
+    // the closing.
+    if ((wpad & kWindowClosed) || (frontEndOpen && frontEnd->quitRequested()) || endSignalled())
         windowClosed = true;
     // Asking to watch is no button: HOST_WatchAsked reads it from the script.
     wpad = (wpad & ~(kWindowClosed | kWatchAsked | kPointerButtons)) |
@@ -461,12 +489,17 @@ int HOST_Start(int argc, char **argv, FrontEndMaker window, const LevelCommands 
     kitRecordCalls(!r.opts.kitLog.empty());
     r.colourMarks = r.opts.colourMarks == 1;
     r.openOutputs();
+    catchEndSignals(); // before the front end: SDL then leaves them to the run
     r.frontEnd = r.opts.headless ? makeHeadlessFrontEnd(r.opts, false) : window();
     // A front end that keeps the card's folder elsewhere (a browser's storage) loads it now,
     // before the game looks.
     r.frontEnd->useCardFolder(cardFolder(r.opts));
     kitStart();
     return -1;
+}
+
+bool endSignalled() {
+    return endSignal.load(std::memory_order_relaxed) != 0;
 }
 
 void HOST_StartHeadlessForTest(int tv_mode) {
@@ -525,6 +558,25 @@ bool HOST_SaveLevel(const std::vector<uint8_t> &file, const std::string &path, s
         return false;
     }
     // A front end that keeps the data folder elsewhere (a browser's storage) stores it now.
+    if (run().frontEndOpen)
+        run().frontEnd->cardStored();
+    return true;
+}
+
+bool HOST_SaveNewLevel(const std::vector<uint8_t> &file, const std::string &path, bool &taken,
+                       std::string &error) {
+    taken = false;
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+    if (!hostfile::makeDirs(dir)) {
+        error = "cannot make " + hostfile::printable(dir) + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!hostfile::writeNewFile(path, file.data(), file.size())) {
+        taken = errno == EEXIST;
+        error = "cannot write " + hostfile::printable(path) + ": " + std::strerror(errno);
+        return false;
+    }
     if (run().frontEndOpen)
         run().frontEnd->cardStored();
     return true;

@@ -72,6 +72,11 @@ bool HOST_Editing(std::string &what);
 // reason in ERROR, the old file then untouched.
 bool HOST_SaveLevel(const std::vector<uint8_t> &file, const std::string &path, std::string &where,
                     int &number, std::string &error);
+// Keeps FILE as the new file PATH, a name in the data folder's levels/ (made when missing),
+// never over a file that is there: false with TAKEN set when one is, else false with the
+// reason in ERROR when it cannot be written.
+bool HOST_SaveNewLevel(const std::vector<uint8_t> &file, const std::string &path, bool &taken,
+                       std::string &error);
 // Whether the program may start threads: false in a page built without them, which stops at
 // the first it tries.
 bool HOST_ThreadsAvailable(void);

@@ -5,6 +5,7 @@
 #include "editor.h"
 #include "commands.h"
 #include "editmodel.h"
+#include "editorfiles.h"
 #include "legend.h"
 #include "levelfile.h"
 #include "sharecode.h"
@@ -286,7 +287,8 @@ void save(Editor &e) {
     const levels::Level &level = e.model.level();
     std::vector<uint8_t> bytes;
     if (e.text) {
-        const std::string source = levels::formatLevelSource(level, "");
+        // Written over the source there, whose comments are the maker's.
+        const std::string source = levels::sourceOver(e.path, level, "");
         bytes.assign(source.begin(), source.end());
     } else {
         bytes = levels::encodeLevel(level);
@@ -791,24 +793,27 @@ void frame(Editor &e, bool judging) {
     e.frame++;
 }
 
-// Leaving with changes not saved keeps them beside the player's levels, as text.
+// Leaving with changes not saved keeps them beside the player's levels, as text: a recovery
+// copy of their own for each run, or else their level code on the terminal.
 void keepUnsaved() {
     Editor &e = editor();
     e.verdict.stop();
     if (!e.model.modified())
         return;
-    const std::string source = levels::formatLevelSource(
-        e.model.level(), "Changes to " + e.title + " not saved when the editor closed.");
-    std::string where, error;
-    int number = -1;
-    const std::string folder = HOST_DataFolder();
-    const std::string path = folder.empty() ? "" : folder + "/levels/unsaved.txt";
-    if (!path.empty() && HOST_SaveLevel(std::vector<uint8_t>(source.begin(), source.end()), path,
-                                        where, number, error))
-        std::printf("Editor: the changes not saved are kept in %s\n", where.c_str());
-    else
-        std::printf("Editor: the changes not saved are lost: %s\n",
-                    path.empty() ? "there is no data folder" : error.c_str());
+    const std::string note = "Changes to " + e.title + " not saved when the editor closed.";
+    const std::string source = e.text ? levels::sourceOver(e.path, e.model.level(), note)
+                                      : levels::formatLevelSource(e.model.level(), note);
+    std::printf("Editor: %s\n",
+                levels::keepUnsaved(HOST_DataFolder(), source, e.model.level()).c_str());
+}
+
+// The changes a run before this one could not save, named at the start.
+void tellUnsaved(Editor &e) {
+    const std::string note = levels::unsavedNote(levels::unsavedCopies(HOST_DataFolder()), e.path);
+    if (note.empty())
+        return;
+    std::printf("Editor: %s\n", note.c_str());
+    e.message = e.message.empty() ? note : e.message + "; " + note;
 }
 
 } // namespace
@@ -824,6 +829,7 @@ int main_editor(int, char **) {
     std::string what;
     HOST_Editing(what);
     open(e, what);
+    tellUnsaved(e);
     game_setBeforeExit(keepUnsaved);
     for (;;)
         frame(e, true);

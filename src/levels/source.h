@@ -24,4 +24,12 @@ bool parseLevelSource(const std::string &text, const std::string &name, Level &l
 std::string formatLevelSource(const Level &level, const std::string &comment);
 constexpr char kUnknownCell = '?';
 
+// SOURCE, a text parseLevelSource reads, said again for LEVEL: what the maker wrote besides the
+// level stays where it is (comment lines, blank lines, the comment ending a header line), a line
+// that already says what LEVEL says stays byte for byte, the others are written anew in place,
+// a header line LEVEL needs that SOURCE lacks goes after its last one, a field LEVEL no longer
+// has goes. So SOURCE's own level gives SOURCE back. A SOURCE that does not parse gives
+// formatLevelSource(LEVEL, "").
+std::string rewriteLevelSource(const std::string &source, const Level &level);
+
 } // namespace levels

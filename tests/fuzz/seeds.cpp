@@ -298,6 +298,12 @@ void optionSeeds() {
 
 } // namespace
 
+// The text sources of the built-in levels, as a maker opens them in the editor.
+void levelSourceSeeds() {
+    for (const fs::path &p : filesIn("tools/levels/src", ".txt"))
+        seed("level_source", p.filename().string(), support::readFile(p.string()));
+}
+
 int main(int argc, char **argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: fuzz_seeds SOURCE_DIR OUT_DIR\n");
@@ -307,6 +313,7 @@ int main(int argc, char **argv) {
     out = argv[2];
     levelSeeds();
     levelCodeSeeds();
+    levelSourceSeeds();
     pictureSeeds();
     bmpSeeds();
     soundSeeds();

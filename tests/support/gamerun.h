@@ -30,6 +30,29 @@ GameRun runGame(const TempDir &dir, const std::string &args, const Env &env = {}
 GameRun runProgram(const std::string &program, const TempDir &dir, const std::string &args,
                    const Env &env = {});
 
+// The game program running beside the test, started as runGame starts it, its output read as it
+// comes. A program still running at the end is killed.
+class RunningGame {
+  public:
+    RunningGame(const TempDir &dir, const std::string &args, const Env &env = {});
+    ~RunningGame();
+    RunningGame(const RunningGame &) = delete;
+    RunningGame &operator=(const RunningGame &) = delete;
+
+    // Reads what it prints until a line that holds TEXT; false when its output ends first.
+    bool waitForLine(const std::string &text);
+    // Sends it the signal SIG.
+    void signal(int sig);
+    // Waits for its end: its status (-1 when a signal ended it) and all it printed.
+    GameRun finish();
+
+  private:
+    const TempDir &dir_;
+    int pid_ = -1;
+    int out_ = -1; // the read end of its output
+    std::string printed_;
+};
+
 // The buttons of each frame of an input script file, as written ("-", "LEFT", "A+START"...);
 // empty when unreadable.
 std::vector<std::string> scriptButtons(const std::string &path);
