@@ -211,6 +211,44 @@ bool writeAll(int fd, const void *data, size_t size) {
     return true;
 }
 
+// Writes the SIZE bytes at DATA aside of the file NAME in DIR (makeAside), with the mode and
+// owner of OLD when given, and syncs them. The aside's name, or false with errno set and nothing
+// left behind.
+bool writeAside(const std::string &dir, const std::string &name, const void *data, size_t size,
+                const struct stat *old, std::string &aside) {
+    int fd = makeAside(dir, name, aside);
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, data, size);
+    if (ok && old) {
+        // The old file's permission bits, and its owner where the host lets this run give it
+        // (root can); another run keeps its own.
+        const bool sameOwner = fchown(fd, old->st_uid, old->st_gid) == 0;
+        (void)sameOwner;
+        ok = fchmod(fd, old->st_mode & 07777) == 0;
+    }
+    if (ok)
+        ok = fsync(fd) == 0;
+    int error = errno;
+    if (close(fd) != 0 && ok) {
+        error = errno;
+        ok = false;
+    }
+    if (!ok) {
+        unlink(aside.c_str());
+        errno = error;
+    }
+    return ok;
+}
+
+void syncFolder(const std::string &dir) {
+    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+}
+
 } // namespace
 
 bool replaceFile(const std::string &path, const void *data, size_t size, std::string &why) {
@@ -232,79 +270,47 @@ bool replaceFile(const std::string &path, const void *data, size_t size, std::st
     }
     const std::string dir = folderOf(target), name = nameOf(target);
     std::string aside;
-    int fd = makeAside(dir, name, aside);
-    if (fd < 0)
+    if (!writeAside(dir, name, data, size, existed ? &old : nullptr, aside))
         return fail(errno);
-    bool ok = writeAll(fd, data, size);
-    if (ok && existed) {
-        // The old file's permission bits, and its owner where the host lets this run give it
-        // (root can); another run keeps its own.
-        const bool sameOwner = fchown(fd, old.st_uid, old.st_gid) == 0;
-        (void)sameOwner;
-        ok = fchmod(fd, old.st_mode & 07777) == 0;
-    }
-    if (ok)
-        ok = fsync(fd) == 0;
-    int error = errno;
-    if (close(fd) != 0 && ok) {
-        error = errno;
-        ok = false;
-    }
-    if (ok && rename(aside.c_str(), target.c_str()) != 0) {
-        error = errno;
-        ok = false;
-    }
-    if (!ok) {
+    if (rename(aside.c_str(), target.c_str()) != 0) {
+        const int error = errno;
         unlink(aside.c_str());
         return fail(error);
     }
-    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-    }
+    syncFolder(dir);
     removeStaleAsides(dir, name);
     return true;
 }
 
 bool writeNewFile(const std::string &path, const void *data, size_t size) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
+    // Written whole aside, then given its name by a link, which never replaces a file there: a
+    // run killed halfway leaves no part of it under that name.
+    const std::string dir = folderOf(path), name = nameOf(path);
+    std::string aside;
+    if (!writeAside(dir, name, data, size, nullptr, aside))
         return false;
-    const char *bytes = static_cast<const char *>(data);
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < size) {
-        ssize_t n = write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            ok = false;
-        } else {
-            done += (size_t)n;
+    bool made = link(aside.c_str(), path.c_str()) == 0;
+    int error = errno;
+    unlink(aside.c_str());
+    if (!made && (error == EPERM || error == ENOSYS || error == EOPNOTSUPP)) {
+        // A file system without links (a browser's, FAT): made in place, only if nothing has
+        // the name, and removed again when writing it fails.
+        const int fd =
+            open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        made = fd >= 0 && writeAll(fd, data, size) && fsync(fd) == 0;
+        error = errno;
+        if (fd >= 0 && close(fd) != 0 && made) {
+            error = errno;
+            made = false;
         }
+        if (fd >= 0 && !made)
+            unlink(path.c_str());
     }
-    if (ok && fsync(fd) != 0)
-        ok = false;
-    int why = errno;
-    if (close(fd) != 0 && ok) {
-        why = errno;
-        ok = false;
-    }
-    if (!ok) {
-        unlink(path.c_str());
-        errno = why;
+    if (!made) {
+        errno = error;
         return false;
     }
-    size_t slash = path.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-    }
+    syncFolder(dir);
     return true;
 }
 

@@ -51,9 +51,9 @@ bool makeDirs(const std::string &dir);
 // for root. False with the reason in WHY and errno set; the old file then stays as it was.
 bool replaceFile(const std::string &path, const void *data, size_t size, std::string &why);
 
-// Writes the new file PATH with the SIZE bytes at DATA, never over one that is there: made only
-// when nothing has its name (EEXIST otherwise), written and synced, and removed again when that
-// fails. False with errno set.
+// Writes the new file PATH with the SIZE bytes at DATA, never over one that is there: written
+// and synced aside as replaceFile writes, then linked to PATH only when nothing has that name
+// (EEXIST otherwise), so that PATH holds the whole file or nothing. False with errno set.
 bool writeNewFile(const std::string &path, const void *data, size_t size);
 
 // A base folder of the XDG rules: the path in VARIABLE (XDG_DATA_HOME, XDG_CONFIG_HOME) when it
