@@ -813,7 +813,10 @@ void tellUnsaved(Editor &e) {
     if (note.empty())
         return;
     std::printf("Editor: %s\n", note.c_str());
-    e.message = e.message.empty() ? note : e.message + "; " + note;
+    // What the opening said comes first on the screen: the note is then on the terminal only,
+    // where both fit.
+    if (e.message.empty())
+        e.message = note;
 }
 
 } // namespace
