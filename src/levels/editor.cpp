@@ -8,6 +8,7 @@
 #include "editorfiles.h"
 #include "legend.h"
 #include "levelfile.h"
+#include "liveverdict.h"
 #include "sharecode.h"
 #include "solver.h"
 #include "source.h"
@@ -26,17 +27,10 @@
 #include "wii/gamecubepad.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
-#ifdef __linux__
-#include <sys/resource.h>
-#endif
 
 namespace {
 
@@ -62,98 +56,6 @@ constexpr int kVerdictDelay = 30;
 constexpr char ctrl(char letter) {
     return (char)(letter & 0x1f);
 }
-
-// The verdict beside the editor: a thread of its own judges the level as it was when it started,
-// and says how far it has got; a newer level stops it and starts another.
-class LiveVerdict {
-  public:
-    ~LiveVerdict() { stop(); }
-
-    // Judges FILE on a thread of its own. Where there are no threads (a browser page), the
-    // search runs here instead, and SLICE is called between its slices (about every 50 ms): the
-    // editor's frames go on there, and a false answer stops the search.
-    void start(const std::vector<uint8_t> &file, const std::function<bool()> &slice) {
-        stop();
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            cancel_ = false;
-            done_ = false;
-            progress_ = levels::Progress();
-        }
-        // A program without threads (a page built without them) stops at the first it tries.
-        if (!HOST_ThreadsAvailable()) {
-            judge(file, slice);
-            return;
-        }
-        try {
-            worker_ = std::thread([this, file] { judge(file, {}); });
-        } catch (const std::system_error &) {
-            judge(file, slice);
-        }
-    }
-
-    void wait() {
-        if (worker_.joinable())
-            worker_.join();
-    }
-
-    void stop() {
-        cancel_ = true;
-        if (worker_.joinable())
-            worker_.join();
-    }
-
-    // The line to show: the verdict, or the search's progress.
-    std::string line() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (done_)
-            return result_.line;
-        char text[96];
-        std::snprintf(text, sizeof text, "checking: %ld states searched in %.1f s",
-                      progress_.statesSearched, progress_.seconds);
-        return text;
-    }
-
-    // The route of a level that can be cleared, as a replay from the title; false without one.
-    bool route(std::string &text) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!done_ || result_.outcome != levels::Outcome::kClearable)
-            return false;
-        text = levels::replayScript(result_.route, "");
-        return true;
-    }
-
-  private:
-    void judge(const std::vector<uint8_t> &file, const std::function<bool()> &slice) {
-#ifdef __linux__
-        // The picture comes first: the search takes what the editor leaves (a thread's own
-        // niceness on Linux; the forgiveness's thread inherits it).
-        if (!slice)
-            setpriority(PRIO_PROCESS, 0, 10);
-#endif
-        levels::Verdict v = levels::judgeLevelFile(
-            kPlayLevel, file, levels::Budget(), [this, &slice](const levels::Progress &p) {
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    progress_ = p;
-                }
-                return !cancel_.load() && (!slice || slice());
-            });
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (cancel_ || v.stoppedBy == levels::Limits::Stop::kCancelled)
-            return;
-        result_ = std::move(v);
-        done_ = true;
-        std::printf("Editor: %s\n", result_.line.c_str());
-    }
-
-    std::thread worker_;
-    std::atomic<bool> cancel_{false};
-    std::mutex mutex_;
-    bool done_ = false;
-    levels::Progress progress_;
-    levels::Verdict result_;
-};
 
 // The menu's items, in their order.
 enum MenuItem {
@@ -193,7 +95,7 @@ struct Editor {
     std::vector<uint8_t> judged;
     std::vector<uint8_t> coded; // the level whose code the run was last told
     int changedAt = 0;
-    LiveVerdict verdict;
+    levels::LiveVerdict verdict{kPlayLevel};
     // Where the verdict runs between the editor's frames (no threads): inside its search, and
     // the play-test or route asked for there, which waits until the search has stopped.
     bool inVerdict = false;

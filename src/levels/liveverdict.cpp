@@ -1,0 +1,84 @@
+#include "liveverdict.h"
+
+#include "host/services.h"
+
+#include <cstdio>
+#include <system_error>
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
+
+namespace levels {
+
+void LiveVerdict::start(const std::vector<uint8_t> &file, const std::function<bool()> &slice) {
+    stop();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cancel_ = false;
+        done_ = false;
+        progress_ = Progress();
+    }
+    // A program without threads (a page built without them) stops at the first it tries.
+    if (!HOST_ThreadsAvailable()) {
+        judge(file, slice);
+        return;
+    }
+    try {
+        worker_ = std::thread([this, file] { judge(file, {}); });
+    } catch (const std::system_error &) {
+        judge(file, slice);
+    }
+}
+
+void LiveVerdict::wait() {
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void LiveVerdict::stop() {
+    cancel_ = true;
+    if (worker_.joinable())
+        worker_.join();
+}
+
+std::string LiveVerdict::line() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (done_)
+        return result_.line;
+    char text[96];
+    std::snprintf(text, sizeof text, "checking: %ld states searched in %.1f s",
+                  progress_.statesSearched, progress_.seconds);
+    return text;
+}
+
+bool LiveVerdict::route(std::string &text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!done_ || result_.outcome != Outcome::kClearable)
+        return false;
+    text = replayScript(result_.route, "");
+    return true;
+}
+
+void LiveVerdict::judge(const std::vector<uint8_t> &file, const std::function<bool()> &slice) {
+#ifdef __linux__
+    // The picture comes first: the search takes what the editor leaves (a thread's own
+    // niceness on Linux; the forgiveness's thread inherits it).
+    if (!slice)
+        setpriority(PRIO_PROCESS, 0, 10);
+#endif
+    Verdict v = judgeLevelFile(nr_, file, Budget(), [this, &slice](const Progress &p) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            progress_ = p;
+        }
+        return !cancel_.load() && (!slice || slice());
+    });
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (cancel_ || v.stoppedBy == Limits::Stop::kCancelled)
+        return;
+    result_ = std::move(v);
+    done_ = true;
+    std::printf("Editor: %s\n", result_.line.c_str());
+}
+
+} // namespace levels

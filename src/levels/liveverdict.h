@@ -1,0 +1,51 @@
+// The verdict beside the level editor: a thread of its own judges the level as it was when it
+// started, and says how far it has got; a newer level stops it and starts another.
+#pragma once
+
+#include "verdict.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace levels {
+
+class LiveVerdict {
+  public:
+    // Judges levels as the player's level NR, as the play-test plays them.
+    explicit LiveVerdict(int nr) : nr_(nr) {}
+    ~LiveVerdict() { stop(); }
+    LiveVerdict(const LiveVerdict &) = delete;
+    LiveVerdict &operator=(const LiveVerdict &) = delete;
+
+    // Judges FILE on a thread of its own. Where there are no threads (a browser page), the
+    // search runs here instead, and SLICE is called between its slices (about every 50 ms): the
+    // editor's frames go on there, and a false answer stops the search.
+    void start(const std::vector<uint8_t> &file, const std::function<bool()> &slice);
+    // Waits for the verdict under way.
+    void wait();
+    // Stops the verdict under way, and waits for it.
+    void stop();
+
+    // The line to show: the verdict, or the search's progress.
+    std::string line();
+    // The route of a level that can be cleared, as a replay from the title; false without one.
+    bool route(std::string &text);
+
+  private:
+    void judge(const std::vector<uint8_t> &file, const std::function<bool()> &slice);
+
+    const int nr_;
+    std::thread worker_;
+    std::atomic<bool> cancel_{false};
+    std::mutex mutex_;
+    bool done_ = false;
+    Progress progress_;
+    Verdict result_;
+};
+
+} // namespace levels
