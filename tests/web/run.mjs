@@ -64,8 +64,10 @@ const browser = await chromium.launch({
 });
 const context = await browser.newContext({ viewport: { width: 1024, height: 800 } });
 const page = await context.newPage();
+// The console's errors, and any line at its shown levels (all but verbose) that reads as one.
 const problems = [];
-page.on('console', (m) => { if (m.type() === 'error') problems.push(m.text()); });
+const isProblem = (m) => m.type() === 'error' || (m.type() !== 'debug' && /^error\b/i.test(m.text()));
+page.on('console', (m) => { if (isProblem(m)) problems.push(`${m.type()}: ${m.text()}`); });
 page.on('pageerror', (e) => problems.push(String(e)));
 
 let failed = 0;
@@ -259,7 +261,7 @@ await test('a standard gamepad starts level 0, steers the ball and opens the men
     });
     const p = await padContext.newPage();
     const padProblems = [];
-    p.on('console', (m) => { if (m.type() === 'error') padProblems.push(m.text()); });
+    p.on('console', (m) => { if (isProblem(m)) padProblems.push(`${m.type()}: ${m.text()}`); });
     p.on('pageerror', (e) => padProblems.push(String(e)));
     const shown = () => p.evaluate(() => Module._quenora_web_frames());
     const wait = async (n) => {
