@@ -1,5 +1,6 @@
 // The web build's last step, after the page is linked: writes the service worker with the list
-// of the page's files and a version made from their contents, then a compressed copy of each
+// of the page's files, each with its size and SHA-256 hash, and a version made from their
+// contents, then a compressed copy of each
 // file that compresses (FILE.br and FILE.gz), for a web host to send instead when the browser
 // takes it (nginx's brotli_static and gzip_static, or the like).
 //
@@ -16,13 +17,16 @@ if (!sourceDir || !buildDir || !files.length) {
 }
 
 const hash = crypto.createHash('sha256');
+const list = {};
 for (const f of files) {
+  const data = fs.readFileSync(path.join(buildDir, f));
   hash.update(f + '\0');
-  hash.update(fs.readFileSync(path.join(buildDir, f)));
+  hash.update(data);
+  list[f] = [data.length, crypto.createHash('sha256').update(data).digest('hex')];
 }
 const version = hash.digest('hex').slice(0, 16);
 const worker = fs.readFileSync(path.join(sourceDir, 'web', 'sw.js'), 'utf8')
-  .replace('/* files */ []', JSON.stringify(files))
+  .replace('/* files */ {}', JSON.stringify(list))
   .replace("/* version */ ''", JSON.stringify(version));
 fs.writeFileSync(path.join(buildDir, 'sw.js'), worker);
 

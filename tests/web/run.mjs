@@ -24,6 +24,18 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 // What the tests ask of the server for the large sounds the page fetches after its first
 // picture: held back until released, or cut short.
 const later = { held: null, cut: false };
+// A service worker the server sends instead of the build's, as a newer build's would be.
+let newerWorker = null;
+// What the server sent since the last reset: per path, the requests' fetch destinations
+// (Sec-Fetch-Dest: "empty" for a script's or the service worker's fetch, "document", "script"
+// or "image" for the browser's own) and the bytes as sent.
+let sent = new Map();
+const countSent = (url, dest, bytes) => {
+  const entry = sent.get(url) || { dests: [], bytes: 0 };
+  entry.dests.push(dest);
+  entry.bytes += bytes;
+  sent.set(url, entry);
+};
 // Static files, as a web host would serve them: the compressed copy the build made when the
 // browser takes it; /golden/ are the desktop's pictures.
 const server = http.createServer(async (req, res) => {
@@ -36,11 +48,15 @@ const server = http.createServer(async (req, res) => {
   }
   const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
                     'Cache-Control': 'no-store', 'Vary': 'Accept-Encoding' };
+  if (url === '/sw.js' && newerWorker) {
+    res.writeHead(200, headers).end(newerWorker);
+    return;
+  }
   const accepted = (req.headers['accept-encoding'] || '').split(',').map((e) => e.trim().split(';')[0]);
-  let sent = file;
+  let body = file;
   for (const [encoding, ext] of [['br', '.br'], ['gzip', '.gz']]) {
     if (accepted.includes(encoding) && fs.existsSync(file + ext)) {
-      sent = file + ext;
+      body = file + ext;
       headers['Content-Encoding'] = encoding;
       break;
     }
@@ -48,12 +64,14 @@ const server = http.createServer(async (req, res) => {
   if (url.startsWith('/sound/')) {
     if (later.held) await later.held;
     if (later.cut) {
-      res.writeHead(200, headers).end(fs.readFileSync(sent).subarray(0, 1000));
+      countSent(url, req.headers['sec-fetch-dest'], 1000);
+      res.writeHead(200, headers).end(fs.readFileSync(body).subarray(0, 1000));
       return;
     }
   }
+  countSent(url, req.headers['sec-fetch-dest'], fs.statSync(body).size);
   res.writeHead(200, headers);
-  fs.createReadStream(sent).pipe(res);
+  fs.createReadStream(body).pipe(res);
 });
 await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
 const origin = `http://127.0.0.1:${server.address().port}`;
@@ -427,6 +445,78 @@ await test('the Colour marks choice the page once kept itself goes into the sett
   check(problems.length === 0, `console: ${problems.join(' | ')}`);
 });
 
+// A first visit on a browser of its own, counted at the server until the service worker has
+// filled its cache: each file the page's script or the worker fetches (the WebAssembly, the
+// large sounds, the rest of the worker's list) comes once, the worker taking what the page
+// fetched whole; the browser's own requests (the page, its script, its icon), whose answers no
+// script can read, come beside them. A file the page hands over that is not the build's (here
+// the WebAssembly, spoilt on its way into the cache) the worker fetches again, and its cache
+// holds every file at the build's size.
+let firstVisitBytes = null;
+await test('on a first visit no file is fetched twice by the page or its service worker, which keeps the build\'s files', async () => {
+  const worker = fs.readFileSync(path.join(buildDir, 'sw.js'), 'utf8');
+  const built = JSON.parse((worker.match(/const FILES = (\{.*\});/) || [, '{}'])[1]);
+  for (const { spoilt, again } of [{ spoilt: null, again: [] },
+                                   { spoilt: 'quenora.wasm', again: ['/quenora.wasm'] }]) {
+    const fresh = await browser.newContext({ viewport: { width: 1024, height: 800 } });
+    try {
+      if (spoilt) {
+        await fresh.addInitScript((name) => {
+          const put = Cache.prototype.put;
+          Cache.prototype.put = function (request, response) {
+            if (String(request.url || request).endsWith(name))
+              response = new Response(new Uint8Array(1000), { headers: response.headers });
+            return put.call(this, request, response);
+          };
+        }, spoilt);
+      }
+      const other = await fresh.newPage();
+      sent = new Map();
+      await other.goto(`${origin}/quenora.html`);
+      await other.waitForFunction(() => typeof Module !== 'undefined' && Module.quenoraFirstPicture &&
+                                  Module._rom_arrivals() === Module.quenoraLater.length, null, { timeout: 30000 });
+      await other.evaluate(() => navigator.serviceWorker.ready);
+      const counted = new Map(sent);
+      const bytes = [...counted.values()].reduce((n, e) => n + e.bytes, 0);
+      const what = spoilt ? `with ${spoilt} spoilt` : 'plain';
+      console.log(`# first visit (${what}): ${(bytes / 1e6).toFixed(2)} MB from the server: ` +
+                  [...counted].map(([u, e]) => `${u} ${e.bytes}${e.dests.length > 1 ? ` (${e.dests.join(', ')})` : ''}`).join(', '));
+      const twice = [...counted].filter(([, e]) => e.dests.filter((d) => d === 'empty').length > 1).map(([u]) => u);
+      check(twice.join(' ') === again.join(' '), `${what}: fetched again: ${twice.join(' ') || 'nothing'}`);
+      for (const f of ['quenora.wasm', 'sound/drift2005.mp3', 'sound/applause.mp3'])
+        check(counted.get('/' + f)?.dests.length === (again.includes('/' + f) ? 2 : 1),
+              `${what}: /${f} came ${counted.get('/' + f)?.dests.length || 0} times`);
+      const kept = await other.evaluate(async (files) => {
+        const names = (await caches.keys()).filter((n) => n.startsWith('quenora-'));
+        const cache = await caches.open(names[0]);
+        const wrong = [];
+        for (const [f, [size]] of Object.entries(files)) {
+          const hit = await cache.match(f);
+          if (!hit || (await hit.arrayBuffer()).byteLength !== size) wrong.push(f);
+        }
+        return { names, wrong };
+      }, built);
+      check(kept.names.length === 1, `${what}: caches ${kept.names.join(' ')}`);
+      check(Object.keys(built).length > 0 && kept.wrong.length === 0, `${what}: the cache lacks ${kept.wrong.join(' ')}`);
+      if (!spoilt) firstVisitBytes = bytes;
+      else {
+        // A newer build's worker fills a cache of its own, and removes this one once it takes over.
+        const version = worker.match(/const CACHE = 'quenora-' \+ "([0-9a-f]+)"/)[1];
+        newerWorker = worker.replace(`"${version}"`, `"${'f'.repeat(16)}"`);
+        try {
+          await other.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+          await other.waitForFunction(async () => (await caches.keys()).filter((n) => n.startsWith('quenora-')).join() ===
+                                      'quenora-ffffffffffffffff', null, { timeout: 20000, polling: 100 });
+        } finally {
+          newerWorker = null;
+        }
+      }
+    } finally {
+      await fresh.close();
+    }
+  }
+});
+
 // A level passed on as a link: the code is the level file deflated, in base64url, after "Q1-".
 const levelCode = (nr) => 'Q1-' + zlib.deflateSync(
   fs.readFileSync(path.join(goldenDir, '..', '..', 'levels', `level${nr}`)), { level: 9 }).toString('base64url');
@@ -541,7 +631,8 @@ const weight = ['quenora.html', 'quenora.js', 'quenora.wasm']
 const laterWeight = ['sound/drift2005.mp3', 'sound/applause.mp3'].reduce((n, f) => n + fs.statSync(served(f)).size, 0);
 console.log(`page: ${(weight / 1e6).toFixed(2)} MB compressed, then ${(laterWeight / 1e6).toFixed(2)} MB of ` +
             `sounds; first visit: ${first ? (first.bytes / 1e6).toFixed(2) : '?'} MB arrived before the ` +
-            `first picture, shown ${first ? Math.round(first.ms) : '?'} ms after the page was asked for`);
+            `first picture, shown ${first ? Math.round(first.ms) : '?'} ms after the page was asked for; ` +
+            `${firstVisitBytes ? (firstVisitBytes / 1e6).toFixed(2) : '?'} MB in all, with the service worker's`);
 
 await browser.close();
 server.close();
