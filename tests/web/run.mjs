@@ -320,21 +320,22 @@ await test('a standard gamepad starts level 0, steers the ball and opens the men
 });
 
 // A sharp screen: at device pixel ratios 1, 2 and 3, in a laptop's window and a phone's
-// portrait viewport, each page on a fresh context. The canvas holds at most the pixels of its
-// box on the page (a whole multiple of the picture where one fits), and level 0 plays as many
-// frames a second as at ratio 1: one frame is one step of the game, so a slower page is a slower
-// ball. The browser runs on two cores where taskset can pin it, as a small machine would; the
-// frames a second measured are printed.
+// portrait viewport, and a window smaller than the picture, each page on a fresh context. The
+// canvas holds at most the pixels of its box on the page, at the picture's shape (a whole
+// multiple of the picture where one fits), and level 0 plays as many frames a second as at
+// ratio 1: one frame is one step of the game, so a slower page is a slower ball. The browser
+// runs on two cores where taskset can pin it, as a small machine would; the frames a second
+// measured are printed.
 await test('at device pixel ratios 1, 2 and 3 the canvas holds no more pixels than its box shows, and the ball keeps its speed', async () => {
   const pinned = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'quenora-pinned-')), 'chromium');
   const pin = fs.existsSync('/usr/bin/taskset') && os.cpus().length >= 2;
-  if (pin) fs.writeFileSync(pinned, `#!/bin/sh\nexec taskset -c 0,1 ${browserPath} "$@"\n`, { mode: 0o755 });
+  if (pin) fs.writeFileSync(pinned, `#!/bin/sh\nexec taskset -c 0,1 '${browserPath}' "$@"\n`, { mode: 0o755 });
   const small = await chromium.launch({ executablePath: pin ? pinned : browserPath,
                                         args: ['--no-sandbox', '--enable-unsafe-swiftshader'] });
   const rates = [], faults = [];
   try {
     for (const [width, height, ratio] of [[1280, 800, 1], [1280, 800, 2], [1280, 800, 3],
-                                          [412, 915, 2.625], [390, 844, 3]]) {
+                                          [412, 915, 2.625], [390, 844, 3], [480, 400, 1]]) {
       const what = `${width}x${height} at ratio ${ratio}`;
       const context = await small.newContext({ viewport: { width, height }, deviceScaleFactor: ratio,
                                                serviceWorkers: 'block' });
@@ -361,7 +362,7 @@ await test('at device pixel ratios 1, 2 and 3 the canvas holds no more pixels th
         });
         const sizes = `canvas ${c.w}x${c.h} in a box of ${c.boxW.toFixed(1)}x${c.boxH.toFixed(1)} pixels`;
         console.log(`# ${what}: ${sizes}, ${rate.toFixed(1)} frames a second`);
-        if (c.w > c.boxW + 0.01 || c.h > c.boxH + 0.01) faults.push(`${what}: ${sizes}`);
+        if (c.w > c.boxW + 0.01 || c.h > c.boxH + 0.01 || c.w * c.ph !== c.h * c.pw) faults.push(`${what}: ${sizes}`);
         else if (c.boxW >= c.pw && c.boxH >= c.ph &&
                  !(c.w % c.pw === 0 && c.h % c.ph === 0 && c.w / c.pw === c.h / c.ph))
           faults.push(`${what}: ${sizes}, not a whole multiple of the ${c.pw}x${c.ph} picture`);
