@@ -1,16 +1,20 @@
 // The browser's front end: the desktop's, drawn on the page's canvas at whole multiples of the
-// picture, paced by the browser's animation frames, with the memory card's folder and the
-// settings file's folder kept in the browser's storage (IndexedDB). The page's buttons do the
-// window's actions (page.h); a changed setting is stored at once, as a page is seldom closed.
+// picture that fit the canvas's box in device pixels, paced by the browser's animation frames, with
+// the memory card's folder and the settings file's folder kept in the browser's storage
+// (IndexedDB). The page's buttons do the window's actions (page.h); a changed setting is stored at
+// once, as a page is seldom closed.
 #include "frontend.h"
 
 #include "desktop/frontend.h"
 #include "host/services.h"
 #include "page.h"
 
+#include <SDL.h>
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <numeric>
 #include <string>
 
 namespace {
@@ -47,14 +51,13 @@ EM_JS(void, webStore, (), {
     store();
 });
 
-// The largest whole multiple of a WIDTH x HEIGHT picture that fits the page's window in device
-// pixels, at least 1: the canvas is drawn at that size, and the page scales it the rest of the
-// way.
-EM_JS(int, webWholeMultiple, (int width, int height), {
+// The canvas's box on the page (its CSS size, which the page sets) in device pixels, rounded
+// down: the most pixels the canvas may hold without the browser drawing more than it shows.
+EM_JS(void, webCanvasBox, (int *width, int *height), {
     const ratio = window.devicePixelRatio || 1;
-    const k = Math.floor(Math.min(window.innerWidth * ratio / width,
-                                  window.innerHeight * ratio / height));
-    return Math.max(1, Math.min(k, 8));
+    const box = Module.canvas.getBoundingClientRect();
+    HEAP32[width >> 2] = Math.floor(box.width * ratio + 0.001);
+    HEAP32[height >> 2] = Math.floor(box.height * ratio + 0.001);
 });
 
 EM_ASYNC_JS(void, webNextFrame, (), {
@@ -84,6 +87,8 @@ class BrowserFrontEnd : public SdlFrontEnd {
 
     bool open(const HostOptions &opts, int width, int height, int fps,
               std::string &error) override {
+        // The window's size is the canvas's in pixels (fitWindow), not in the page's points.
+        SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
         if (!SdlFrontEnd::open(opts, width, height, fps, error))
             return false;
         pageShowSettings(speed());
@@ -161,15 +166,33 @@ class BrowserFrontEnd : public SdlFrontEnd {
     void settingChanged() override { settingsChanged_ = true; }
     void settingsWritten() override { webStore(); }
 
-    // The canvas follows the page's window at whole multiples of the picture.
+    // The canvas holds the largest whole multiple of the picture, twice at most, that fits its
+    // box on the page in device pixels, and the page scales it the rest of the way; in a box
+    // smaller than the picture, the box's pixels at the picture's exact shape, which the page's
+    // box then takes. So the browser never draws more pixels than the screen shows, and each
+    // frame, one step of the game, stays within its time: a browser drawing without a graphics
+    // card keeps 60 frames a second on two cores at twice the picture (1.2 million pixels), and
+    // falls under 40 at three times (2.8 million).
     void fitWindow(int width, int height) override {
-        int whole = webWholeMultiple(width, height), w = 0, h = 0;
-        window_.size(w, h);
-        if (w != width * whole || h != height * whole)
-            window_.resize(width * whole, height * whole);
+        int boxW = 0, boxH = 0;
+        webCanvasBox(&boxW, &boxH);
+        int whole = std::min(std::min(boxW / width, boxH / height), mostWhole), w = width * whole,
+            h = height * whole;
+        if (whole < 1) {
+            const int unit = std::gcd(width, height),
+                      steps = std::max(1, std::min(boxW * unit / width, boxH * unit / height));
+            w = width / unit * steps;
+            h = height / unit * steps;
+        }
+        int shownW = 0, shownH = 0;
+        window_.size(shownW, shownH);
+        if (shownW != w || shownH != h)
+            window_.resize(w, h);
     }
 
   private:
+    static constexpr int mostWhole = 2;
+
     // What the page's buttons asked for since the last frame, as their keys would.
     void doPageActions() {
         for (Action a : pageTakeActions())

@@ -339,6 +339,68 @@ await test('a standard gamepad starts level 0, steers the ball and opens the men
   }
 });
 
+// A sharp screen: at device pixel ratios 1, 2 and 3, in a laptop's window and a phone's
+// portrait viewport, and a window smaller than the picture, each page on a fresh context. The
+// canvas holds at most the pixels of its box on the page, at the picture's shape (a whole
+// multiple of the picture where one fits), and level 0 plays as many frames a second as at
+// ratio 1: one frame is one step of the game, so a slower page is a slower ball. The browser
+// runs on two cores where taskset can pin it, as a small machine would; the frames a second
+// measured are printed.
+await test('at device pixel ratios 1, 2 and 3 the canvas holds no more pixels than its box shows, and the ball keeps its speed', async () => {
+  const pinned = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'quenora-pinned-')), 'chromium');
+  const pin = fs.existsSync('/usr/bin/taskset') && os.cpus().length >= 2;
+  if (pin) fs.writeFileSync(pinned, `#!/bin/sh\nexec taskset -c 0,1 '${browserPath}' "$@"\n`, { mode: 0o755 });
+  const small = await chromium.launch({ executablePath: pin ? pinned : browserPath,
+                                        args: ['--no-sandbox', '--enable-unsafe-swiftshader'] });
+  const rates = [], faults = [];
+  try {
+    for (const [width, height, ratio] of [[1280, 800, 1], [1280, 800, 2], [1280, 800, 3],
+                                          [412, 915, 2.625], [390, 844, 3], [480, 400, 1]]) {
+      const what = `${width}x${height} at ratio ${ratio}`;
+      const context = await small.newContext({ viewport: { width, height }, deviceScaleFactor: ratio,
+                                               serviceWorkers: 'block' });
+      try {
+        const p = await context.newPage();
+        const shown = (n) => p.waitForFunction((n) => typeof Module !== 'undefined' && Module.calledRun &&
+                                               Module._quenora_web_frames() >= n, n, { timeout: 30000, polling: 20 });
+        await p.goto(`${origin}/quenora.html`);
+        await shown(10);
+        await p.keyboard.press('Enter');
+        await shown(110); // past level 0's banner
+        check(await p.evaluate(() => Module._quenora_web_level()) === 0, `${what}: level 0 is not in play`);
+        const rate = await p.evaluate(async () => {
+          const f0 = Module._quenora_web_frames(), t0 = performance.now();
+          await new Promise((done) => setTimeout(done, 2000));
+          return (Module._quenora_web_frames() - f0) * 1000 / (performance.now() - t0);
+        });
+        rates.push([what, rate]);
+        const c = await p.evaluate(() => {
+          const canvas = document.getElementById('canvas'), box = canvas.getBoundingClientRect();
+          Module._quenora_web_picture();
+          return { w: canvas.width, h: canvas.height, boxW: box.width * devicePixelRatio, boxH: box.height * devicePixelRatio,
+                   pw: Module._quenora_web_picture_width(), ph: Module._quenora_web_picture_height() };
+        });
+        const sizes = `canvas ${c.w}x${c.h} in a box of ${c.boxW.toFixed(1)}x${c.boxH.toFixed(1)} pixels`;
+        console.log(`# ${what}: ${sizes}, ${rate.toFixed(1)} frames a second`);
+        if (c.w > c.boxW + 0.01 || c.h > c.boxH + 0.01 || c.w * c.ph !== c.h * c.pw) faults.push(`${what}: ${sizes}`);
+        else if (c.boxW >= c.pw && c.boxH >= c.ph &&
+                 !(c.w % c.pw === 0 && c.h % c.ph === 0 && c.w / c.pw === c.h / c.ph))
+          faults.push(`${what}: ${sizes}, not a whole multiple of the ${c.pw}x${c.ph} picture`);
+      } finally {
+        await context.close();
+      }
+    }
+  } finally {
+    await small.close();
+    fs.rmSync(path.dirname(pinned), { recursive: true, force: true });
+  }
+  console.log(`# frames a second measured with Chromium ${pin ? 'pinned to cores 0 and 1' : 'on all cores (no taskset)'}`);
+  const [, one] = rates[0];
+  for (const [what, rate] of rates.slice(1))
+    if (rate < 0.8 * one) faults.push(`${what} plays ${rate.toFixed(1)} frames a second, ${one.toFixed(1)} at ratio 1`);
+  check(faults.length === 0, faults.join('; '));
+});
+
 await test('a saved game survives a reload', async () => {
   // The in-game menu: to its top, down to "Save Game", then the first slot.
   await press('Escape');
