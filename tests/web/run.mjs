@@ -505,6 +505,22 @@ await test('#play= links as people paste them play the coded level as level 34',
   check(problems.length === before, `console: ${problems.slice(before).join(' | ')}`);
 });
 
+await test('#edit= links as people paste them open the coded level in the editor', async () => {
+  const before = problems.length;
+  const code = levelCode(3);
+  for (const hash of [`#edit=${code.replaceAll('-', '%2D')}).`, `#edit=${code.slice(0, 40)}\n  ${code.slice(40)}`]) {
+    await open(hash);
+    await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 5,
+                               null, { timeout: 30000 });
+    const edited = await page.evaluate(() => Module.UTF8ToString(Module._quenora_web_edited_level()));
+    check(edited.startsWith('Q1-'), `${hash}: the editor tells no code: '${edited}'`);
+    const file = zlib.inflateSync(Buffer.from(edited.slice(3), 'base64url'));
+    check(file.equals(fs.readFileSync(path.join(goldenDir, '..', '..', 'levels', 'level3'))),
+          `${hash}: the editor holds another level than the link's`);
+  }
+  check(problems.length === before, `console: ${problems.slice(before).join(' | ')}`);
+});
+
 // A code that does not decode: the title all the same, and the line saying why under it.
 await test('a #play= link with a broken code says why in one line over the title', async () => {
   const before = problems.length;
