@@ -133,6 +133,13 @@ TEST(ShareCode, ALevelOfACodeIsOneTheGamePlays) {
         {good, ""},
         {"https://example.org/quenora.html#play=" + good, ""},
         {"try this one: " + good + "! It is hard.", ""},
+        // As a chat or a mail passes a link on: a bracket and a full stop after it, the code
+        // wrapped onto lines, words after it with only a blank between.
+        {"(https://example.org/quenora.html#play=" + good + ").", ""},
+        {"#play=" + good.substr(0, 40) + "\r\n    " + good.substr(40, 20) + "\n" + good.substr(60),
+         ""},
+        {good.substr(0, 50) + " " + good.substr(50) + " is a hard one", ""},
+        {good.substr(0, 50) + "\n" + good.substr(51) + " is a hard one", "not a level code: "},
         {"no code here", "there is no \"Q1-\" in it"},
         {levels::encodeShareCode(bytesOf(support::LevelFile(40, 32))),
          "the level code's file is not a level: bad grid size in its header (last column 39"},
@@ -229,6 +236,16 @@ TEST(LevelCommands, ACodesLevelPlaysLikeItsFile) {
                          support::shellQuoted(replay) + " --trace given.json");
     ASSERT_EQ(asGiven.status, 0) << asGiven.err;
     EXPECT_EQ(support::readTrace(dir.file("given.json")).back().at("level"), 40);
+
+    // A link as people paste one plays the same: a bracket and a full stop after it, its code
+    // wrapped onto two lines.
+    const std::string pasted = "(https://example.org/quenora.html#play=" + text.substr(0, 40) +
+                               "\n  " + text.substr(40) + ").";
+    GameRun link =
+        runGame(dir, "--headless --play-code " + support::shellQuoted(pasted) + " --input " +
+                         support::shellQuoted(replay) + " --trace link.json");
+    ASSERT_EQ(link.status, 0) << link.err;
+    EXPECT_EQ(dir.read("link.json"), dir.read("coded.json"));
 }
 
 TEST(LevelCommands, StatusAndOneLineForEachKindOfFile) {
@@ -287,6 +304,16 @@ TEST(LevelCommands, StatusAndOneLineForEachKindOfFile) {
         {"--check-level folder", 2, "", "quenora: cannot read 'folder'"},
         {"--level-code junk", 2, "", "quenora: junk: not a level"},
         {"--play-code Q1-AAAA --headless --frames 5", 2, "", "quenora: not a level code: "},
+        // A link as people paste one, with a bracket and a full stop after it or wrapped onto
+        // two lines, is read as far as its code: here a code whose file is not a level.
+        {"--headless --frames 5 --play-code " +
+             support::shellQuoted("(see https://example.org/quenora.html#play=" + bigCode + ")."),
+         2, "", "quenora: the level code's file is not a level: bad grid size"},
+        {"--headless --frames 5 --play-code " +
+             support::shellQuoted(bigCode.substr(0, 30) + "\n  " + bigCode.substr(30)),
+         2, "", "quenora: the level code's file is not a level: bad grid size"},
+        {"--headless --frames 5 --play-code " + support::shellQuoted("try Q1-AAAA)."), 2, "",
+         "quenora: not a level code: its data is corrupt"},
         {"--check-level empty", 2, "", "quenora: empty: not a level: it is empty"},
         {"--level-code empty", 2, "", "quenora: empty: not a level: it is empty"},
         {"--check-level big", 2, "",

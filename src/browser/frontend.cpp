@@ -64,6 +64,12 @@ EM_ASYNC_JS(void, webNextFrame, (), {
     await new Promise(requestAnimationFrame);
 });
 
+// The program has ended with STATUS: the page says so and starts it again, once what it keeps
+// is stored.
+EM_JS(void, webEnded, (int status), {
+    if (Module.quenoraEnded) Module.quenoraEnded(status);
+});
+
 // Where the page and its tests find the card and the settings file.
 EM_JS(void, webShowFolders, (const char *card, const char *settings), {
     if (card) Module.quenoraCardDir = UTF8ToString(card);
@@ -82,6 +88,15 @@ class BrowserFrontEnd : public SdlFrontEnd {
         webShowFolders(dir.c_str(), nullptr);
     }
     void cardStored() override { webStore(); }
+    // The page outlives the program, which would leave it black and deaf with an uncaught exit
+    // in its console: the last writes are stored, the page is told, and the program waits
+    // there for the page to start it again.
+    void ended(int status) override {
+        webStore();
+        webEnded(status);
+        for (;;)
+            webNextFrame();
+    }
     // The page is built without WebAssembly's threads.
     bool threadsAvailable() const override { return false; }
 

@@ -9,11 +9,17 @@ extern "C" void __crtmain(void);
 
 // The level commands of the command line, on the game's level code.
 static const LevelCommands levelCommands = {levels::fileProblem, levels::readLevelFile,
-                                            levels::encodeShareCode, levels::decodeShareCode,
+                                            levels::encodeShareCode, levels::decodeCodeIn,
                                             levels::checkCommand};
 
 int main(int argc, char **argv) {
     int rc = HOST_Start(argc, argv, makeBrowserFrontEnd, &levelCommands);
+    // The page's link asked for what cannot be (a code that does not decode): its line is said
+    // on the page, and the game starts at its title all the same.
+    if (rc > 0 && argc > 1) {
+        char *plain[] = {argv[0], nullptr};
+        rc = HOST_Start(1, plain, makeBrowserFrontEnd, &levelCommands);
+    }
     if (rc >= 0)
         return rc;
     __crtmain();

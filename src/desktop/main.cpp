@@ -10,7 +10,7 @@ extern "C" void __crtmain(void);
 
 // The level commands of the command line, on the game's level code.
 static const LevelCommands levelCommands = {levels::fileProblem, levels::readLevelFile,
-                                            levels::encodeShareCode, levels::decodeShareCode,
+                                            levels::encodeShareCode, levels::decodeCodeIn,
                                             levels::checkCommand};
 
 int main(int argc, char **argv) {

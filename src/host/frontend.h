@@ -86,6 +86,10 @@ class FrontEnd {
     // the game looks, and stores it after every write (cardStored).
     virtual void useCardFolder(const std::string &dir) { (void)dir; }
     virtual void cardStored() {}
+
+    // The run has ended with STATUS, its window closed and its files written: a front end whose
+    // display outlives the program (a browser's page) tells it here, and need not return.
+    virtual void ended(int status) { (void)status; }
 };
 
 // Turns the colour marks on or off from the next picture on: a front end's settings and keys.

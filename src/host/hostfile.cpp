@@ -292,9 +292,10 @@ bool writeNewFile(const std::string &path, const void *data, size_t size) {
     bool made = link(aside.c_str(), path.c_str()) == 0;
     int error = errno;
     unlink(aside.c_str());
-    if (!made && (error == EPERM || error == ENOSYS || error == EOPNOTSUPP)) {
-        // A file system without links (a browser's, FAT): made in place, only if nothing has
-        // the name, and removed again when writing it fails.
+    // A file system without links (FAT; a browser's, whose emscripten says EMLINK, "too many
+    // links", for the aside just made with its one): made in place, only if nothing has the
+    // name, and removed again when writing it fails.
+    if (!made && (error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == EMLINK)) {
         const int fd =
             open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         made = fd >= 0 && writeAll(fd, data, size) && fsync(fd) == 0;

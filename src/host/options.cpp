@@ -99,7 +99,8 @@ constexpr HostOptionInfo hostOptionTable[] = {
                           "start at level N (above 33: a level file under --host-dir\n"
                           "or the data folder's levels/)"},
     {"--play-code",      nullptr, "CODE",          into<&O::playCode>,    fileName(),
-                          "play the level of a level code, as level 34 or --level N"},
+                          "play the level of a level code (or of a link or text with\n"
+                          "one in it), as level 34 or --level N"},
     {"--level-code",     nullptr, "FILE",          into<&O::levelCode>,   fileName(),
                           "print the level code of a level file and exit"},
     {"--check-level",    nullptr, "FILE",          into<&O::checkLevel>,  fileName(),

@@ -439,6 +439,9 @@ int levelCommand(HostRun &r, const LevelCommands &levels) {
 
 int HOST_Start(int argc, char **argv, FrontEndMaker window, const LevelCommands *levelsGiven) {
     HostRun &r = run();
+    // From the defaults: a second start (the page's, after a link it could not open) keeps
+    // nothing of the first's.
+    r.opts = HostOptions();
     std::string out, err;
     int rc = parseHostOptions(argc, argv, r.opts, out, err);
     if (rc == 0) {
@@ -861,5 +864,7 @@ void HOST_Exit(int status) {
     std::fflush(stdout);
     if (r.testMode)
         throw HostExit{status};
+    if (r.frontEnd)
+        r.frontEnd->ended(status);
     std::exit(status);
 }

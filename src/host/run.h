@@ -18,7 +18,8 @@ struct LevelCommands {
                  std::vector<uint8_t> &file, std::string &error);
     // The level code of a level file.
     std::string (*encode)(const std::vector<uint8_t> &file);
-    // The level file of a code; false with one line naming the problem.
+    // The level file of the code in a text: a code alone, or a link or a sentence with one in
+    // it, as people paste one; false with one line naming the problem.
     bool (*decode)(const std::string &code, std::vector<uint8_t> &file, std::string &error);
     // The solver's verdict on level NR as the kit loads it: its line, and the exit status.
     int (*check)(int nr, std::string &line);

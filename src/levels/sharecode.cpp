@@ -130,19 +130,45 @@ bool decodeShareCode(const std::string &code, std::vector<uint8_t> &file, std::s
     return true;
 }
 
-bool levelOfCode(const std::string &text, Level &level, std::string &error) {
+bool decodeCodeIn(const std::string &text, std::vector<uint8_t> &file, std::string &error) {
     const size_t at = text.find(kShareCodePrefix);
     if (at == std::string::npos) {
         error = std::string("not a level code: there is no \"") + kShareCodePrefix + "\" in it";
         return false;
     }
-    const size_t letters = at + sizeof kShareCodePrefix - 1;
-    size_t end = letters;
+    // The code's letters, and its length at each blank the letters go on after.
+    std::string code = kShareCodePrefix;
+    std::vector<size_t> ends;
+    size_t i = at + code.size();
     // Bounded by the longest code, so that a long paste is not read to its end.
-    while (end < text.size() && end - at <= kMaxShareCodeLength && valueOf(text[end]) >= 0)
-        ++end;
+    while (i < text.size() && code.size() <= kMaxShareCodeLength) {
+        if (valueOf(text[i]) >= 0) {
+            code += text[i++];
+            continue;
+        }
+        const size_t next = text.find_first_not_of(" \t\r\n", i);
+        if (next == i || next == std::string::npos || valueOf(text[next]) < 0)
+            break;
+        ends.push_back(code.size());
+        i = next;
+    }
+    ends.push_back(code.size());
+    // The longest that decodes: the words of a sentence after a code are not part of it. A code
+    // that does not decode says why as it was read whole.
+    std::string whole;
+    for (size_t k = ends.size(); k-- > 0;) {
+        if (decodeShareCode(code.substr(0, ends[k]), file, error))
+            return true;
+        if (whole.empty())
+            whole = error;
+    }
+    error = whole;
+    return false;
+}
+
+bool levelOfCode(const std::string &text, Level &level, std::string &error) {
     std::vector<uint8_t> file;
-    if (!decodeShareCode(text.substr(at, end - at), file, error))
+    if (!decodeCodeIn(text, file, error))
         return false;
     if (!decodeLevel(file, level, error)) {
         error = "the level code's file is not a level: " + error;

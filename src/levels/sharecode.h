@@ -29,10 +29,17 @@ std::string encodeShareCode(const std::vector<uint8_t> &file);
 // Surrounding blanks are ignored, so that a code copied with its line end still reads.
 bool decodeShareCode(const std::string &code, std::vector<uint8_t> &file, std::string &error);
 
-// The level of the code in TEXT: a code alone, or a link or a sentence with one in it
-// ("…#play=Q1-…", "try Q1-…!"), whose letters run from its prefix to the first that no code
-// has. False with one line in ERROR when there is no code, or its file is not a level the game
-// plays (decodeLevel's checks: every level read this way fits the grid array).
+// The level file of the code in TEXT, as people paste one: a code alone, or a link or a sentence
+// with one in it ("…#play=Q1-…).", "try Q1-…!"). Its letters run from its prefix to the first
+// that no code has; blanks and line ends between them (a code wrapped onto lines) are passed
+// over as long as the letters after them still belong to the code, which decoding tells: the
+// longest run that decodes is the code. False with decodeShareCode's one line in ERROR when
+// there is no code in TEXT or it does not decode.
+bool decodeCodeIn(const std::string &text, std::vector<uint8_t> &file, std::string &error);
+
+// The level of the code in TEXT, found as decodeCodeIn finds it. False with one line in ERROR
+// when there is no code, or its file is not a level the game plays (decodeLevel's checks: every
+// level read this way fits the grid array).
 bool levelOfCode(const std::string &text, Level &level, std::string &error);
 
 } // namespace levels

@@ -639,11 +639,99 @@ await test('a level saved in the editor is kept in the browser\'s storage as the
         'levels/level34 is not the level saved');
 });
 
-await test('a #play= link with a broken code says why in one line', async () => {
-  await open('#play=Q1-AAAA');
-  await page.waitForFunction(() => document.getElementById('status').textContent.includes('not a level code'),
+// Links as people paste them: a bracket and a full stop after it (a chat's sentence), the
+// browser's escapes, the code wrapped onto two lines (whose indent the browser keeps as %20).
+async function playsAsLevel34(hash) {
+  await open(hash);
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 5,
                              null, { timeout: 30000 });
-  check(await frames() === 0, 'the game started anyway');
+  check(await level() === -1, `${hash}: the link did not start on the title`);
+  await press('Enter', 90);
+  check(await level() === 34, `${hash}: level ${await level()} in play`);
+}
+await test('#play= links as people paste them play the coded level as level 34', async () => {
+  const before = problems.length;
+  const code = levelCode(3);
+  await playsAsLevel34(`#play=${code}).`);
+  await playsAsLevel34(`#play=${code.replaceAll('-', '%2D')}`);
+  await playsAsLevel34(`#play=${code.slice(0, 40)}\n  ${code.slice(40)}`);
+  await playsAsLevel34(`#play=${code.slice(0, 30)}%0D%0A${code.slice(30)}%20`);
+  check(problems.length === before, `console: ${problems.slice(before).join(' | ')}`);
+});
+
+await test('#edit= links as people paste them open the coded level in the editor', async () => {
+  const before = problems.length;
+  const code = levelCode(3);
+  for (const hash of [`#edit=${code.replaceAll('-', '%2D')}).`, `#edit=${code.slice(0, 40)}\n  ${code.slice(40)}`]) {
+    await open(hash);
+    await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 5,
+                               null, { timeout: 30000 });
+    const edited = await page.evaluate(() => Module.UTF8ToString(Module._quenora_web_edited_level()));
+    check(edited.startsWith('Q1-'), `${hash}: the editor tells no code: '${edited}'`);
+    const file = zlib.inflateSync(Buffer.from(edited.slice(3), 'base64url'));
+    check(file.equals(fs.readFileSync(path.join(goldenDir, '..', '..', 'levels', 'level3'))),
+          `${hash}: the editor holds another level than the link's`);
+  }
+  check(problems.length === before, `console: ${problems.slice(before).join(' | ')}`);
+});
+
+// A code that does not decode: the title all the same, and the line saying why under it.
+await test('a #play= link with a broken code says why in one line over the title', async () => {
+  const before = problems.length;
+  await open('#play=Q1-AAAA');
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 30,
+                             null, { timeout: 30000 });
+  const line = await page.textContent('#status');
+  check(line === 'not a level code: its data is corrupt', `the page says "${line}"`);
+  check(await level() === -1, `level ${await level()} shown, not the title`);
+  await page.screenshot({ path: path.join(os.tmpdir(), 'quenora-broken-code.png') });
+  await press('Shift');
+  check(await page.textContent('#status') === line, 'a key press took the line away');
+  await press('Enter', 90);
+  check(await level() === 0, `Enter on that title started level ${await level()}`);
+  check(problems.length === before, `console: ${problems.slice(before).join(' | ')}`);
+});
+
+// The game ending (the title's Exit, Leave the editor) does not leave a dead page: the page says
+// so and starts the game again at its title, with what it keeps stored first.
+async function endsBackAtTheTitle(keys) {
+  const before = problems.length;
+  const reloaded = page.waitForEvent('load', { timeout: 30000 });
+  for (const key of keys) await press(key, 5);
+  await page.keyboard.press('Enter');
+  await reloaded;
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 30,
+                             null, { timeout: 30000 });
+  const line = await page.textContent('#status');
+  check(line === 'The game has ended: back to the title', `the page says "${line}"`);
+  check(await level() === -1, `level ${await level()} shown, not the title`);
+  check(await page.evaluate(() => location.hash) === '', `the page came back as ${await page.evaluate(() => location.hash)}`);
+  check(problems.length === before, `console: ${problems.slice(before).join(' | ')}`);
+}
+await test('Exit on the title comes back to the title with a line, and no page error', async () => {
+  await open('');
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 5,
+                             null, { timeout: 30000 });
+  await endsBackAtTheTitle(['ArrowDown', 'ArrowDown']); // 1 Player, Credits, Exit
+  await page.screenshot({ path: path.join(os.tmpdir(), 'quenora-after-exit.png') });
+  await press('Enter', 90);
+  check(await level() === 0, `Enter on the title after Exit started level ${await level()}`);
+});
+
+await test('Leave the editor comes back to the title, its unsaved change kept in the storage', async () => {
+  await open('#edit');
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 5,
+                             null, { timeout: 30000 });
+  const recovery = () => page.evaluate(() => {
+    try { return FS.readdir(Module.quenoraCardDir + '/levels').filter((f) => f.startsWith('unsaved')); }
+    catch (e) { return []; }
+  });
+  const kept = (await recovery()).length;
+  await press('Enter', 5); // a block placed at the cursor: a change not saved
+  // The menu (Escape), its last item of fourteen.
+  await endsBackAtTheTitle(['Escape', ...Array(13).fill('ArrowDown')]);
+  check((await recovery()).length === kept + 1, `recovery copies ${kept}, then ${(await recovery()).join(' ')}`);
+  check(await page.textContent('#editor') === 'Level editor', 'the page came back in the editor');
 });
 
 // A first visit while the server holds the large sounds back, then while it cuts them short: the
