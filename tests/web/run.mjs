@@ -5,7 +5,7 @@
 // showed. Exits 1 when a test failed.
 //
 //   node run.mjs BUILD_DIR GOLDEN_DIR [CHROMIUM]
-import { chromium } from 'playwright-core';
+import { chromium, devices } from 'playwright-core';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -398,6 +398,99 @@ await test('at device pixel ratios 1, 2 and 3 the canvas holds no more pixels th
   const [, one] = rates[0];
   for (const [what, rate] of rates.slice(1))
     if (rate < 0.8 * one) faults.push(`${what} plays ${rate.toFixed(1)} frames a second, ${one.toFixed(1)} at ratio 1`);
+  check(faults.length === 0, faults.join('; '));
+});
+
+// The page on every screen: two phones in portrait and on their side, a laptop's window and a
+// large screen, at the title and in the editor, each on a fresh context. Nothing is wider than
+// the window, each button and the status line is inside it, a finger's buttons are 44 points
+// tall, and the canvas's box keeps its size over the load (the layout shift, printed, stays
+// under 0.05). The pictures go to BUILD_DIR/layout-shots, level 0 on each screen with them.
+await test('the page fits every screen, phones to a large one, and does not move as it loads', async () => {
+  const shots = path.join(buildDir, 'layout-shots');
+  fs.mkdirSync(shots, { recursive: true });
+  const screens = [['Pixel 7', devices['Pixel 7']], ['Pixel 7 landscape', devices['Pixel 7 landscape']],
+                   ['iPhone 13', devices['iPhone 13']], ['iPhone 13 landscape', devices['iPhone 13 landscape']],
+                   ['1280x800', { viewport: { width: 1280, height: 800 } }],
+                   ['2560x1440', { viewport: { width: 2560, height: 1440 } }]];
+  const faults = [];
+  for (const [name, descriptor] of screens) {
+    for (const hash of ['', '#edit']) {
+      const what = `${name}${hash}`;
+      const context = await browser.newContext({ ...descriptor, serviceWorkers: 'block' });
+      try {
+        const p = await context.newPage();
+        await p.addInitScript(() => {
+          window.quenoraShift = 0;
+          new PerformanceObserver((list) => {
+            for (const e of list.getEntries()) if (!e.hadRecentInput) window.quenoraShift += e.value;
+          }).observe({ type: 'layout-shift', buffered: true });
+        });
+        const shown = (n) => p.waitForFunction((n) => typeof Module !== 'undefined' && Module.calledRun &&
+                                               Module._quenora_web_frames() >= n, n, { timeout: 30000, polling: 20 });
+        // The WebAssembly held back, as a slow connection would: the loading line shows, centred.
+        let release;
+        const held = new Promise((done) => { release = done; });
+        await context.route('**/quenora.wasm', async (route) => { await held; await route.continue(); });
+        await p.goto(`${origin}/quenora.html${hash}`, { waitUntil: 'domcontentloaded' });
+        const loading = await p.evaluate(() => {
+          if (!document.getElementById('loading')) return { shown: false };
+          const r = document.getElementById('loading').getBoundingClientRect();
+          const c = document.getElementById('canvas').getBoundingClientRect();
+          return { text: document.getElementById('loading').textContent,
+                   shown: r.height > 0 && r.top >= 0 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth,
+                   centred: Math.abs((r.top + r.bottom) / 2 - (c.top + c.bottom) / 2) < r.height };
+        });
+        release();
+        if (!loading.shown || !loading.centred)
+          faults.push(`${what}: the loading line is not shown at the canvas's middle`);
+        await shown(30);
+        if (!await p.evaluate(() => (document.getElementById('loading') || {}).hidden !== false))
+          faults.push(`${what}: the loading line stays over the game`);
+        const m = await p.evaluate(() => {
+          const inside = (e) => {
+            const r = e.getBoundingClientRect();
+            return r.width > 0 && r.height > 0 && r.left >= 0 && r.top >= 0 &&
+                   r.right <= innerWidth + 0.5 && r.bottom <= innerHeight + 0.5;
+          };
+          const shown = Array.from(document.querySelectorAll('#bar button, #bar a')).filter((e) => !e.hidden);
+          return { wide: document.documentElement.scrollWidth, innerWidth,
+                   outside: shown.concat([document.getElementById('status')]).filter((e) => !inside(e))
+                     .map((e) => e.id || e.textContent),
+                   short: shown.filter((e) => e.tagName === 'BUTTON' && e.getBoundingClientRect().height < 44)
+                     .map((e) => `${e.id} ${e.getBoundingClientRect().height.toFixed(0)}px`),
+                   shift: window.quenoraShift };
+        });
+        console.log(`# ${what}: document ${m.wide} wide on a screen ${descriptor.viewport.width} wide, layout shift ${m.shift.toFixed(3)}`);
+        // A phone's browser widens its window to a wider document, so the screen's width counts.
+        const screenWidth = Math.min(m.innerWidth, descriptor.viewport.width);
+        if (m.wide > screenWidth) faults.push(`${what}: the document is ${m.wide} wide on a screen ${screenWidth} wide`);
+        if (m.outside.length) faults.push(`${what}: outside the window: ${m.outside.join(', ')}`);
+        if (descriptor.hasTouch && m.short.length) faults.push(`${what}: under 44px: ${m.short.join(', ')}`);
+        if (m.shift >= 0.05) faults.push(`${what}: layout shift ${m.shift.toFixed(3)}`);
+        const file = what.replace(/[^A-Za-z0-9]+/g, '-');
+        await p.screenshot({ path: path.join(shots, `${file}.png`) });
+        if (hash) {
+          // Copy link's line, the page's longest, is cut in its own box: nothing moves.
+          const places = () => p.evaluate(() => Array.from(document.querySelectorAll('#bar, #bar button, #bar a, canvas'),
+            (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height].join(); }).join(' '));
+          const before = await places();
+          await p.$eval('#link', (b) => b.click());
+          await p.waitForFunction(() => /#play=/.test(document.getElementById('status').textContent));
+          if (await places() !== before) faults.push(`${what}: Copy link's line moved the bar`);
+          await p.screenshot({ path: path.join(shots, `${file}-link.png`) });
+        }
+        if (!hash && descriptor.hasTouch) {
+          await p.keyboard.press('Enter');
+          await shown(130); // past level 0's banner
+          await p.screenshot({ path: path.join(shots, `${file}-level0.png`) });
+        }
+      } finally {
+        await context.close();
+      }
+    }
+  }
+  console.log(`# the page on each screen: ${shots}`);
   check(faults.length === 0, faults.join('; '));
 });
 
