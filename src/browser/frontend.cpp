@@ -70,6 +70,33 @@ EM_JS(void, webEnded, (int status), {
     if (Module.quenoraEnded) Module.quenoraEnded(status);
 });
 
+// Copies TEXT to the system's clipboard where the page may, else shows it in the page's box for
+// the player to copy: 1 when shown there.
+EM_JS(int, webCopy, (const char *text), {
+    return Module.quenoraCopy && !Module.quenoraCopy(UTF8ToString(text)) ? 1 : 0;
+});
+
+// Asks the page for the clipboard's text: its box takes the player's paste, or the clipboard
+// is read where the page may; either comes as a paste (webPasted).
+EM_JS(void, webAskPaste, (), {
+    if (Module.quenoraAskPaste) Module.quenoraAskPaste();
+});
+
+// The bytes of the text the player pasted on the page since the last call (Ctrl+V in the
+// canvas, or into the page's box), in UTF-8, or -1 for none; webTakePasted copies them out. The
+// page keeps the text itself: a call into the game from the page's event would write the text
+// on the game's stack while the game waits for the next frame with its frames on it.
+EM_JS(int, webPasted, (), {
+    if (typeof Module.quenoraPasted !== 'string') return -1;
+    Module.quenoraPastedBytes = new TextEncoder().encode(Module.quenoraPasted);
+    Module.quenoraPasted = null;
+    return Module.quenoraPastedBytes.length;
+});
+EM_JS(void, webTakePasted, (char *to), {
+    HEAPU8.set(Module.quenoraPastedBytes, to);
+    Module.quenoraPastedBytes = null;
+});
+
 // Where the page and its tests find the card and the settings file.
 EM_JS(void, webShowFolders, (const char *card, const char *settings), {
     if (card) Module.quenoraCardDir = UTF8ToString(card);
@@ -97,6 +124,34 @@ class BrowserFrontEnd : public SdlFrontEnd {
         for (;;)
             webNextFrame();
     }
+    // The clipboard is the page's: a Ctrl+V in the canvas or the page's box hands its text over
+    // as a paste, typed as the Ctrl+V it was; without one the page is asked for the clipboard.
+    Clip setClipboard(const std::string &text) override {
+        return webCopy(text.c_str()) ? Clip::Shown : Clip::Done;
+    }
+    Clip clipboard(std::string &text) override {
+        if (pasteCame_) {
+            pasteCame_ = false;
+            text.swap(pasted_);
+            pasted_.clear();
+            return Clip::Done;
+        }
+        webAskPaste();
+        return Clip::Shown;
+    }
+    std::string takeTyped() override {
+        std::string typed = SdlFrontEnd::takeTyped();
+        const int bytes = webPasted();
+        if (bytes >= 0) {
+            pasted_.assign((size_t)bytes, '\0');
+            if (bytes > 0)
+                webTakePasted(&pasted_[0]);
+            pasteCame_ = true;
+            typed += '\x16'; // Ctrl+V
+        }
+        return typed;
+    }
+
     // The page is built without WebAssembly's threads.
     bool threadsAvailable() const override { return false; }
 
@@ -222,6 +277,8 @@ class BrowserFrontEnd : public SdlFrontEnd {
     double nextFrame_ = 0;                        // the browser's clock, in milliseconds
     int framesUnyielded_ = 0;
     bool settingsChanged_ = false;
+    std::string pasted_; // the page's paste, for the next clipboard()
+    bool pasteCame_ = false;
 };
 
 } // namespace

@@ -129,19 +129,19 @@ std::string SdlFrontEnd::takeTyped() {
     return typed;
 }
 
-bool SdlFrontEnd::setClipboard(const std::string &text) {
-    return SDL_SetClipboardText(text.c_str()) == 0;
+FrontEnd::Clip SdlFrontEnd::setClipboard(const std::string &text) {
+    return SDL_SetClipboardText(text.c_str()) == 0 ? Clip::Done : Clip::None;
 }
 
-bool SdlFrontEnd::clipboard(std::string &text) {
+FrontEnd::Clip SdlFrontEnd::clipboard(std::string &text) {
     if (!SDL_HasClipboardText())
-        return false;
+        return Clip::None;
     char *got = SDL_GetClipboardText();
     if (!got)
-        return false;
+        return Clip::None;
     text = got;
     SDL_free(got);
-    return true;
+    return Clip::Done;
 }
 
 void SdlFrontEnd::rumble(bool on) {

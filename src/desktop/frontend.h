@@ -34,8 +34,8 @@ class SdlFrontEnd : public FrontEnd {
     void poll(uint16_t &pad, uint32_t &wpad) override;
     void pointer(int &x, int &y) override;
     std::string takeTyped() override;
-    bool setClipboard(const std::string &text) override;
-    bool clipboard(std::string &text) override;
+    Clip setClipboard(const std::string &text) override;
+    Clip clipboard(std::string &text) override;
     bool quitRequested() const override { return closeRequested_ || endSignalled(); }
     void showingLevel(int level) override { level_ = level; }
     bool wantsBadge() const override { return true; }

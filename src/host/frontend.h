@@ -38,14 +38,17 @@ class FrontEnd {
     virtual void pointer(int &x, int &y) { x = y = -1; }
     // What was typed since the last call: characters, and Ctrl+letter as its control code.
     virtual std::string takeTyped() { return ""; }
-    // The system's clipboard; false where there is none.
-    virtual bool setClipboard(const std::string &text) {
+    // The system's clipboard: Done with it; Shown where the front end shows the text for the
+    // player to copy, or asks the player to paste it (the browser's box without the clipboard's
+    // permission), the paste coming later as a typed Ctrl+V; None where there is no clipboard.
+    enum class Clip { Done, Shown, None };
+    virtual Clip setClipboard(const std::string &text) {
         (void)text;
-        return false;
+        return Clip::None;
     }
-    virtual bool clipboard(std::string &text) {
+    virtual Clip clipboard(std::string &text) {
         (void)text;
-        return false;
+        return Clip::None;
     }
     virtual void rumble(bool on) = 0;
     // The player asked to leave (closed the window).

@@ -617,19 +617,21 @@ std::string HOST_TakeTyped(void) {
     return typed;
 }
 
-void HOST_SetClipboard(const std::string &text) {
+bool HOST_SetClipboard(const std::string &text) {
     HostRun &r = run();
     r.clipboard = text;
-    if (r.frontEndOpen)
-        r.frontEnd->setClipboard(text);
+    return !r.frontEndOpen || r.frontEnd->setClipboard(text) != FrontEnd::Clip::Shown;
 }
 
-std::string HOST_Clipboard(void) {
+bool HOST_Clipboard(std::string &text) {
     HostRun &r = run();
-    std::string text;
-    if (r.frontEndOpen && r.frontEnd->clipboard(text))
-        return text;
-    return r.clipboard;
+    if (r.frontEndOpen) {
+        const FrontEnd::Clip got = r.frontEnd->clipboard(text);
+        if (got != FrontEnd::Clip::None)
+            return got == FrontEnd::Clip::Done;
+    }
+    text = r.clipboard;
+    return true;
 }
 
 void HOST_HoldLevel(int number, const std::vector<uint8_t> &file) {

@@ -88,9 +88,11 @@ bool HOST_Repeatable(void);
 bool HOST_Pointer(int &x, int &y, unsigned &buttons);
 // What was typed for this frame: characters as typed, Ctrl+letter as its control code (^Z 26).
 std::string HOST_TakeTyped(void);
-// The clipboard's text: the window's, or the run's own where there is no window.
-void HOST_SetClipboard(const std::string &text);
-std::string HOST_Clipboard(void);
+// The clipboard's text: the window's, or the run's own where there is no window. False where
+// the window shows the text for the player to copy themselves, or (HOST_Clipboard) asks the
+// player to paste it, which then comes as a typed Ctrl+V with the text for the next call.
+bool HOST_SetClipboard(const std::string &text);
+bool HOST_Clipboard(std::string &text);
 // Holds FILE as levels/levelNUMBER for the rest of the run, read before any folder's (the
 // editor's play-test); an empty FILE lets the folders' level be read again.
 void HOST_HoldLevel(int number, const std::vector<uint8_t> &file);

@@ -215,17 +215,22 @@ void save(Editor &e) {
 
 void copyCode(Editor &e) {
     const std::string code = levels::encodeShareCode(levels::encodeLevel(e.model.level()));
-    HOST_SetClipboard(code);
-    say(e, "The level's code is copied");
+    say(e, HOST_SetClipboard(code) ? "The level's code is copied"
+                                   : "The level's code is in the box below: copy it from there");
     std::printf("Editor: code %s\n", code.c_str());
 }
 
 // A code pasted, or a link or a sentence with one in it (…#play=CODE, …#edit=CODE), with the
 // checks and the fitting of a code opened from the command line.
 void pasteCode(Editor &e) {
+    std::string pasted;
+    if (!HOST_Clipboard(pasted)) {
+        say(e, "Paste the code into the box below (Ctrl+V)");
+        return;
+    }
     levels::Level level;
     std::string error;
-    if (!levels::levelOfCode(HOST_Clipboard(), level, error)) {
+    if (!levels::levelOfCode(pasted, level, error)) {
         say(e, error);
         return;
     }

@@ -768,6 +768,157 @@ await test('#edit= links as people paste them open the coded level in the editor
   check(problems.length === before, `console: ${problems.slice(before).join(' | ')}`);
 });
 
+// The editor's Copy code (Ctrl+C), Paste code (Ctrl+V, and the menu's item) and the page's
+// Copy link, through the system clipboard where the page has its permissions, and through the
+// box above the bar where it has no clipboard (a page over plain http from another host).
+// CLIPBOARD: 'granted' (its permissions), 'none' (no navigator.clipboard) or 'refused' (the
+// browser refuses each use).
+async function inEditor(clipboard) {
+  const ctx = await browser.newContext({ viewport: { width: 1024, height: 800 }, serviceWorkers: 'block' });
+  if (clipboard === 'granted') await ctx.grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
+  else if (clipboard === 'none') await ctx.addInitScript(() => Object.defineProperty(Navigator.prototype, 'clipboard', { get: () => undefined }));
+  else if (clipboard === 'refused') {
+    await ctx.addInitScript(() => {
+      const refuse = () => Promise.reject(new DOMException('Write permission denied.', 'NotAllowedError'));
+      Clipboard.prototype.writeText = refuse;
+      Clipboard.prototype.readText = refuse;
+    });
+  }
+  const p = await ctx.newPage();
+  const errors = [];
+  const said = []; // the editor's messages
+  p.on('console', (m) => {
+    if (isProblem(m)) errors.push(`${m.type()}: ${m.text()}`);
+    if (/^Editor: (The|Paste)/.test(m.text())) said.push(m.text());
+  });
+  p.on('pageerror', (e) => errors.push(String(e)));
+  await p.goto(`${origin}/quenora.html#edit=${levelCode(3)}`);
+  const shown = () => p.evaluate(() => Module._quenora_web_frames());
+  const after = async (n) => {
+    const from = await shown();
+    await p.waitForFunction((n) => Module._quenora_web_frames() >= n, from + n, { timeout: 20000, polling: 20 });
+  };
+  await p.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 5,
+                          null, { timeout: 30000 });
+  const edited = () => p.evaluate(() => Module.UTF8ToString(Module._quenora_web_edited_level()));
+  const key = async (k, n = 5) => { await p.keyboard.press(k); await after(n); };
+  // Ctrl+C or Ctrl+V, until the editor answers: the page sometimes loses a Ctrl+letter in the
+  // editor once its verdict on level 3 is in, as it did before the page had the clipboard.
+  const ctrl = async (k) => {
+    for (let tries = 0; tries < 3; tries++) {
+      const before = said.length;
+      await key(k);
+      for (let i = 0; i < 50 && said.length === before; i++) await p.waitForTimeout(40);
+      if (said.length > before) return;
+    }
+  };
+  // The browser's paste reads the clipboard on its own time: after a paste (the code BEFORE it
+  // given), the level once it changed.
+  const levelIs = async (nr, what, before) => {
+    if (before) {
+      await p.waitForFunction((was) => Module.UTF8ToString(Module._quenora_web_edited_level()) !== was, before,
+                              { timeout: 5000, polling: 20 }).catch(() => {});
+    }
+    const code = await edited();
+    check(code.startsWith('Q1-') && zlib.inflateSync(Buffer.from(code.slice(3), 'base64url')).equals(
+      fs.readFileSync(path.join(goldenDir, '..', '..', 'levels', `level${nr}`))), `${what}: the editor holds another level than level ${nr}`);
+  };
+  return { ctx, p, errors, said, edited, key, ctrl, after, levelIs };
+}
+await test('the editor\'s Copy code, Paste code and the Copy link button use the system clipboard', async () => {
+  const { ctx, p, errors, edited, key, ctrl, levelIs } = await inEditor('granted');
+  try {
+    await ctrl('Control+C');
+    const code = await edited();
+    check(await p.evaluate(() => navigator.clipboard.readText()) === code, 'Ctrl+C did not put the level\'s code on the clipboard');
+    check(await p.isHidden('#clipbox'), 'the box shows though the code is on the clipboard');
+    // A friend's code, as a chat's sentence holds it, pasted with Ctrl+V; then with the menu's item.
+    // Each written, then read back: the browser's paste takes the clipboard's text once it is there.
+    const onClipboard = (text) => p.evaluate((t) => navigator.clipboard.writeText(t).then(() => navigator.clipboard.readText()), text);
+    check(await onClipboard(`here: ${levelCode(5)}.`) === `here: ${levelCode(5)}.`, 'the test\'s code is not on the clipboard');
+    await ctrl('Control+V');
+    await levelIs(5, 'Ctrl+V', code);
+    check(await onClipboard(levelCode(7)) === levelCode(7), 'the test\'s second code is not on the clipboard');
+    await key('Escape');
+    for (let i = 0; i < 7; i++) await key('ArrowDown');
+    const five = await edited();
+    await key('Enter', 10);
+    await levelIs(7, 'the menu\'s Paste code', five);
+    check(await p.isHidden('#clipbox'), 'the paste box stays after the clipboard was read');
+    await p.click('#link');
+    await p.waitForFunction(() => document.getElementById('status').textContent.startsWith('Copied: '));
+    const link = await p.evaluate(() => navigator.clipboard.readText());
+    check(link === `${origin}/quenora.html#play=${await edited()}`, `Copy link put "${link}" on the clipboard`);
+    check(errors.length === 0, `console: ${errors.join(' | ')}`);
+  } finally {
+    await ctx.close();
+  }
+});
+await test('without a clipboard, the box shows the code and the link selected, and takes a paste', async () => {
+  const { ctx, p, errors, edited, key, ctrl, levelIs } = await inEditor('none');
+  try {
+    await ctrl('Control+C');
+    const code = await edited();
+    const selected = () => p.evaluate(() => {
+      const f = document.getElementById('clipfield');
+      return document.activeElement === f && f.selectionStart === 0 && f.selectionEnd === f.value.length ? f.value : null;
+    });
+    check(await p.isVisible('#clipbox'), 'Ctrl+C showed no box');
+    check(await selected() === code, `the box holds "${await selected()}" selected, not the level's code`);
+    await p.screenshot({ path: path.join(os.tmpdir(), 'quenora-copy-box.png') });
+    await p.keyboard.press('Escape');
+    check(await p.isHidden('#clipbox') && await p.evaluate(() => document.activeElement.id) === 'canvas',
+          'Escape did not close the box back to the game');
+    await p.click('#link');
+    check(await selected() === `${origin}/quenora.html#play=${code}`, 'Copy link showed no link selected in the box');
+    await p.keyboard.press('Escape');
+    // The menu's Paste code: the box takes the player's paste, which the editor pastes.
+    await key('Escape');
+    for (let i = 0; i < 7; i++) await key('ArrowDown');
+    await key('Enter', 10);
+    check(await p.isVisible('#clipbox') && await p.evaluate(() => document.activeElement.id) === 'clipfield',
+          'Paste code showed no box to paste into');
+    await p.screenshot({ path: path.join(os.tmpdir(), 'quenora-paste-box.png') });
+    check(await edited() === code, 'the level changed before the paste');
+    await p.evaluate((c) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', c);
+      document.getElementById('clipfield').dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    }, levelCode(5));
+    await levelIs(5, 'the box\'s paste', code);
+    check(await p.isHidden('#clipbox'), 'the box stays after the paste');
+    check(errors.length === 0, `console: ${errors.join(' | ')}`);
+  } finally {
+    await ctx.close();
+  }
+});
+
+await test('where the browser refuses the clipboard, the box shows the link, then the code, selected', async () => {
+  const { ctx, p, errors, said, edited, ctrl } = await inEditor('refused');
+  try {
+    await p.click('#link');
+    await p.waitForSelector('#clipbox', { state: 'visible' });
+    const field = () => p.evaluate(() => {
+      const f = document.getElementById('clipfield');
+      return { active: document.activeElement === f, whole: f.selectionStart === 0 && f.selectionEnd === f.value.length, value: f.value };
+    });
+    const link = await field();
+    check(link.active && link.whole && link.value === `${origin}/quenora.html#play=${await edited()}`,
+          `after the refused Copy link the box holds ${JSON.stringify(link)}`);
+    await p.keyboard.press('Escape');
+    // The refusal stands: Ctrl+C shows the code in the box at once, as the editor then says.
+    await ctrl('Control+C');
+    await p.waitForFunction(() => document.activeElement.id === 'clipfield', null, { timeout: 5000 }).catch(() => {});
+    const code = await field();
+    check(code.active && code.whole && code.value === await edited(), `after a refused Ctrl+C the box holds ${JSON.stringify(code)}`);
+    check(said.includes('Editor: The level\'s code is in the box below: copy it from there'),
+          `the editor said: ${said.filter((l) => l.startsWith('Editor: The')).join(' | ')}`);
+    check(errors.length === 0, `console: ${errors.join(' | ')}`);
+  } finally {
+    await ctx.close();
+  }
+});
+
 // A code that does not decode: the title all the same, and the line saying why under it.
 await test('a #play= link with a broken code says why in one line over the title', async () => {
   const before = problems.length;
