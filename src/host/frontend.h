@@ -2,16 +2,13 @@
 // The run (run.cpp) asks it for the picture's output, the sound device and the buttons.
 #pragma once
 
+#include "endsignals.h" // endSignalled: a front end waiting for events stops waiting
 #include "kit/port.h"
 #include "options.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-
-// Whether a signal asked the run to end (SIGHUP, SIGINT, SIGTERM; run.cpp): the run then
-// leaves as when the window is closed, and a front end waiting for events stops waiting.
-bool endSignalled();
 
 class FrontEnd {
   public:

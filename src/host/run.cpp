@@ -4,6 +4,7 @@
 #include "run.h"
 
 #include "cardstore.h"
+#include "endsignals.h"
 #include "headless.h"
 #include "hostfile.h"
 #include "inputscript.h"
@@ -13,9 +14,7 @@
 #include "wavfile.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,31 +115,6 @@ class HostRun : public KitPort {
     void setCard(int slot, const std::string &dir, unsigned sectorSize);
     void openOutputs();
 };
-
-// A signal that asks the run to end: the terminal closed (SIGHUP), Ctrl+C (SIGINT), a polite
-// kill (SIGTERM). The handler only notes it, which is all a handler may safely do; the run
-// leaves as when the window is closed, at its next reading of the buttons (the level editor
-// keeps its changes then). A second one of the same signal ends the run at once.
-std::atomic<int> endSignal{0};
-static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch these");
-
-void noteEndSignal(int sig) {
-    endSignal.store(sig, std::memory_order_relaxed);
-}
-
-// Takes the ending signals that still end the run unhandled; one ignored (nohup) stays so.
-void catchEndSignals() {
-    for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
-        struct sigaction was = {};
-        if (sigaction(sig, nullptr, &was) != 0 || was.sa_handler != SIG_DFL)
-            continue;
-        struct sigaction act = {};
-        act.sa_handler = noteEndSignal;
-        sigemptyset(&act.sa_mask);
-        act.sa_flags = SA_RESETHAND | SA_RESTART;
-        sigaction(sig, &act, nullptr);
-    }
-}
 
 HostRun &run() {
     static HostRun r;
@@ -499,10 +473,6 @@ int HOST_Start(int argc, char **argv, FrontEndMaker window, const LevelCommands 
     r.frontEnd->useCardFolder(cardFolder(r.opts));
     kitStart();
     return -1;
-}
-
-bool endSignalled() {
-    return endSignal.load(std::memory_order_relaxed) != 0;
 }
 
 void HOST_StartHeadlessForTest(int tv_mode) {
