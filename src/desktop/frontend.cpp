@@ -157,6 +157,8 @@ void SdlFrontEnd::close() {
     controller_ = nullptr;
     window_.close();
     shown_ = nullptr;
+    // No window shows the lines any more: they go straight to the terminal again.
+    logTapStop();
     SDL_Quit();
 }
 
