@@ -27,7 +27,12 @@
 #define SOAK_ASAN 1
 #endif
 #ifdef SOAK_ASAN
+#if __has_include(<sanitizer/allocator_interface.h>)
 #include <sanitizer/allocator_interface.h>
+#else
+// GCC's sanitizer headers leave this one out; its runtime has the call all the same.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 #endif
 
 namespace fs = std::filesystem;
@@ -106,6 +111,11 @@ void writeFile(const std::string &path, const std::vector<uint8_t> &bytes) {
 } // namespace
 
 Session::Session(const Options &o, int job) : opts_(o), job_(job), player_(boarda) {}
+
+Session::~Session() {
+    if (current == this)
+        current = nullptr;
+}
 
 bool Session::setUp() {
     if (opts_.workDir.empty()) {

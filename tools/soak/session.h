@@ -43,6 +43,10 @@ constexpr long kMostFrames = 1000000000L;
 class Session {
   public:
     Session(const Options &o, int job);
+    // The exit handler may run after main returned: it finds no session then.
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
 
     // Plays the runs of job JOB (of opts.jobs); false after a failure.
     bool play(Totals &totals);
