@@ -19,6 +19,7 @@ BUILD ?= build
 WEB_BUILD ?= build-web
 SAN_BUILD ?= build-san
 TSAN_BUILD ?= build-tsan
+GCC_SAN_BUILD ?= build-gcc-san
 DEB_BUILD ?= build-deb
 JOBS ?= $(shell nproc)
 SOAK_RUNS ?= 1000
@@ -54,13 +55,21 @@ $(TSAN_BUILD)/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQUENORA_TSAN=ON -DQUENORA_BENCH=OFF -DQUENORA_WERROR=ON
 
-test: deps $(BUILD)/build.ninja san-fuzz-on $(TSAN_BUILD)/build.ninja
+# GCC's sanitizers as well, on the game and the soak (the whole suite runs under Clang's): the
+# two compilers refuse and find different things.
+$(GCC_SAN_BUILD)/build.ninja: | deps
+	CC=gcc CXX=g++ cmake -S . -B $(GCC_SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENORA_SANITIZE=ON \
+	  -DQUENORA_BENCH=OFF -DQUENORA_WERROR=ON
+
+test: deps $(BUILD)/build.ninja san-fuzz-on $(TSAN_BUILD)/build.ninja $(GCC_SAN_BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS)
+	cmake --build $(GCC_SAN_BUILD) -j $(JOBS) --target quenora quenora_soak
+	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(GCC_SAN_BUILD) --output-on-failure -R '^soak_'
 	$(MAKE) --no-print-directory test-deb
 
 fuzz: deps san-fuzz-on

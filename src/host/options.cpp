@@ -161,8 +161,7 @@ static constexpr bool rowsAgree() {
     for (const HostOptionInfo &o : hostOptionTable) {
         const OptionKind k = o.read.kind;
         const bool stops = k == OptionKind::Usage || k == OptionKind::Version;
-        if ((o.arg != nullptr) != (!stops && k != OptionKind::Switch) ||
-            (o.store != nullptr) == stops)
+        if ((o.arg != nullptr) != (!stops && k != OptionKind::Switch) || o.store.stores == stops)
             return false;
     }
     return true;

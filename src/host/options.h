@@ -86,11 +86,23 @@ struct OptionValue {
 
 // One option of the command line: its name, short form and value, where the value goes in
 // HostOptions and how it is read, and its help (lines split by \n).
+// Where a row puts its value: a function, or nothing (written nullptr). It knows which without
+// comparing the function's address with null, which some compilers cannot do at compile time
+// (GCC with -fsanitize=null), where the table's rows are checked.
+struct OptionStore {
+    using Function = void (*)(HostOptions &, const OptionValue &);
+    constexpr OptionStore(std::nullptr_t) {}
+    constexpr OptionStore(Function f) : function(f), stores(true) {}
+    void operator()(HostOptions &o, const OptionValue &v) const { function(o, v); }
+    Function function = nullptr;
+    bool stores = false;
+};
+
 struct HostOptionInfo {
     const char *name;
-    const char *shortName;                             // or null
-    const char *arg;                                   // null for a switch
-    void (*store)(HostOptions &, const OptionValue &); // null for --help and --version
+    const char *shortName; // or null
+    const char *arg;       // null for a switch
+    OptionStore store;     // nullptr for --help and --version
     OptionRead read;
     const char *help;
 };
