@@ -3,6 +3,7 @@
 
 #include "desktop/settings.h"
 
+#include <string>
 #include <vector>
 
 // The window's actions the page's buttons did since the last call, oldest first.
@@ -11,3 +12,8 @@ std::vector<Action> pageTakeActions();
 int pageTakeColourMarks();
 // Tells the page the settings it shows changed (the colour marks it reads itself).
 void pageShowSettings(int speed);
+
+// The level editor's touch bar (the page's editorKeys): the keys it typed since the last call,
+// as the keyboard types them (page.cpp), and whether it pressed START since the last call.
+std::string pageTakeEditorKeys();
+bool pageTakeEditorStart();

@@ -719,6 +719,9 @@ void frame(Editor &e, bool judging) {
         HOST_EditingLevel(levels::encodeShareCode(file));
         e.coded = std::move(file);
     }
+    // The page's Erase button shows whether the piece is the empty one.
+    const levels::LegendEntry *piece = levels::legendForCode(e.model.chosen());
+    HOST_EditingWith(e.paletteIndex == kBallEntry || !piece ? '\0' : piece->cell);
     draw(e);
     playAudio();
     flip_buffers();
