@@ -152,11 +152,10 @@ class BrowserFrontEnd : public SdlFrontEnd {
         return typed;
     }
 
-    // The editor's touch bar presses START for one reading, as a key tapped between two.
+    // The editor's touch bar presses its buttons for one reading, as a key tapped between two.
     void poll(uint16_t &pad, uint32_t &wpad) override {
         SdlFrontEnd::poll(pad, wpad);
-        if (pageTakeEditorStart())
-            pad |= PAD_BUTTON_START;
+        pad |= pageTakeEditorButtons();
     }
 
     // The page is built without WebAssembly's threads.

@@ -6,6 +6,7 @@
 #include "host/frontend.h"
 #include "host/services.h"
 #include "host/testing.h"
+#include "kit/ogc.h"
 
 #include <emscripten.h>
 
@@ -24,7 +25,7 @@ std::vector<Action> actionsAsked;
 int colourMarksAsked = -1;
 int speedShown = 100;
 std::string editorKeysAsked;
-bool editorStartAsked = false;
+uint16_t editorButtonsAsked = 0;
 
 // clang-format off
 EM_JS(void, webSettingsShown, (), {
@@ -46,8 +47,8 @@ std::string pageTakeEditorKeys() {
     return taken;
 }
 
-bool pageTakeEditorStart() {
-    return std::exchange(editorStartAsked, false);
+uint16_t pageTakeEditorButtons() {
+    return std::exchange(editorButtonsAsked, (uint16_t)0);
 }
 
 int pageTakeColourMarks() {
@@ -120,12 +121,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_act(const char *name) {
 
 // The level editor's key KEY, as the keyboard gives it at the next frame: a character of its
 // legend chooses that piece ('.' empty, which erases), a Ctrl+letter's control code (26 for
-// Ctrl+Z) does the menu's item, and -1 presses START (the menu, or leaving a route watched). A
+// Ctrl+Z) does the menu's item, -1 presses START (Escape: the menu, or leaving a route watched)
+// and -2 presses Y (Backspace: erasing at the cursor, or the ball's way on its start). A
 // number, not a string: the page calls this while the game may wait for a frame, its stack in
 // use.
 extern "C" EMSCRIPTEN_KEEPALIVE void quenora_web_editor_key(int key) {
     if (key == -1)
-        editorStartAsked = true;
+        editorButtonsAsked |= PAD_BUTTON_START;
+    else if (key == -2)
+        editorButtonsAsked |= PAD_BUTTON_Y;
     else if (key > 0 && key < 0x7f && editorKeysAsked.size() < 64)
         editorKeysAsked += (char)key;
 }

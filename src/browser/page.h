@@ -3,6 +3,7 @@
 
 #include "desktop/settings.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ int pageTakeColourMarks();
 // Tells the page the settings it shows changed (the colour marks it reads itself).
 void pageShowSettings(int speed);
 
-// The level editor's touch bar (the page's editorKeys): the keys it typed since the last call,
-// as the keyboard types them (page.cpp), and whether it pressed START since the last call.
+// The level editor's touch bar: the keys it typed since the last call, as the keyboard types
+// them, and the buttons it pressed since the last call (page.cpp).
 std::string pageTakeEditorKeys();
-bool pageTakeEditorStart();
+uint16_t pageTakeEditorButtons();

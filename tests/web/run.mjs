@@ -1029,10 +1029,10 @@ async function editorByTouch(descriptor) {
   return { ctx, p, errors, after, file, cell, onPage, tapAt, tapCell, drag, button };
 }
 
-await test('in the editor by touch a tap places the piece, a drag draws, Erase erases, Undo and Redo take back and restore', async () => {
+await test('in the editor by touch a tap places the piece, a drag draws, Erase erases, Undo and Redo take back and restore, and the ball\'s start moves and turns', async () => {
   const faults = [];
   for (const [name, descriptor] of touchPhones) {
-    const { ctx, p, errors, cell, tapCell, drag, button } = await editorByTouch(descriptor);
+    const { ctx, p, errors, file, cell, onPage, tapAt, tapCell, drag, button } = await editorByTouch(descriptor);
     try {
       // Row 12 of level 3 is empty from column 1 to 18.
       const before = await cell(9, 12);
@@ -1058,6 +1058,18 @@ await test('in the editor by touch a tap places the piece, a drag draws, Erase e
       if (await p.getAttribute('#edit-erase', 'aria-pressed') !== 'false') faults.push(`${name}: Erase again still shows pressed`);
       await tapCell(10, 12);
       if (await cell(10, 12) !== piece) faults.push(`${name}: after Erase again a tap placed ${await cell(10, 12)}, not ${piece}`);
+      // The palette's last entry, the ball's start: a tap on an empty cell moves it there, and
+      // Erase, now the ball's way (Backspace), turns it.
+      await tapAt(await onPage(10 + 13, 30 + 9 * 26 + 13));
+      const label = await p.textContent('#edit-erase');
+      if (label !== 'Ball\u2019s way') faults.push(`${name}: with the ball chosen Erase says "${label}"`);
+      const way = (await file()).readInt32LE(20);
+      await tapCell(9, 12);
+      const start = await file();
+      if (start.readInt32LE(8) !== 9 * 16 + 2 || start.readInt32LE(12) !== 12 * 16 + 2)
+        faults.push(`${name}: a tap with the ball chosen put its start at ${start.readInt32LE(8)},${start.readInt32LE(12)}`);
+      await button('edit-erase');
+      if ((await file()).readInt32LE(20) !== -way) faults.push(`${name}: the ball's way is ${(await file()).readInt32LE(20)}, not ${-way}`);
       if (!await p.evaluate(() => document.documentElement.classList.contains('touch'))) faults.push(`${name}: no touch mode after a touch`);
       if (errors.length) faults.push(`${name}: console: ${errors.join(' | ')}`);
     } finally {
