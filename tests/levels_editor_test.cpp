@@ -35,15 +35,19 @@ using support::TempDir;
 
 namespace {
 
-// The mouse at the middle of the field's cell (C, R), as a script line gives it: the picture's
-// pixel where the editor draws that cell (NTSC).
-std::string cell(int c, int r) {
+// The mouse at the point (X, Y) of the game's units, as a script line gives it: the picture's
+// pixel where the editor draws that point (NTSC).
+std::string at(int x, int y) {
     support::HostDir kit;
     levels::prepareSolver(); // the video mode (NTSC) the picture's pixels are worked out in
     int px = 0, py = 0;
-    logical_to_screen(editorlayout::kFieldX + c * 22 + 11, editorlayout::kFieldY + r * 22 + 11, &px,
-                      &py);
+    logical_to_screen(x, y, &px, &py);
     return " @" + std::to_string(px) + "," + std::to_string(py);
+}
+
+// The mouse at the middle of the field's cell (C, R).
+std::string cell(int c, int r) {
+    return at(editorlayout::kFieldX + c * 22 + 11, editorlayout::kFieldY + r * 22 + 11);
 }
 
 // Presses BUTTON COUNT times, a frame each with a frame between.
@@ -185,6 +189,20 @@ TEST(EditorEndToEnd, PlayTestComesBackAndClosingKeepsTheChanges) {
     std::vector<std::string> errors;
     ASSERT_TRUE(levels::parseLevelSource(text, "unsaved.txt", back, errors)) << text;
     EXPECT_EQ(back.at(5, 14), levels::kDestroyableFirst);
+}
+
+// The menu's items take a click (a tap on the page): a block put on, then the menu's fifth
+// item, Undo, clicked where it stands over the field. The button held on after the menu closed
+// draws nothing there, so the level ends as it began, with nothing to keep.
+TEST(EditorEndToEnd, AClickOnAMenuItemChoosesIt) {
+    TempDir dir;
+    const std::string undo = at(editorlayout::kFieldX + 40, 28 + 30 * 4 + 15);
+    dir.write("test.txt", "5 -\n1 -" + cell(5, 14) + " '0\n1 MOUSE1\n5 -\n1 START\n5 -\n1 -" +
+                              undo + "\n1 MOUSE1\n10 MOUSE1\n5 -\n1 CLOSE\n");
+    GameRun edit = runGame(dir, "--headless --edit --input test.txt --frames 100");
+    ASSERT_EQ(edit.status, 0) << edit.out << edit.err;
+    EXPECT_NE(edit.out.find("Editor: Undone"), std::string::npos) << edit.out;
+    EXPECT_FALSE(std::ifstream(dir.file("data/quenora/levels/unsaved.txt")).good()) << edit.out;
 }
 
 // A file named that is not there yet is a new level, which saving makes: in the text source

@@ -140,7 +140,7 @@ class BrowserFrontEnd : public SdlFrontEnd {
         return Clip::Shown;
     }
     std::string takeTyped() override {
-        std::string typed = SdlFrontEnd::takeTyped();
+        std::string typed = SdlFrontEnd::takeTyped() + pageTakeEditorKeys();
         const int bytes = webPasted();
         if (bytes >= 0) {
             pasted_.assign((size_t)bytes, '\0');
@@ -150,6 +150,12 @@ class BrowserFrontEnd : public SdlFrontEnd {
             typed += '\x16'; // Ctrl+V
         }
         return typed;
+    }
+
+    // The editor's touch bar presses its buttons for one reading, as a key tapped between two.
+    void poll(uint16_t &pad, uint32_t &wpad) override {
+        SdlFrontEnd::poll(pad, wpad);
+        pad |= pageTakeEditorButtons();
     }
 
     // The page is built without WebAssembly's threads.

@@ -6,12 +6,14 @@
 #include "host/frontend.h"
 #include "host/services.h"
 #include "host/testing.h"
+#include "kit/ogc.h"
 
 #include <emscripten.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,6 +24,8 @@ int pictureWidth = 0, pictureHeight = 0;
 std::vector<Action> actionsAsked;
 int colourMarksAsked = -1;
 int speedShown = 100;
+std::string editorKeysAsked;
+uint16_t editorButtonsAsked = 0;
 
 // clang-format off
 EM_JS(void, webSettingsShown, (), {
@@ -35,6 +39,16 @@ std::vector<Action> pageTakeActions() {
     std::vector<Action> taken;
     taken.swap(actionsAsked);
     return taken;
+}
+
+std::string pageTakeEditorKeys() {
+    std::string taken;
+    taken.swap(editorKeysAsked);
+    return taken;
+}
+
+uint16_t pageTakeEditorButtons() {
+    return std::exchange(editorButtonsAsked, (uint16_t)0);
 }
 
 int pageTakeColourMarks() {
@@ -101,4 +115,32 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_act(const char *name) {
             return 1;
         }
     return 0;
+}
+
+// ---------------------------------------------------------------- the editor's touch bar
+
+// The level editor's key KEY, as the keyboard gives it at the next frame: a character of its
+// legend chooses that piece ('.' empty, which erases), a Ctrl+letter's control code (26 for
+// Ctrl+Z) does the menu's item, -1 presses START (Escape: the menu, or leaving a route watched)
+// and -2 presses Y (Backspace: erasing at the cursor, or the ball's way on its start). A
+// number, not a string: the page calls this while the game may wait for a frame, its stack in
+// use.
+extern "C" EMSCRIPTEN_KEEPALIVE void quenora_web_editor_key(int key) {
+    if (key == -1)
+        editorButtonsAsked |= PAD_BUTTON_START;
+    else if (key == -2)
+        editorButtonsAsked |= PAD_BUTTON_Y;
+    else if (key > 0 && key < 0x7f && editorKeysAsked.size() < 64)
+        editorKeysAsked += (char)key;
+}
+
+// The piece the editor draws with, as its legend letter's code ('.' for empty), 0 for the
+// ball's start or outside the editor.
+extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_editor_piece() {
+    return (unsigned char)HOST_EditingPiece();
+}
+
+// 1 while the game plays a level's route for the player to watch (START stops it), else 0.
+extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_watching() {
+    return HOST_Watching() ? 1 : 0;
 }

@@ -3,6 +3,8 @@
 
 #include "desktop/settings.h"
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 // The window's actions the page's buttons did since the last call, oldest first.
@@ -11,3 +13,8 @@ std::vector<Action> pageTakeActions();
 int pageTakeColourMarks();
 // Tells the page the settings it shows changed (the colour marks it reads itself).
 void pageShowSettings(int speed);
+
+// The level editor's touch bar: the keys it typed since the last call, as the keyboard types
+// them, and the buttons it pressed since the last call (page.cpp).
+std::string pageTakeEditorKeys();
+uint16_t pageTakeEditorButtons();

@@ -36,10 +36,22 @@ int Menu::getSelection() {
     return menuselection::kNone;
 }
 
+namespace {
+// Items stand this many units apart.
+constexpr int kItemStep = 30;
+} // namespace
+
+int Menu::itemAt(int x, int y) const {
+    if (x < off_x || y < off_y)
+        return -1;
+    const int item = (y - off_y) / kItemStep;
+    return item < count ? item : -1;
+}
+
 void Menu::paint() {
-    // Items stand 30 units apart; the small font drops 9 units to line up with the large one.
+    // The small font drops 9 units to line up with the large one.
     for (int i = 0; i < count; i++) {
-        int y = off_y + 30 * i;
+        int y = off_y + kItemStep * i;
         if (i == selectedMenu)
             font->print(off_x, y, names[i]);
         else

@@ -22,6 +22,9 @@ class Menu {
     // The highlighted item's index when A is pressed, else a menuselection value.
     int getSelection();
     void paint();
+    // The item painted at (X, Y), in the picture's units, or -1: a row of its own for each,
+    // from the menu's left edge to the picture's right.
+    int itemAt(int x, int y) const;
     void setOldPadData(int old) { old_pad = old; }
     int getOldPadData() const { return old_pad; }
     void setPosition(int x, int y) {

@@ -59,6 +59,7 @@ class HostRun : public KitPort {
     std::string typed;
     std::string clipboard;                  // a run without a window's clipboard keeps its own
     std::string editedLevel;                // HOST_EditingLevel
+    char editingPiece = 0;                  // HOST_EditingWith
     bool windowClosed = false;              // the player closed the window (or the script says so)
     int framesSinceClose = 0;               // frames shown since the window was closed
     std::function<unsigned()> buttonSource; // HOST_SetButtonSource
@@ -561,6 +562,14 @@ void HOST_EditingLevel(const std::string &code) {
 
 std::string HOST_EditedLevel(void) {
     return run().editedLevel;
+}
+
+void HOST_EditingWith(char letter) {
+    run().editingPiece = letter;
+}
+
+char HOST_EditingPiece(void) {
+    return run().editingPiece;
 }
 
 bool HOST_ThreadsAvailable(void) {

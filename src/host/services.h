@@ -100,6 +100,11 @@ void HOST_HoldLevel(int number, const std::vector<uint8_t> &file);
 // HOST_EditedLevel; "" when the run edits nothing).
 void HOST_EditingLevel(const std::string &code);
 std::string HOST_EditedLevel(void);
+// The piece the editor draws with, told every frame as its legend letter ('.' for empty, which
+// erases), or 0 when it places the ball's start (a page's touch bar reads it with
+// HOST_EditingPiece, 0 outside the editor).
+void HOST_EditingWith(char letter);
+char HOST_EditingPiece(void);
 // The game's data folder ($XDG_DATA_HOME/quenora, ~/.local/share/quenora); "" without one.
 std::string HOST_DataFolder(void);
 // Reads a level file named on the command line (at most LIMIT bytes); false with the reason,

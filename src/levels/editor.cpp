@@ -89,6 +89,9 @@ struct Editor {
     // The mouse: where it was, and its buttons, last frame.
     int pointerX = -1, pointerY = -1;
     unsigned oldMouse = 0;
+    // Buttons still held from a click that closed the menu or a play-test: they draw nothing
+    // until released.
+    bool mouseSpent = false;
     Board *board = nullptr;
     Menu *menu = nullptr; // open while not null
     // The level the verdict was last started for, and the frame of the last change.
@@ -361,6 +364,7 @@ void playTest(Editor &e, bool watch) {
     e.board->setScreenOffset(kFieldX, kFieldY);
     e.oldPad = readPad(0); // the buttons that ended it press nothing here
     e.oldMouse = ~0u;
+    e.mouseSpent = true;
     say(e, end == PlayTestEnd::kCleared ? (watch ? "That is how it is cleared" : "Cleared!")
            : end == PlayTestEnd::kLost  ? "The lives ran out"
                                         : "Back from the play-test");
@@ -423,13 +427,31 @@ void openMenu(Editor &e) {
     e.menu->setOldPadData(readPad(0));
 }
 
+// The menu's item clicked (or tapped) this frame, else menuselection::kNone.
+int menuClicked(Editor &e) {
+    int px = -1, py = -1;
+    unsigned buttons = 0;
+    const bool over = HOST_Pointer(px, py, buttons);
+    const bool pressed = (buttons & ~e.oldMouse & 1) != 0;
+    e.oldMouse = buttons;
+    if (!over || !pressed)
+        return menuselection::kNone;
+    screen_to_logical(px, py, &px, &py);
+    const int item = e.menu->itemAt(px, py);
+    return item >= 0 ? item : menuselection::kNone;
+}
+
 void menuInput(Editor &e) {
-    const int selection = e.menu->getSelection();
+    const int clicked = menuClicked(e);
+    int selection = e.menu->getSelection();
+    if (clicked != menuselection::kNone)
+        selection = clicked;
     if (selection == menuselection::kNone)
         return;
     e.oldPad = e.menu->getOldPadData();
     delete e.menu;
     e.menu = nullptr;
+    e.mouseSpent = true;
     if (selection >= 0)
         menuChosen(e, selection);
 }
@@ -463,6 +485,9 @@ void mouse(Editor &e) {
     const bool over = HOST_Pointer(px, py, buttons);
     if (over)
         screen_to_logical(px, py, &px, &py);
+    e.mouseSpent = e.mouseSpent && (buttons & 3);
+    if (e.mouseSpent)
+        buttons = 0;
     const unsigned pressed = buttons & ~e.oldMouse;
     const bool moved = px != e.pointerX || py != e.pointerY;
     e.oldMouse = buttons;
@@ -694,6 +719,9 @@ void frame(Editor &e, bool judging) {
         HOST_EditingLevel(levels::encodeShareCode(file));
         e.coded = std::move(file);
     }
+    // The page's Erase button shows whether the piece is the empty one.
+    const levels::LegendEntry *piece = levels::legendForCode(e.model.chosen());
+    HOST_EditingWith(e.paletteIndex == kBallEntry || !piece ? '\0' : piece->cell);
     draw(e);
     playAudio();
     flip_buffers();

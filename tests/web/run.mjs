@@ -978,6 +978,197 @@ await test('Leave the editor comes back to the title, its unsaved change kept in
   check(await page.textContent('#editor') === 'Level editor', 'the page came back in the editor');
 });
 
+// The level editor by touch, on a phone held upright and one on its side (Playwright's Pixel 7
+// and iPhone 13 landscape: touch, a mobile browser), on level 3 from an #edit= link.
+const touchPhones = [['Pixel 7', devices['Pixel 7']], ['iPhone 13 landscape', devices['iPhone 13 landscape']]];
+async function editorByTouch(descriptor) {
+  const ctx = await browser.newContext({ ...descriptor, serviceWorkers: 'block' });
+  const p = await ctx.newPage();
+  const errors = [];
+  p.on('console', (m) => { if (isProblem(m)) errors.push(`${m.type()}: ${m.text()}`); });
+  p.on('pageerror', (e) => errors.push(String(e)));
+  await p.goto(`${origin}/quenora.html#edit=${levelCode(3)}`);
+  await p.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 30,
+                          null, { timeout: 30000, polling: 20 });
+  const after = async (n) => {
+    const from = await p.evaluate(() => Module._quenora_web_frames());
+    await p.waitForFunction((n) => Module._quenora_web_frames() >= n, from + n, { timeout: 20000, polling: 20 });
+  };
+  // The level the editor holds: its file's bytes; the cell (C, R) among them, column by column
+  // after the header of eight words (game/levelformat.h).
+  const file = async () => {
+    const code = await p.evaluate(() => Module.UTF8ToString(Module._quenora_web_edited_level()));
+    return zlib.inflateSync(Buffer.from(code.slice(3), 'base64url'));
+  };
+  const cell = async (c, r) => { const f = await file(); return f[32 + c * (f.readInt32LE(4) + 1) + r]; };
+  // Where the picture shows the point (X, Y) of the game's units, on the page: the game's camera
+  // (src/wii/gamecubegraphic.cpp) over the 640 x 480 picture, scaled to the canvas's box. The
+  // editor's field starts at (160, 30), 22 units a cell.
+  const onPage = (x, y) => p.evaluate(([x, y]) => {
+    const box = document.getElementById('canvas').getBoundingClientRect();
+    const half = 390 * Math.tan(Math.PI / 6);
+    const px = 320 + (x - 295) * 320 / (half * 1.33), py = 240 - (221 - y) * 240 / half;
+    return [box.left + px * box.width / 640, box.top + py * box.height / 480];
+  }, [x, y]);
+  const cellOnPage = (c, r) => onPage(160 + 22 * c + 11, 30 + 22 * r + 11);
+  const tapAt = async ([x, y]) => { await p.touchscreen.tap(x, y); await after(4); };
+  const tapCell = async (c, r) => tapAt(await cellOnPage(c, r));
+  // A finger put on the first cell, moved over the others, lifted.
+  const cdp = await ctx.newCDPSession(p);
+  const drag = async (cells) => {
+    const points = [];
+    for (const [c, r] of cells) points.push(await cellOnPage(c, r));
+    const touch = (type, [x, y]) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: x === undefined ? [] : [{ x, y }] });
+    await touch('touchStart', points[0]);
+    await after(2);
+    for (const q of points.slice(1)) { await touch('touchMove', q); await after(2); }
+    await touch('touchEnd', []);
+    await after(4);
+  };
+  const button = async (id) => { await p.tap(`#${id}`); await after(4); };
+  return { ctx, p, errors, after, file, cell, onPage, tapAt, tapCell, drag, button };
+}
+
+await test('in the editor by touch a tap places the piece, a drag draws, Erase erases, Undo and Redo take back and restore, and the ball\'s start moves and turns', async () => {
+  const faults = [];
+  for (const [name, descriptor] of touchPhones) {
+    const { ctx, p, errors, file, cell, onPage, tapAt, tapCell, drag, button } = await editorByTouch(descriptor);
+    try {
+      // Row 12 of level 3 is empty from column 1 to 18.
+      const before = await cell(9, 12);
+      await tapCell(9, 12);
+      const piece = await cell(9, 12);
+      if (before !== 0 || piece === 0) faults.push(`${name}: a tap on an empty cell left ${before} as ${piece}`);
+      await drag([[3, 13], [4, 13], [5, 13], [6, 13]]);
+      const drawn = [];
+      for (let c = 2; c <= 7; c++) drawn.push(await cell(c, 13));
+      if (drawn.join() !== [0, piece, piece, piece, piece, 0].join())
+        faults.push(`${name}: a drag over columns 3 to 6 of row 13 left ${drawn.join(' ')}`);
+      if (await p.getAttribute('#edit-erase', 'aria-pressed') !== 'false') faults.push(`${name}: Erase shows pressed at the start`);
+      await button('edit-erase');
+      if (await p.getAttribute('#edit-erase', 'aria-pressed') !== 'true') faults.push(`${name}: Erase does not show it is chosen`);
+      await tapCell(9, 12);
+      if (await cell(9, 12) !== 0) faults.push(`${name}: a tap with Erase left ${await cell(9, 12)}`);
+      await button('edit-undo');
+      if (await cell(9, 12) !== piece) faults.push(`${name}: Undo left ${await cell(9, 12)}, not ${piece}`);
+      await button('edit-redo');
+      if (await cell(9, 12) !== 0) faults.push(`${name}: Redo left ${await cell(9, 12)}, not the erased cell`);
+      // Erase again: the piece before draws again.
+      await button('edit-erase');
+      if (await p.getAttribute('#edit-erase', 'aria-pressed') !== 'false') faults.push(`${name}: Erase again still shows pressed`);
+      await tapCell(10, 12);
+      if (await cell(10, 12) !== piece) faults.push(`${name}: after Erase again a tap placed ${await cell(10, 12)}, not ${piece}`);
+      // The palette's last entry, the ball's start: a tap on an empty cell moves it there, and
+      // Erase, now the ball's way (Backspace), turns it.
+      await tapAt(await onPage(10 + 13, 30 + 9 * 26 + 13));
+      const label = await p.textContent('#edit-erase');
+      if (label !== 'Ball\u2019s way') faults.push(`${name}: with the ball chosen Erase says "${label}"`);
+      const way = (await file()).readInt32LE(20);
+      await tapCell(9, 12);
+      const start = await file();
+      if (start.readInt32LE(8) !== 9 * 16 + 2 || start.readInt32LE(12) !== 12 * 16 + 2)
+        faults.push(`${name}: a tap with the ball chosen put its start at ${start.readInt32LE(8)},${start.readInt32LE(12)}`);
+      await button('edit-erase');
+      if ((await file()).readInt32LE(20) !== -way) faults.push(`${name}: the ball's way is ${(await file()).readInt32LE(20)}, not ${-way}`);
+      if (!await p.evaluate(() => document.documentElement.classList.contains('touch'))) faults.push(`${name}: no touch mode after a touch`);
+      if (errors.length) faults.push(`${name}: console: ${errors.join(' | ')}`);
+    } finally {
+      await ctx.close();
+    }
+  }
+  check(faults.length === 0, faults.join('; '));
+});
+
+await test('in the editor by touch Play-test and Watch start the level and its route and the same button comes back, and the menu takes taps', async () => {
+  const faults = [];
+  for (const [name, descriptor] of touchPhones) {
+    const { ctx, p, errors, after, onPage, tapAt, button } = await editorByTouch(descriptor);
+    const level = () => p.evaluate(() => Module._quenora_web_level());
+    const until = (f, what) => p.waitForFunction(f, null, { timeout: 20000, polling: 20 })
+      .then(() => true, () => { faults.push(`${name}: ${what}`); return false; });
+    try {
+      await button('edit-play');
+      if (await until(() => Module._quenora_web_level() === 34, 'Play-test plays no level 34')) {
+        if (await p.textContent('#edit-play') !== 'Back to the editor') faults.push(`${name}: the play-test's button says "${await p.textContent('#edit-play')}"`);
+        const hidden = await p.evaluate(() => Array.from(document.querySelectorAll('#editbar button')).filter((b) => !b.hidden).map((b) => b.id));
+        if (hidden.join() !== 'edit-play') faults.push(`${name}: the play-test shows ${hidden.join(', ')}`);
+        await button('edit-play');
+        await until(() => Module._quenora_web_level() === -1, 'Back to the editor does not end the play-test');
+      }
+      // The menu (its button), a tap on its second item: Play-test.
+      await button('edit-menu');
+      await after(4);
+      await tapAt(await onPage(200, 28 + 30 + 15));
+      if (await until(() => Module._quenora_web_level() === 34, 'a tap on the menu\'s Play-test plays no level 34')) {
+        await button('edit-play');
+        await until(() => Module._quenora_web_level() === -1, 'Back to the editor does not end the play-test from the menu');
+      }
+      // The verdict's route, once the verdict has it (its frames stand still while it plays).
+      let watching = false;
+      for (let tries = 0; tries < 30 && !watching; tries++) {
+        await p.tap('#edit-watch');
+        watching = await p.waitForFunction(() => Module._quenora_web_watching() === 1, null, { timeout: 1000, polling: 20 })
+          .then(() => true, () => false);
+      }
+      if (!watching) faults.push(`${name}: Watch plays no route`);
+      else {
+        await p.tap('#edit-play');
+        await until(() => Module._quenora_web_watching() === 0 && Module._quenora_web_level() === -1, 'Back to the editor does not stop the route');
+      }
+      if (await level() !== -1) faults.push(`${name}: level ${await level()} at the end, not the editor`);
+      if (errors.length) faults.push(`${name}: console: ${errors.join(' | ')}`);
+    } finally {
+      await ctx.close();
+    }
+  }
+  check(faults.length === 0, faults.join('; '));
+});
+
+// The touch bar on the phones, upright and on their side: each button inside the window and
+// its safe areas, 44px for a finger, none over the picture, nothing wider than the window;
+// the canvas takes a finger's touches for the game (no scrolling, zooming or selecting). The
+// pictures go to BUILD_DIR/layout-shots/toucheditor-*.png.
+await test('the editor\'s touch bar fits the phones beside the picture, and the picture takes the finger for the game', async () => {
+  const faults = [];
+  const shots = path.join(buildDir, 'layout-shots');
+  fs.mkdirSync(shots, { recursive: true });
+  for (const [name, descriptor] of [...touchPhones, ['Pixel 7 landscape', devices['Pixel 7 landscape']], ['iPhone 13', devices['iPhone 13']]]) {
+    const { ctx, p, tapCell } = await editorByTouch(descriptor);
+    try {
+      await tapCell(9, 12);
+      const m = await p.evaluate(() => {
+        const canvas = document.getElementById('canvas');
+        const c = canvas.getBoundingClientRect();
+        const buttons = Array.from(document.querySelectorAll('#editbar button')).filter((b) => !b.hidden).map((b) => {
+          const r = b.getBoundingClientRect();
+          return { id: b.id, text: b.textContent, r: { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height } };
+        });
+        const style = getComputedStyle(canvas);
+        return { buttons, canvas: { left: c.left, top: c.top, right: c.right, bottom: c.bottom },
+                 wide: document.documentElement.scrollWidth, innerWidth, innerHeight,
+                 touchAction: style.touchAction, select: style.userSelect || style.webkitUserSelect };
+      });
+      const ids = m.buttons.map((b) => b.id).join();
+      if (ids !== 'edit-erase,edit-undo,edit-redo,edit-play,edit-watch,edit-menu,link') faults.push(`${name}: the touch bar holds ${ids}`);
+      for (const b of m.buttons) {
+        const r = b.r;
+        if (r.width <= 0 || r.left < 0 || r.top < 0 || r.right > m.innerWidth + 0.5 || r.bottom > m.innerHeight + 0.5)
+          faults.push(`${name}: ${b.id} is outside the window`);
+        if (r.height < 44 || r.width < 44) faults.push(`${name}: ${b.id} is ${r.width.toFixed(0)}x${r.height.toFixed(0)}px`);
+        const c = m.canvas;
+        if (r.left < c.right && r.right > c.left && r.top < c.bottom && r.bottom > c.top) faults.push(`${name}: ${b.id} covers the picture`);
+      }
+      if (m.wide > Math.min(m.innerWidth, descriptor.viewport.width)) faults.push(`${name}: the document is ${m.wide} wide`);
+      if (m.touchAction !== 'none') faults.push(`${name}: the canvas's touch-action is ${m.touchAction}`);
+      if (m.select !== 'none') faults.push(`${name}: the canvas's text can be selected (${m.select})`);
+      await p.screenshot({ path: path.join(shots, `toucheditor-${name.replaceAll(' ', '-')}.png`) });
+    } finally {
+      await ctx.close();
+    }
+  }
+  check(faults.length === 0, faults.join('; '));
+});
+
 // A first visit while the server holds the large sounds back, then while it cuts them short: the
 // title shows and the game plays without them, and when they come they play, or the page says
 // in one line that one did not arrive.
