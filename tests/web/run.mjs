@@ -494,6 +494,82 @@ await test('the page fits every screen, phones to a large one, and does not move
   check(faults.length === 0, faults.join('; '));
 });
 
+// A page of its own on a fresh context (no service worker), at DESCRIPTOR's screen and opened at
+// HASH once the game runs: its console's problems, the game's frames and its picture.
+async function pageOfItsOwn(descriptor = { viewport: { width: 1280, height: 800 } }, hash = '') {
+  const ctx = await browser.newContext({ ...descriptor, serviceWorkers: 'block' });
+  const p = await ctx.newPage();
+  const errors = [];
+  p.on('console', (m) => { if (isProblem(m)) errors.push(`${m.type()}: ${m.text()}`); });
+  p.on('pageerror', (e) => errors.push(String(e)));
+  const started = () => p.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun &&
+                                          Module._quenora_web_frames() >= 5, null, { timeout: 30000 });
+  const after = async (n) => {
+    const from = await p.evaluate(() => Module._quenora_web_frames());
+    await p.waitForFunction((n) => Module._quenora_web_frames() >= n, from + n, { timeout: 20000, polling: 20 });
+  };
+  const shot = () => p.evaluate(() => {
+    const at = Module._quenora_web_picture() >> 2;
+    const w = Module._quenora_web_picture_width(), h = Module._quenora_web_picture_height();
+    return { w, h, px: Array.from(HEAPU32.subarray(at, at + w * h), (v) => v & 0xffffff) };
+  });
+  const inPlay = () => p.evaluate(() => Module._quenora_web_level());
+  // The focused element, by its id or its text.
+  const focused = () => p.evaluate(() => document.activeElement.id || document.activeElement.textContent.trim());
+  await p.goto(`${origin}/quenora.html${hash}`);
+  await started();
+  return { ctx, p, errors, started, after, shot, inPlay, focused };
+}
+
+// The keyboard on the page: from the canvas, Tab goes through the bar's buttons and links in
+// their order, and Shift+Tab back; Escape on any of them gives the game the keys again. The
+// game's keys typed on a focused button are the button's: on the title, arrows and letters do
+// not move the menu's cursor from "1 Player", and Enter works the button without starting the
+// game.
+await test('Tab goes from the canvas through the bar in order and Escape comes back to the game; a focused button\'s keys stay off the game', async () => {
+  for (const hash of ['', '#edit']) {
+    const { ctx, p, errors, after, shot, inPlay, focused } = await pageOfItsOwn(undefined, hash);
+    try {
+      const order = await p.evaluate(() => Array.from(document.querySelectorAll('#bar button, #bar a'))
+        .filter((e) => e.getClientRects().length).map((e) => e.id || e.textContent.trim()));
+      check(order.length >= (hash ? 7 : 6), `${hash}: the bar shows ${order.join(', ')}`);
+      check(await focused() === 'canvas', `${hash}: the page starts with ${await focused()} focused, not the game`);
+      const forth = [], back = [];
+      for (let i = 0; i < order.length; i++) { await p.keyboard.press('Tab'); forth.push(await focused()); }
+      for (let i = 0; i < order.length; i++) { await p.keyboard.press('Shift+Tab'); back.push(await focused()); }
+      check(forth.join(' ') === order.join(' '), `${hash}: Tab went to ${forth.join(', ')}, not ${order.join(', ')}`);
+      check(back.join(' ') === [...order.slice(0, -1).reverse(), 'canvas'].join(' '), `${hash}: Shift+Tab went back to ${back.join(', ')}`);
+      for (const at of order) {
+        await p.focus(`#bar ${/^[a-z]+$/.test(at) ? `#${at}` : `a:text-is("${at}")`}`);
+        await p.keyboard.press('Escape');
+        check(await focused() === 'canvas', `${hash}: Escape on ${at} left ${await focused()} focused`);
+      }
+      if (hash) continue;
+      const title = await shot();
+      await p.keyboard.press('Tab');
+      await p.keyboard.press('Tab');
+      check(await focused() === 'marks', `the second Tab went to ${await focused()}`);
+      for (const key of ['ArrowDown', 'ArrowDown', 'x', 'Backspace', 'Enter']) {
+        await p.keyboard.press(key);
+        await after(3);
+      }
+      await after(10);
+      check(await p.getAttribute('#marks', 'aria-pressed') === 'true', 'Enter on Colour marks did not turn them on');
+      check(await focused() === 'marks', `after Enter on Colour marks ${await focused()} has the focus`);
+      check(await inPlay() === -1, `Enter on Colour marks started level ${await inPlay()}`);
+      check(differing(await shot(), title) === 0, 'the keys on the button moved the title\'s menu');
+      await p.keyboard.press('Escape');
+      check(await focused() === 'canvas', `Escape left ${await focused()} focused`);
+      await p.keyboard.press('Enter');
+      await after(90);
+      check(await inPlay() === 0, `Enter back in the game started ${await inPlay()}, not level 0 from "1 Player"`);
+      check(errors.length === 0, `console: ${errors.join(' | ')}`);
+    } finally {
+      await ctx.close();
+    }
+  }
+});
+
 await test('a saved game survives a reload', async () => {
   // The in-game menu: to its top, down to "Save Game", then the first slot.
   await press('Escape');
