@@ -8,6 +8,7 @@
 import { chromium, devices } from 'playwright-core';
 import fs from 'node:fs';
 import http from 'node:http';
+import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -520,6 +521,54 @@ async function pageOfItsOwn(descriptor = { viewport: { width: 1280, height: 800 
   await started();
   return { ctx, p, errors, started, after, shot, inPlay, focused };
 }
+
+// What axe-core and a screen reader find on the page, on a laptop's window and a phone, at the
+// title and in the editor: no serious or critical fault (the count of each impact is printed),
+// a heading, every part of the page in a landmark, the canvas named with its keys' help as its
+// description, and the status line said as it changes.
+await test('axe-core finds no serious or critical fault on the title and in the editor, and a screen reader finds the game, its keys and the status line', async () => {
+  const axeScript = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+  const faults = [];
+  for (const [name, descriptor] of [['1280x800', { viewport: { width: 1280, height: 800 } }], ['Pixel 7', devices['Pixel 7']]]) {
+    for (const hash of ['', '#edit']) {
+      const what = `${name}${hash}`;
+      const { ctx, p } = await pageOfItsOwn(descriptor, hash);
+      try {
+        await p.addScriptTag({ path: axeScript });
+        const violations = await p.evaluate(async () => (await axe.run()).violations.map(
+          (v) => ({ id: v.id, impact: v.impact, at: v.nodes.map((n) => n.target.join(' ')).join(', ') })));
+        const count = (impact) => violations.filter((v) => v.impact === impact).length;
+        console.log(`# axe-core on ${what}: ${['critical', 'serious', 'moderate', 'minor'].map((i) => `${count(i)} ${i}`).join(', ')}` +
+                    (violations.length ? ` (${violations.map((v) => `${v.id} at ${v.at}`).join('; ')})` : ''));
+        // Besides the serious ones: the page's structure (its main part, its heading, nothing
+        // outside a landmark), which axe counts as moderate.
+        for (const v of violations)
+          if (['critical', 'serious'].includes(v.impact) || ['landmark-one-main', 'page-has-heading-one', 'region'].includes(v.id))
+            faults.push(`${what}: ${v.impact} ${v.id} at ${v.at}`);
+        // The browser's accessibility tree, as a screen reader reads it.
+        const cdp = await ctx.newCDPSession(p);
+        const { root } = await cdp.send('DOM.getDocument');
+        const node = async (selector) => {
+          const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+          if (!nodeId) return null;
+          const { nodes } = await cdp.send('Accessibility.getPartialAXTree', { nodeId, fetchRelatives: false });
+          const n = nodes[0];
+          return { role: n.role?.value, name: n.name?.value || '', description: n.description?.value || '' };
+        };
+        const game = await node('canvas');
+        if (!game || !game.name.includes('Quenora') || !/Arrows.*steer/.test(game.description) || !/Tab/.test(game.description))
+          faults.push(`${what}: the canvas reads as ${JSON.stringify(game)}`);
+        const status = await node('#status');
+        if (!status || status.role !== 'status') faults.push(`${what}: the status line reads as ${JSON.stringify(status)}`);
+        if (!await p.evaluate(() => !!document.getElementById('canvas').closest('main')))
+          faults.push(`${what}: the canvas is not in the page's main part`);
+      } finally {
+        await ctx.close();
+      }
+    }
+  }
+  check(faults.length === 0, faults.join('; '));
+});
 
 // The keyboard on the page: from the canvas, Tab goes through the bar's buttons and links in
 // their order, and Shift+Tab back; Escape on any of them gives the game the keys again. The
