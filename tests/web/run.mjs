@@ -619,6 +619,63 @@ await test('Tab goes from the canvas through the bar in order and Escape comes b
   }
 });
 
+// "Level editor" leaves the game for the editor: on the title at once; during a game the page
+// asks first, in a dialog of its own worked with the mouse or the keys (Escape is "Keep
+// playing"), and keeping on plays the same game on.
+await test('"Level editor" during a game asks first: "Keep playing" plays on, "Open the editor" opens it; on the title it opens at once', async () => {
+  const { ctx, p, errors, started, after, inPlay, focused } = await pageOfItsOwn();
+  try {
+    const asking = () => p.evaluate(() => !!document.querySelector('dialog[open]'));
+    const openEditor = async (how) => {
+      const reloaded = p.waitForEvent('load', { timeout: 30000 });
+      await how();
+      await reloaded;
+      await started();
+      check(await p.evaluate(() => location.hash) === '#edit' &&
+            (await p.evaluate(() => Module.UTF8ToString(Module._quenora_web_edited_level()))).startsWith('Q1-'),
+            'the editor did not open');
+    };
+    await openEditor(() => p.click('#editor'));
+    await p.goto('about:blank');
+    await p.goto(`${origin}/quenora.html`);
+    await started();
+    await p.keyboard.press('Enter');
+    await after(90);
+    check(await inPlay() === 0, `level ${await inPlay()} in play`);
+    await p.click('#editor');
+    check(await asking(), 'the page did not ask');
+    const dialog = await p.evaluate(() => {
+      const d = document.querySelector('dialog[open]');
+      return { text: d.textContent.replace(/\s+/g, ' ').trim(), focused: document.activeElement.textContent.trim() };
+    });
+    check(dialog.text.includes('Leave the game for the editor? The game under way is lost.'), `the dialog says "${dialog.text}"`);
+    check(dialog.focused === 'Keep playing', `${dialog.focused} has the focus, not Keep playing`);
+    await p.screenshot({ path: path.join(os.tmpdir(), 'quenora-leave-for-the-editor.png') });
+    await p.click('dialog button:text-is("Keep playing")');
+    const frame = await p.evaluate(() => Module._quenora_web_frames());
+    await after(30);
+    check(!await asking() && await inPlay() === 0 && await focused() === 'canvas' &&
+          await p.evaluate(() => location.hash) === '', 'Keep playing did not give the game back');
+    // The keys: Tab to the button, Enter asks, Escape keeps playing; then Open the editor.
+    for (let i = 0; i < 4; i++) await p.keyboard.press('Tab');
+    check(await focused() === 'editor', `four Tabs went to ${await focused()}`);
+    await p.keyboard.press('Enter');
+    check(await asking(), 'Enter on the button did not ask');
+    await p.keyboard.press('Escape');
+    await after(10);
+    check(!await asking() && await inPlay() === 0 && await focused() === 'canvas', 'Escape did not keep playing');
+    check(await p.evaluate(() => Module._quenora_web_frames()) > frame + 30, 'the game stood still');
+    await p.focus('#editor');
+    await p.keyboard.press('Enter');
+    await p.keyboard.press('Shift+Tab');
+    check(await focused() === 'Open the editor', `Shift+Tab went to ${await focused()}`);
+    await openEditor(() => p.keyboard.press('Enter'));
+    check(errors.length === 0, `console: ${errors.join(' | ')}`);
+  } finally {
+    await ctx.close();
+  }
+});
+
 await test('a saved game survives a reload', async () => {
   // The in-game menu: to its top, down to "Save Game", then the first slot.
   await press('Escape');
