@@ -532,7 +532,7 @@ await test('axe-core finds no serious or critical fault on the title and in the 
   for (const [name, descriptor] of [['1280x800', { viewport: { width: 1280, height: 800 } }], ['Pixel 7', devices['Pixel 7']]]) {
     for (const hash of ['', '#edit']) {
       const what = `${name}${hash}`;
-      const { ctx, p } = await pageOfItsOwn(descriptor, hash);
+      const { ctx, p, errors } = await pageOfItsOwn(descriptor, hash);
       try {
         await p.addScriptTag({ path: axeScript });
         const violations = await p.evaluate(async () => (await axe.run()).violations.map(
@@ -562,6 +562,7 @@ await test('axe-core finds no serious or critical fault on the title and in the 
         if (!status || status.role !== 'status') faults.push(`${what}: the status line reads as ${JSON.stringify(status)}`);
         if (!await p.evaluate(() => !!document.getElementById('canvas').closest('main')))
           faults.push(`${what}: the canvas is not in the page's main part`);
+        if (errors.length) faults.push(`${what}: console: ${errors.join(' | ')}`);
       } finally {
         await ctx.close();
       }
@@ -574,7 +575,7 @@ await test('axe-core finds no serious or critical fault on the title and in the 
 // their order, and Shift+Tab back; Escape on any of them gives the game the keys again. The
 // game's keys typed on a focused button are the button's: on the title, arrows and letters do
 // not move the menu's cursor from "1 Player", and Enter works the button without starting the
-// game.
+// game; in the editor a letter typed on a button chooses no block, and typed in the game does.
 await test('Tab goes from the canvas through the bar in order and Escape comes back to the game; a focused button\'s keys stay off the game', async () => {
   for (const hash of ['', '#edit']) {
     const { ctx, p, errors, after, shot, inPlay, focused } = await pageOfItsOwn(undefined, hash);
@@ -593,7 +594,28 @@ await test('Tab goes from the canvas through the bar in order and Escape comes b
         await p.keyboard.press('Escape');
         check(await focused() === 'canvas', `${hash}: Escape on ${at} left ${await focused()} focused`);
       }
-      if (hash) continue;
+      if (hash) {
+        // The editor's letters choose a block: X, the skull, typed on a button, does not; typed
+        // in the game it does, and Enter then puts a skull where the first Enter put the block
+        // chosen before.
+        const edited = () => p.evaluate(() => Module.UTF8ToString(Module._quenora_web_edited_level()));
+        const empty = await edited();
+        await p.focus('#marks');
+        await p.keyboard.press('X');
+        await after(3);
+        await p.keyboard.press('Escape');
+        await p.keyboard.press('Enter');
+        await after(5);
+        const placed = await edited();
+        await p.keyboard.press('X');
+        await after(3);
+        await p.keyboard.press('Enter');
+        await after(5);
+        check(placed !== empty, 'Enter in the editor placed nothing');
+        check(await edited() !== placed, 'X typed on a button chose the skull, or X typed in the editor did not');
+        check(errors.length === 0, `${hash}: console: ${errors.join(' | ')}`);
+        continue;
+      }
       const title = await shot();
       await p.keyboard.press('Tab');
       await p.keyboard.press('Tab');
