@@ -576,6 +576,7 @@ await test('axe-core finds no serious or critical fault on the title and in the 
 // game's keys typed on a focused button are the button's: on the title, arrows and letters do
 // not move the menu's cursor from "1 Player", and Enter works the button without starting the
 // game; in the editor a letter typed on a button chooses no block, and typed in the game does.
+// In fullscreen, where the bar is out of sight, Tab stays on the canvas.
 await test('Tab goes from the canvas through the bar in order and Escape comes back to the game; a focused button\'s keys stay off the game', async () => {
   for (const hash of ['', '#edit']) {
     const { ctx, p, errors, after, shot, inPlay, focused } = await pageOfItsOwn(undefined, hash);
@@ -634,6 +635,12 @@ await test('Tab goes from the canvas through the bar in order and Escape comes b
       await p.keyboard.press('Enter');
       await after(90);
       check(await inPlay() === 0, `Enter back in the game started ${await inPlay()}, not level 0 from "1 Player"`);
+      // In fullscreen the canvas is all there is: Tab stays with the game.
+      await p.click('#full');
+      await p.waitForFunction(() => document.fullscreenElement === document.getElementById('canvas'));
+      await p.keyboard.press('Tab');
+      check(await focused() === 'canvas', `Tab in fullscreen went to ${await focused()}`);
+      await p.evaluate(() => document.exitFullscreen());
       check(errors.length === 0, `console: ${errors.join(' | ')}`);
     } finally {
       await ctx.close();
