@@ -1,6 +1,6 @@
 #!/bin/sh
-# What the browser tests need: Debian's chromium, and playwright-core (from npm, at the version
-# tests/web/package.json names) in DIR, beside a copy of the test script.
+# What the browser tests need: Debian's chromium, and playwright-core and axe-core (from npm, at
+# the versions tests/web/package.json names) in DIR, beside a copy of the test script.
 set -e
 dir=${1:-build-web/browser-test}
 if ! command -v chromium >/dev/null 2>&1; then
@@ -16,7 +16,8 @@ fi
 here=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$dir"
 cp "$here/tests/web/run.mjs" "$dir/"
-if ! cmp -s "$here/tests/web/package.json" "$dir/package.json" || [ ! -d "$dir/node_modules/playwright-core" ]; then
+if ! cmp -s "$here/tests/web/package.json" "$dir/package.json" || [ ! -d "$dir/node_modules/playwright-core" ] ||
+   [ ! -d "$dir/node_modules/axe-core" ]; then
   cp "$here/tests/web/package.json" "$dir/"
   (cd "$dir" && npm install --no-audit --no-fund --loglevel=error)
 fi

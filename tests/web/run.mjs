@@ -8,6 +8,7 @@
 import { chromium, devices } from 'playwright-core';
 import fs from 'node:fs';
 import http from 'node:http';
+import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -492,6 +493,216 @@ await test('the page fits every screen, phones to a large one, and does not move
   }
   console.log(`# the page on each screen: ${shots}`);
   check(faults.length === 0, faults.join('; '));
+});
+
+// A page of its own on a fresh context (no service worker), at DESCRIPTOR's screen and opened at
+// HASH once the game runs: its console's problems, the game's frames and its picture.
+async function pageOfItsOwn(descriptor = { viewport: { width: 1280, height: 800 } }, hash = '') {
+  const ctx = await browser.newContext({ ...descriptor, serviceWorkers: 'block' });
+  const p = await ctx.newPage();
+  const errors = [];
+  p.on('console', (m) => { if (isProblem(m)) errors.push(`${m.type()}: ${m.text()}`); });
+  p.on('pageerror', (e) => errors.push(String(e)));
+  const started = () => p.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun &&
+                                          Module._quenora_web_frames() >= 5, null, { timeout: 30000 });
+  const after = async (n) => {
+    const from = await p.evaluate(() => Module._quenora_web_frames());
+    await p.waitForFunction((n) => Module._quenora_web_frames() >= n, from + n, { timeout: 20000, polling: 20 });
+  };
+  const shot = () => p.evaluate(() => {
+    const at = Module._quenora_web_picture() >> 2;
+    const w = Module._quenora_web_picture_width(), h = Module._quenora_web_picture_height();
+    return { w, h, px: Array.from(HEAPU32.subarray(at, at + w * h), (v) => v & 0xffffff) };
+  });
+  const inPlay = () => p.evaluate(() => Module._quenora_web_level());
+  // The focused element, by its id or its text.
+  const focused = () => p.evaluate(() => document.activeElement.id || document.activeElement.textContent.trim());
+  await p.goto(`${origin}/quenora.html${hash}`);
+  await started();
+  return { ctx, p, errors, started, after, shot, inPlay, focused };
+}
+
+// What axe-core and a screen reader find on the page, on a laptop's window and a phone, at the
+// title and in the editor: no serious or critical fault (the count of each impact is printed),
+// a heading, every part of the page in a landmark, the canvas named with its keys' help as its
+// description, and the status line said as it changes.
+await test('axe-core finds no serious or critical fault on the title and in the editor, and a screen reader finds the game, its keys and the status line', async () => {
+  const axeScript = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
+  const faults = [];
+  for (const [name, descriptor] of [['1280x800', { viewport: { width: 1280, height: 800 } }], ['Pixel 7', devices['Pixel 7']]]) {
+    for (const hash of ['', '#edit']) {
+      const what = `${name}${hash}`;
+      const { ctx, p, errors } = await pageOfItsOwn(descriptor, hash);
+      try {
+        await p.addScriptTag({ path: axeScript });
+        const violations = await p.evaluate(async () => (await axe.run()).violations.map(
+          (v) => ({ id: v.id, impact: v.impact, at: v.nodes.map((n) => n.target.join(' ')).join(', ') })));
+        const count = (impact) => violations.filter((v) => v.impact === impact).length;
+        console.log(`# axe-core on ${what}: ${['critical', 'serious', 'moderate', 'minor'].map((i) => `${count(i)} ${i}`).join(', ')}` +
+                    (violations.length ? ` (${violations.map((v) => `${v.id} at ${v.at}`).join('; ')})` : ''));
+        // Besides the serious ones: the page's structure (its main part, its heading, nothing
+        // outside a landmark), which axe counts as moderate.
+        for (const v of violations)
+          if (['critical', 'serious'].includes(v.impact) || ['landmark-one-main', 'page-has-heading-one', 'region'].includes(v.id))
+            faults.push(`${what}: ${v.impact} ${v.id} at ${v.at}`);
+        // The browser's accessibility tree, as a screen reader reads it.
+        const cdp = await ctx.newCDPSession(p);
+        const { root } = await cdp.send('DOM.getDocument');
+        const node = async (selector) => {
+          const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+          if (!nodeId) return null;
+          const { nodes } = await cdp.send('Accessibility.getPartialAXTree', { nodeId, fetchRelatives: false });
+          const n = nodes[0];
+          return { role: n.role?.value, name: n.name?.value || '', description: n.description?.value || '' };
+        };
+        const game = await node('canvas');
+        if (!game || !game.name.includes('Quenora') || !/Arrows.*steer/.test(game.description) || !/Tab/.test(game.description))
+          faults.push(`${what}: the canvas reads as ${JSON.stringify(game)}`);
+        const status = await node('#status');
+        if (!status || status.role !== 'status') faults.push(`${what}: the status line reads as ${JSON.stringify(status)}`);
+        if (!await p.evaluate(() => !!document.getElementById('canvas').closest('main')))
+          faults.push(`${what}: the canvas is not in the page's main part`);
+        if (errors.length) faults.push(`${what}: console: ${errors.join(' | ')}`);
+      } finally {
+        await ctx.close();
+      }
+    }
+  }
+  check(faults.length === 0, faults.join('; '));
+});
+
+// The keyboard on the page: from the canvas, Tab goes through the bar's buttons and links in
+// their order, and Shift+Tab back; Escape on any of them gives the game the keys again. The
+// game's keys typed on a focused button are the button's: on the title, arrows and letters do
+// not move the menu's cursor from "1 Player", and Enter works the button without starting the
+// game; in the editor a letter typed on a button chooses no block, and typed in the game does.
+// In fullscreen, where the bar is out of sight, Tab stays on the canvas.
+await test('Tab goes from the canvas through the bar in order and Escape comes back to the game; a focused button\'s keys stay off the game', async () => {
+  for (const hash of ['', '#edit']) {
+    const { ctx, p, errors, after, shot, inPlay, focused } = await pageOfItsOwn(undefined, hash);
+    try {
+      const order = await p.evaluate(() => Array.from(document.querySelectorAll('#bar button, #bar a'))
+        .filter((e) => e.getClientRects().length).map((e) => e.id || e.textContent.trim()));
+      check(order.length >= (hash ? 7 : 6), `${hash}: the bar shows ${order.join(', ')}`);
+      check(await focused() === 'canvas', `${hash}: the page starts with ${await focused()} focused, not the game`);
+      const forth = [], back = [];
+      for (let i = 0; i < order.length; i++) { await p.keyboard.press('Tab'); forth.push(await focused()); }
+      for (let i = 0; i < order.length; i++) { await p.keyboard.press('Shift+Tab'); back.push(await focused()); }
+      check(forth.join(' ') === order.join(' '), `${hash}: Tab went to ${forth.join(', ')}, not ${order.join(', ')}`);
+      check(back.join(' ') === [...order.slice(0, -1).reverse(), 'canvas'].join(' '), `${hash}: Shift+Tab went back to ${back.join(', ')}`);
+      for (const at of order) {
+        await p.focus(`#bar ${/^[a-z]+$/.test(at) ? `#${at}` : `a:text-is("${at}")`}`);
+        await p.keyboard.press('Escape');
+        check(await focused() === 'canvas', `${hash}: Escape on ${at} left ${await focused()} focused`);
+      }
+      if (hash) {
+        // The editor's letters choose a block: X, the skull, typed on a button, does not; typed
+        // in the game it does, and Enter then puts a skull where the first Enter put the block
+        // chosen before.
+        const edited = () => p.evaluate(() => Module.UTF8ToString(Module._quenora_web_edited_level()));
+        const empty = await edited();
+        await p.focus('#marks');
+        await p.keyboard.press('X');
+        await after(3);
+        await p.keyboard.press('Escape');
+        await p.keyboard.press('Enter');
+        await after(5);
+        const placed = await edited();
+        await p.keyboard.press('X');
+        await after(3);
+        await p.keyboard.press('Enter');
+        await after(5);
+        check(placed !== empty, 'Enter in the editor placed nothing');
+        check(await edited() !== placed, 'X typed on a button chose the skull, or X typed in the editor did not');
+        check(errors.length === 0, `${hash}: console: ${errors.join(' | ')}`);
+        continue;
+      }
+      const title = await shot();
+      await p.keyboard.press('Tab');
+      await p.keyboard.press('Tab');
+      check(await focused() === 'marks', `the second Tab went to ${await focused()}`);
+      for (const key of ['ArrowDown', 'ArrowDown', 'x', 'Backspace', 'Enter']) {
+        await p.keyboard.press(key);
+        await after(3);
+      }
+      await after(10);
+      check(await p.getAttribute('#marks', 'aria-pressed') === 'true', 'Enter on Colour marks did not turn them on');
+      check(await focused() === 'marks', `after Enter on Colour marks ${await focused()} has the focus`);
+      check(await inPlay() === -1, `Enter on Colour marks started level ${await inPlay()}`);
+      check(differing(await shot(), title) === 0, 'the keys on the button moved the title\'s menu');
+      await p.keyboard.press('Escape');
+      check(await focused() === 'canvas', `Escape left ${await focused()} focused`);
+      await p.keyboard.press('Enter');
+      await after(90);
+      check(await inPlay() === 0, `Enter back in the game started ${await inPlay()}, not level 0 from "1 Player"`);
+      // In fullscreen the canvas is all there is: Tab stays with the game.
+      await p.click('#full');
+      await p.waitForFunction(() => document.fullscreenElement === document.getElementById('canvas'));
+      await p.keyboard.press('Tab');
+      check(await focused() === 'canvas', `Tab in fullscreen went to ${await focused()}`);
+      await p.evaluate(() => document.exitFullscreen());
+      check(errors.length === 0, `console: ${errors.join(' | ')}`);
+    } finally {
+      await ctx.close();
+    }
+  }
+});
+
+// "Level editor" leaves the game for the editor: on the title at once; during a game the page
+// asks first, in a dialog of its own worked with the mouse or the keys (Escape is "Keep
+// playing"), and keeping on plays the same game on.
+await test('"Level editor" during a game asks first: "Keep playing" plays on, "Open the editor" opens it; on the title it opens at once', async () => {
+  const { ctx, p, errors, started, after, inPlay, focused } = await pageOfItsOwn();
+  try {
+    const asking = () => p.evaluate(() => !!document.querySelector('dialog[open]'));
+    const openEditor = async (how) => {
+      const reloaded = p.waitForEvent('load', { timeout: 30000 });
+      await how();
+      await reloaded;
+      await started();
+      check(await p.evaluate(() => location.hash) === '#edit' &&
+            (await p.evaluate(() => Module.UTF8ToString(Module._quenora_web_edited_level()))).startsWith('Q1-'),
+            'the editor did not open');
+    };
+    await openEditor(() => p.click('#editor'));
+    await p.goto('about:blank');
+    await p.goto(`${origin}/quenora.html`);
+    await started();
+    await p.keyboard.press('Enter');
+    await after(90);
+    check(await inPlay() === 0, `level ${await inPlay()} in play`);
+    await p.click('#editor');
+    check(await asking(), 'the page did not ask');
+    const dialog = await p.evaluate(() => {
+      const d = document.querySelector('dialog[open]');
+      return { text: d.textContent.replace(/\s+/g, ' ').trim(), focused: document.activeElement.textContent.trim() };
+    });
+    check(dialog.text.includes('Leave the game for the editor? The game under way is lost.'), `the dialog says "${dialog.text}"`);
+    check(dialog.focused === 'Keep playing', `${dialog.focused} has the focus, not Keep playing`);
+    await p.screenshot({ path: path.join(os.tmpdir(), 'quenora-leave-for-the-editor.png') });
+    await p.click('dialog button:text-is("Keep playing")');
+    const frame = await p.evaluate(() => Module._quenora_web_frames());
+    await after(30);
+    check(!await asking() && await inPlay() === 0 && await focused() === 'canvas' &&
+          await p.evaluate(() => location.hash) === '', 'Keep playing did not give the game back');
+    // The keys: Tab to the button, Enter asks, Escape keeps playing; then Open the editor.
+    for (let i = 0; i < 4; i++) await p.keyboard.press('Tab');
+    check(await focused() === 'editor', `four Tabs went to ${await focused()}`);
+    await p.keyboard.press('Enter');
+    check(await asking(), 'Enter on the button did not ask');
+    await p.keyboard.press('Escape');
+    await after(10);
+    check(!await asking() && await inPlay() === 0 && await focused() === 'canvas', 'Escape did not keep playing');
+    check(await p.evaluate(() => Module._quenora_web_frames()) > frame + 30, 'the game stood still');
+    await p.focus('#editor');
+    await p.keyboard.press('Enter');
+    await p.keyboard.press('Shift+Tab');
+    check(await focused() === 'Open the editor', `Shift+Tab went to ${await focused()}`);
+    await openEditor(() => p.keyboard.press('Enter'));
+    check(errors.length === 0, `console: ${errors.join(' | ')}`);
+  } finally {
+    await ctx.close();
+  }
 });
 
 await test('a saved game survives a reload', async () => {
