@@ -97,34 +97,41 @@ EM_JS(void, webTakePasted, (char *to), {
     Module.quenoraPastedBytes = null;
 });
 
-// The verdict worker (quenora_verdict.js, the solver alone): a new one judges the level file
-// BYTES as level NR, and the one before, still searching an older level, is ended. Its answers
-// are kept in Module.quenoraVerdict for webJudged and the page's tests; a worker that cannot
-// start or fails gives a verdict line saying so instead of searching for ever.
+// The verdict workers (quenora_verdict.js, the solver alone): a judge that judges the level file
+// BYTES as level NR, and a helper that measures half the forgiveness of a route found, the page
+// handing each what the other has for it; the workers before, still at an older level, are
+// ended. Their answers are kept in Module.quenoraVerdict for webJudged and the page's tests; a
+// worker that cannot start or fails gives a verdict line saying so instead of searching for ever.
 EM_JS(void, webJudge, (int nr, const uint8_t *bytes, int size), {
-    if (Module.quenoraJudge) Module.quenoraJudge.terminate();
-    const judge = Module.quenoraJudge = new Worker('quenora_verdict.js');
+    (Module.quenoraJudges || []).forEach(w => w.terminate());
+    const judge = new Worker('quenora_verdict.js'), helper = new Worker('quenora_verdict.js');
+    const workers = Module.quenoraJudges = [judge, helper];
+    const file = HEAPU8.slice(bytes, bytes + size);
     const verdict = Module.quenoraVerdict = { nr: nr, states: 0, seconds: 0, line: null, route: "",
                                               told: false, began: performance.now() };
+    const ours = () => Module.quenoraJudges === workers;
     const end = (answer) => {
-        if (Module.quenoraJudge !== judge) return;
+        if (!ours()) return;
         Object.assign(verdict, answer, { ended: performance.now() });
-        judge.terminate();
-        Module.quenoraJudge = null;
+        workers.forEach(w => w.terminate());
+        Module.quenoraJudges = null;
     };
     judge.onmessage = (e) => {
+        if (!ours()) return;
         if (typeof e.data.line === 'string') end(e.data);
-        else if (Module.quenoraJudge === judge) Object.assign(verdict, e.data);
+        else if (e.data.help) helper.postMessage({ help: Object.assign({ nr: nr, file: file }, e.data.help) });
+        else Object.assign(verdict, e.data);
     };
-    judge.onerror = (e) => {
+    helper.onmessage = (e) => { if (ours()) judge.postMessage(e.data); };
+    workers.forEach(w => { w.onerror = (e) => {
         e.preventDefault();
         end({ line: 'not decided yet: the page could not judge it (' + (e.message || 'its worker did not start') + ')', route: "" });
-    };
-    judge.postMessage({ nr: nr, file: HEAPU8.slice(bytes, bytes + size) });
+    }; });
+    judge.postMessage({ nr: nr, file: file, helped: true });
 });
 EM_JS(void, webStopJudging, (), {
-    if (Module.quenoraJudge) Module.quenoraJudge.terminate();
-    Module.quenoraJudge = null;
+    (Module.quenoraJudges || []).forEach(w => w.terminate());
+    Module.quenoraJudges = null;
     Module.quenoraVerdict = null;
 });
 // How far the worker has got (states searched and seconds into PROGRESS); once its verdict is
