@@ -170,6 +170,42 @@ TEST_F(VerdictTest, BuiltInLevelsKeepTheirFigures) {
     }
 }
 
+// Where there are no threads (a page's workers), a second judge measures half the forgiveness
+// of the route found: the two halves together give the whole verdict's line, and a half the
+// time cut short gives the route without it, saying so.
+TEST_F(VerdictTest, ForgivenessInTwoHalvesGivesTheWholeVerdict) {
+    levels::prepareSolver();
+    for (int nr : {0, 22}) {
+        SCOPED_TRACE(nr);
+        const levels::Verdict whole = levels::judgeLevel(nr);
+        levels::Route handed;
+        double seconds = 0;
+        levels::Verdict halves =
+            levels::judgeLevel(nr, Budget(), {}, [&](const levels::Route &route, double s, size_t) {
+                handed = route;
+                seconds = s;
+            });
+        ASSERT_EQ(halves.outcome, Outcome::kClearable);
+        EXPECT_EQ(halves.line, "");
+        EXPECT_EQ(handed, whole.route);
+        EXPECT_GT(seconds, 0.0);
+        levels::Limits limits(seconds, size_t{256} << 20);
+        const std::vector<signed char> other = levels::forgivenessTrials(nr, handed, limits, 1, 2);
+        ASSERT_EQ(other.size(), halves.trials.size());
+        // Each trial is one half's: the other half's are left unmade.
+        for (size_t i = 0; i < other.size(); i++)
+            EXPECT_NE(other[i] < 0, halves.trials[i] < 0) << i;
+        levels::Verdict cut = halves;
+        levels::finishVerdict(halves, other, levels::Limits::Stop::kNone);
+        EXPECT_EQ(halves.line, whole.line);
+        EXPECT_EQ(halves.forgiving, whole.forgiving);
+        levels::finishVerdict(cut, std::vector<signed char>(other.size(), -1),
+                              levels::Limits::Stop::kSeconds);
+        EXPECT_EQ(cut.line, whole.line.substr(0, whole.line.find(',')) +
+                                " (how forgiving it is was not measured: the time ran out)");
+    }
+}
+
 // A budget that runs out, or a caller who stops the search, leaves the level undecided, and the
 // line says which: never "cannot" without a proof.
 TEST_F(VerdictTest, RunsOutOfBudgetUndecided) {

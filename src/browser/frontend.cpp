@@ -97,6 +97,61 @@ EM_JS(void, webTakePasted, (char *to), {
     Module.quenoraPastedBytes = null;
 });
 
+// The verdict workers (quenora_verdict.js, the solver alone): a judge that judges the level file
+// BYTES as level NR, and a helper that measures half the forgiveness of a route found, the page
+// handing each what the other has for it; the workers before, still at an older level, are
+// ended. Their answers are kept in Module.quenoraVerdict for webJudged and the page's tests; a
+// worker that cannot start or fails gives a verdict line saying so instead of searching for ever.
+EM_JS(void, webJudge, (int nr, const uint8_t *bytes, int size), {
+    (Module.quenoraJudges || []).forEach(w => w.terminate());
+    const judge = new Worker('quenora_verdict.js'), helper = new Worker('quenora_verdict.js');
+    const workers = Module.quenoraJudges = [judge, helper];
+    const file = HEAPU8.slice(bytes, bytes + size);
+    const verdict = Module.quenoraVerdict = { nr: nr, states: 0, seconds: 0, line: null, route: "",
+                                              told: false, began: performance.now() };
+    const ours = () => Module.quenoraJudges === workers;
+    const end = (answer) => {
+        if (!ours()) return;
+        Object.assign(verdict, answer, { ended: performance.now() });
+        workers.forEach(w => w.terminate());
+        Module.quenoraJudges = null;
+    };
+    judge.onmessage = (e) => {
+        if (!ours()) return;
+        if (typeof e.data.line === 'string') end(e.data);
+        else if (e.data.help) helper.postMessage({ help: Object.assign({ nr: nr, file: file }, e.data.help) });
+        else Object.assign(verdict, e.data);
+    };
+    helper.onmessage = (e) => { if (ours()) judge.postMessage(e.data); };
+    workers.forEach(w => { w.onerror = (e) => {
+        e.preventDefault();
+        end({ line: 'not decided yet: the page could not judge it (' + (e.message || 'its worker did not start') + ')', route: "" });
+    }; });
+    judge.postMessage({ nr: nr, file: file, helped: true });
+});
+EM_JS(void, webStopJudging, (), {
+    (Module.quenoraJudges || []).forEach(w => w.terminate());
+    Module.quenoraJudges = null;
+    Module.quenoraVerdict = null;
+});
+// How far the worker has got (states searched and seconds into PROGRESS); once its verdict is
+// in, its line and route as one text, the line first, for webTakeJudged to copy out: their
+// bytes in UTF-8, told once. -1 while searching.
+EM_JS(int, webJudged, (double *progress), {
+    const verdict = Module.quenoraVerdict;
+    if (!verdict) return -1;
+    HEAPF64[progress >> 3] = verdict.states;
+    HEAPF64[(progress >> 3) + 1] = verdict.seconds;
+    if (verdict.line === null || verdict.told) return -1;
+    verdict.told = true;
+    Module.quenoraJudgedBytes = new TextEncoder().encode(verdict.line + '\n' + verdict.route);
+    return Module.quenoraJudgedBytes.length;
+});
+EM_JS(void, webTakeJudged, (char *to), {
+    HEAPU8.set(Module.quenoraJudgedBytes, to);
+    Module.quenoraJudgedBytes = null;
+});
+
 // Where the page and its tests find the card and the settings file.
 EM_JS(void, webShowFolders, (const char *card, const char *settings), {
     if (card) Module.quenoraCardDir = UTF8ToString(card);
@@ -158,8 +213,29 @@ class BrowserFrontEnd : public SdlFrontEnd {
         pad |= pageTakeEditorButtons();
     }
 
-    // The page is built without WebAssembly's threads.
+    // The page is built without WebAssembly's threads: the editor's verdict is the worker's.
     bool threadsAvailable() const override { return false; }
+    bool judgeElsewhere(int nr, const std::vector<uint8_t> &file) override {
+        webJudge(nr, file.data(), (int)file.size());
+        return true;
+    }
+    void stopJudgingElsewhere() override { webStopJudging(); }
+    bool judgedElsewhere(JudgedElsewhere &news) override {
+        double progress[2] = {0, 0};
+        const int bytes = webJudged(progress);
+        news.statesSearched = (long)progress[0];
+        news.seconds = progress[1];
+        news.done = bytes >= 0;
+        if (news.done) {
+            std::string text((size_t)bytes, '\0');
+            if (bytes > 0)
+                webTakeJudged(&text[0]);
+            const size_t end = text.find('\n');
+            news.line = text.substr(0, end);
+            news.route = end == std::string::npos ? "" : text.substr(end + 1);
+        }
+        return true;
+    }
 
     bool open(const HostOptions &opts, int width, int height, int fps,
               std::string &error) override {

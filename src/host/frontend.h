@@ -5,10 +5,12 @@
 #include "endsignals.h" // endSignalled: a front end waiting for events stops waiting
 #include "kit/port.h"
 #include "options.h"
+#include "services.h" // JudgedElsewhere
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class FrontEnd {
   public:
@@ -79,6 +81,17 @@ class FrontEnd {
     virtual bool soundHeard() const { return true; }
     // Whether the program may start threads (a page built without them may not).
     virtual bool threadsAvailable() const { return true; }
+    // A judge of levels beside a program without threads (HOST_JudgeElsewhere): none here.
+    virtual bool judgeElsewhere(int nr, const std::vector<uint8_t> &file) {
+        (void)nr;
+        (void)file;
+        return false;
+    }
+    virtual void stopJudgingElsewhere() {}
+    virtual bool judgedElsewhere(JudgedElsewhere &news) {
+        (void)news;
+        return false;
+    }
     // Whether the end of the input script ends the run.
     virtual bool scriptEndsRun() const { return false; }
 

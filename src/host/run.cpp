@@ -69,6 +69,7 @@ class HostRun : public KitPort {
     void (*waitWork)(void) = nullptr; // HOST_SetWaitWork
     bool cardsChosen = false;
     bool colourMarks = false; // HOST_SetColourMarks, at first --colour-marks
+    bool noThreads = false;   // HOST_StartJudging in a program without threads
     // Watching a level's route: the game's check for routes, the player's asking (kept in the
     // record on the frame the game saw it), and the route while it plays.
     bool (*hasRoute)(int) = nullptr;
@@ -497,6 +498,15 @@ void HOST_StartHeadlessForTest(int tv_mode) {
     kitStart();
 }
 
+void HOST_StartJudging(bool threads) {
+    HostRun &r = run();
+    r.opts = HostOptions();
+    r.opts.headless = true;
+    r.noThreads = !threads;
+    r.frontEnd = makeHeadlessFrontEnd(r.opts, false);
+    kitStart();
+}
+
 bool HOST_Editing(std::string &what) {
     what = run().opts.editWhat;
     return run().opts.edit;
@@ -574,7 +584,23 @@ char HOST_EditingPiece(void) {
 
 bool HOST_ThreadsAvailable(void) {
     const HostRun &r = run();
-    return !r.frontEnd || r.frontEnd->threadsAvailable();
+    return !r.noThreads && (!r.frontEnd || r.frontEnd->threadsAvailable());
+}
+
+bool HOST_JudgeElsewhere(int nr, const std::vector<uint8_t> &file) {
+    HostRun &r = run();
+    return r.frontEnd && r.frontEnd->judgeElsewhere(nr, file);
+}
+
+void HOST_StopJudgingElsewhere(void) {
+    HostRun &r = run();
+    if (r.frontEnd)
+        r.frontEnd->stopJudgingElsewhere();
+}
+
+bool HOST_JudgedElsewhere(JudgedElsewhere &news) {
+    HostRun &r = run();
+    return r.frontEnd && r.frontEnd->judgedElsewhere(news);
 }
 
 bool HOST_Repeatable(void) {

@@ -31,6 +31,10 @@ struct LevelCommands {
 // Without LEVELS (a program that plays no level code) the level commands are refused.
 int HOST_Start(int argc, char **argv, FrontEndMaker window, const LevelCommands *levels = nullptr);
 
+// Starts the kit for a program that only judges levels (the page's verdict worker), as
+// --check-level does: headless, no game, and without threads unless THREADS.
+void HOST_StartJudging(bool threads);
+
 // Ends the process with the given status after writing every output of the run (trace, input
 // record, kit call log, sound file).
 [[noreturn]] void HOST_Exit(int status);

@@ -80,6 +80,21 @@ bool HOST_SaveNewLevel(const std::vector<uint8_t> &file, const std::string &path
 // Whether the program may start threads: false in a page built without them, which stops at
 // the first it tries.
 bool HOST_ThreadsAvailable(void);
+// Where the program has no threads, a front end may judge levels beside it (a page's Web Worker
+// that runs the solver alone). HOST_JudgeElsewhere starts judging the level file FILE as level
+// NR there, stopping the judging before; false where no judge is there. HOST_JudgedElsewhere
+// fills NEWS with how far it has got, or with its verdict once DONE; false while it has nothing
+// new to tell.
+struct JudgedElsewhere {
+    bool done = false;
+    long statesSearched = 0;
+    double seconds = 0;
+    std::string line;  // when done: the verdict's line
+    std::string route; // when done: the route found as a replay from the title, "" without one
+};
+bool HOST_JudgeElsewhere(int nr, const std::vector<uint8_t> &file);
+void HOST_StopJudgingElsewhere(void);
+bool HOST_JudgedElsewhere(JudgedElsewhere &news);
 // Whether the run must be repeatable frame for frame (a headless run, which no clock paces):
 // work the game does beside its frames must then be finished within the frame it starts in.
 bool HOST_Repeatable(void);

@@ -17,10 +17,13 @@ void LiveVerdict::start(const std::vector<uint8_t> &file, const std::function<bo
         cancel_ = false;
         done_ = false;
         progress_ = Progress();
+        routeScript_.clear();
     }
     // A program without threads (a page built without them) stops at the first it tries.
     if (!HOST_ThreadsAvailable()) {
-        judge(file, slice);
+        elsewhere_ = HOST_JudgeElsewhere(nr_, file);
+        if (!elsewhere_)
+            judge(file, slice);
         return;
     }
     try {
@@ -36,12 +39,16 @@ void LiveVerdict::wait() {
 }
 
 void LiveVerdict::stop() {
+    if (elsewhere_)
+        HOST_StopJudgingElsewhere();
+    elsewhere_ = false;
     cancel_ = true;
     if (worker_.joinable())
         worker_.join();
 }
 
 std::string LiveVerdict::line() {
+    hearElsewhere();
     std::lock_guard<std::mutex> lock(mutex_);
     if (done_)
         return result_.line;
@@ -52,11 +59,30 @@ std::string LiveVerdict::line() {
 }
 
 bool LiveVerdict::route(std::string &text) {
+    hearElsewhere();
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!done_ || result_.outcome != Outcome::kClearable)
+    if (!done_ || (result_.outcome != Outcome::kClearable && routeScript_.empty()))
         return false;
-    text = replayScript(result_.route, "");
+    text = routeScript_.empty() ? replayScript(result_.route, "") : routeScript_;
     return true;
+}
+
+void LiveVerdict::hearElsewhere() {
+    JudgedElsewhere news;
+    if (!elsewhere_ || !HOST_JudgedElsewhere(news))
+        return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    progress_ = Progress{news.statesSearched, news.seconds};
+    if (!news.done)
+        return;
+    elsewhere_ = false;
+    result_ = Verdict();
+    result_.line = news.line;
+    result_.statesSearched = news.statesSearched;
+    result_.seconds = news.seconds;
+    routeScript_ = news.route;
+    done_ = true;
+    std::printf("Editor: %s\n", result_.line.c_str());
 }
 
 void LiveVerdict::judge(const std::vector<uint8_t> &file, const std::function<bool()> &slice) {

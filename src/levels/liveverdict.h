@@ -1,5 +1,7 @@
 // The verdict beside the level editor: a thread of its own judges the level as it was when it
-// started, and says how far it has got; a newer level stops it and starts another.
+// started, and says how far it has got; a newer level stops it and starts another. A program
+// without threads has it judged beside it where its front end can (a page's Web Worker,
+// HOST_JudgeElsewhere), else between the editor's frames.
 #pragma once
 
 #include "verdict.h"
@@ -22,11 +24,12 @@ class LiveVerdict {
     LiveVerdict(const LiveVerdict &) = delete;
     LiveVerdict &operator=(const LiveVerdict &) = delete;
 
-    // Judges FILE on a thread of its own. Where there are no threads (a browser page), the
-    // search runs here instead, and SLICE is called between its slices (about every 50 ms): the
-    // editor's frames go on there, and a false answer stops the search.
+    // Judges FILE on a thread of its own. Where there are no threads, the front end's judge
+    // elsewhere takes it; without one the search runs here instead, and SLICE is called between
+    // its slices (about every 50 ms): the editor's frames go on there, and a false answer stops
+    // the search.
     void start(const std::vector<uint8_t> &file, const std::function<bool()> &slice);
-    // Waits for the verdict under way.
+    // Waits for the verdict under way (on its thread; a judge elsewhere is not waited for).
     void wait();
     // Stops the verdict under way, and waits for it.
     void stop();
@@ -38,6 +41,8 @@ class LiveVerdict {
 
   private:
     void judge(const std::vector<uint8_t> &file, const std::function<bool()> &slice);
+    // What the judge elsewhere said since the last look.
+    void hearElsewhere();
 
     const int nr_;
     std::thread worker_;
@@ -46,6 +51,8 @@ class LiveVerdict {
     bool done_ = false;
     Progress progress_;
     Verdict result_;
+    bool elsewhere_ = false;  // the front end's judge has the verdict under way
+    std::string routeScript_; // the route the judge elsewhere found, as a replay
 };
 
 } // namespace levels

@@ -1055,15 +1055,17 @@ int shiftOf(size_t j, int maxShift) {
     return shift >= 0 ? shift + 1 : shift;
 }
 
-// Tries the presses of PRESSES moved, each trial (a press and a shift) taken from NEXT when the
-// last is done: the threads that share NEXT finish about together, whichever trials take long.
-// OUTCOME[trial] becomes 1 when the moved press is forgiven, 0 when not; it stays -1 for a trial
-// not made before LIMITS stopped.
+// Tries the presses of PRESSES moved, each trial (a press and a shift) of part PART of PARTS
+// (every PARTS-th from the PART-th) taken from NEXT when the last is done: the threads that
+// share NEXT finish about together, whichever trials take long. OUTCOME[trial] becomes 1 when
+// the moved press is forgiven, 0 when not; it stays -1 for a trial not made before LIMITS
+// stopped.
 void measureTrials(const std::vector<Stage> &stages, const Route &route,
                    const std::vector<Press> &presses, std::atomic<size_t> &next, Limits &limits,
-                   int maxShift, std::vector<signed char> &outcome) {
+                   int maxShift, std::vector<signed char> &outcome, size_t part = 0,
+                   size_t parts = 1) {
     const size_t perPress = 2 * (size_t)maxShift;
-    for (size_t t; (t = next++) < outcome.size();) {
+    for (size_t t; (t = part + parts * next++) < outcome.size();) {
         const Press &p = presses[t / perPress];
         const int shift = shiftOf(t % perPress, maxShift);
         const int first = std::max(0, std::min(p.start, p.start + shift));
@@ -1130,7 +1132,31 @@ Forgiveness measureForgiveness(int nr, const Route &route, Limits &limits, int m
         if (second.stopped())
             limits.stopFor(second.stop());
     }
-    result.complete = !limits.stopped();
+    result = forgivenessOf(route, outcome, maxShift);
+    result.complete = result.complete && !limits.stopped();
+    return result;
+}
+
+std::vector<signed char> forgivenessTrials(int nr, const Route &route, Limits &limits, int part,
+                                           int parts, int maxShift) {
+    const std::vector<Stage> stages = stagesOf(nr, route);
+    if (stages.empty())
+        return {};
+    const std::vector<Press> presses = pressesOf(route);
+    std::vector<signed char> outcome(presses.size() * 2 * (size_t)std::max(maxShift, 0), -1);
+    std::atomic<size_t> next{0};
+    measureTrials(stages, route, presses, next, limits, maxShift, outcome, (size_t)part,
+                  (size_t)std::max(parts, 1));
+    return outcome;
+}
+
+Forgiveness forgivenessOf(const Route &route, const std::vector<signed char> &outcome,
+                          int maxShift) {
+    Forgiveness result;
+    if (outcome.empty())
+        return result; // no stages: nothing to measure
+    const std::vector<Press> presses = pressesOf(route);
+    const size_t perPress = 2 * (size_t)std::max(maxShift, 0);
     for (size_t i = 0; i < presses.size(); i++) {
         result.presses++;
         bool nextFrameWorks = false, nextFrameTried = true;

@@ -188,6 +188,17 @@ std::vector<Press> pressesOf(const Route &route);
 Forgiveness measureForgiveness(int nr, const Route &route, int maxShift = 3);
 // The same within LIMITS; stops early (complete false) when they run out.
 Forgiveness measureForgiveness(int nr, const Route &route, Limits &limits, int maxShift = 3);
+// The trials of measureForgiveness shared by judges that cannot share a thread's memory (a
+// page's two workers): those of part PART of PARTS, every PARTS-th trial from the PART-th. One
+// outcome per press and shift, in the route's order of presses and then shifts: 1 forgiven, 0
+// not, -1 not made (another part's, or LIMITS ran out first). Empty when there is nothing to
+// measure.
+std::vector<signed char> forgivenessTrials(int nr, const Route &route, Limits &limits, int part,
+                                           int parts, int maxShift = 3);
+// The forgiveness the outcomes of ROUTE's trials tell, the parts taken together; complete when
+// every trial was made.
+Forgiveness forgivenessOf(const Route &route, const std::vector<signed char> &outcomes,
+                          int maxShift = 3);
 
 // The input script of a route: "1 Player" on the title, the banner, the route, and the frames
 // until the next level's banner has passed.

@@ -4,6 +4,7 @@
 
 #include "game/blockcode.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -84,21 +85,38 @@ bool judgeByGrid(const StartGrid &g, Verdict &v) {
     return false;
 }
 
-void clearable(int nr, const Route &route, Limits &limits, Verdict &v) {
-    v.outcome = Outcome::kClearable;
-    v.route = route;
-    const Forgiveness f = measureForgiveness(nr, route, limits);
-    v.presses = (int)pressesOf(route).size();
+// The line of V, whose route clears the level, with its forgiveness F, measured until STOP.
+void sayClearable(const Forgiveness &f, Limits::Stop stop, Verdict &v) {
+    v.presses = (int)pressesOf(v.route).size();
     const std::string length =
-        format("a route of %.1f s (%zu frames) with %d %s", route.size() / 60.0, route.size(),
+        format("a route of %.1f s (%zu frames) with %d %s", v.route.size() / 60.0, v.route.size(),
                v.presses, v.presses == 1 ? "press" : "presses");
     if (f.complete) {
         v.forgiving = f.share();
         v.line = format("can be cleared: %s, %.0f%% forgiving", length.c_str(), 100 * f.share());
     } else {
         v.line = format("can be cleared: %s (how forgiving it is was not measured: %s)",
-                        length.c_str(), whatRanOut(limits.stop()));
+                        length.c_str(), whatRanOut(stop));
     }
+}
+
+void clearable(int nr, const Route &route, Limits &limits, Verdict &v,
+               const ForgivenessHelp &help) {
+    v.outcome = Outcome::kClearable;
+    v.route = route;
+    if (help) {
+        // Half the trials are the other judge's, with half the memory left.
+        const size_t share = (limits.bytes() - std::min(limits.bytes(), limits.held())) / 2;
+        help(route, limits.secondsLeft(), share);
+        limits.reserve(share);
+        v.trials = forgivenessTrials(nr, route, limits, 0, 2);
+        limits.reserve(0);
+        v.trialsStop = limits.stopped() ? limits.stop() : Limits::Stop::kNone;
+        v.presses = (int)pressesOf(route).size();
+        return;
+    }
+    const Forgiveness f = measureForgiveness(nr, route, limits);
+    sayClearable(f, limits.stop(), v);
 }
 
 // Why level NR cannot be cleared, from an exploration that played every reachable state.
@@ -129,7 +147,7 @@ std::string whyNot(int nr, const StartGrid &g, const Exploration &e, Limits &lim
                   e.fewestLeft);
 }
 
-Verdict judge(int nr, Limits &limits) {
+Verdict judge(int nr, Limits &limits, const ForgivenessHelp &help) {
     Verdict v;
     const StartGrid g = startGrid(nr);
     if (judgeByGrid(g, v))
@@ -138,13 +156,13 @@ Verdict judge(int nr, Limits &limits) {
     // The greedy search finds most ways quickly; when it finds none, that proves nothing.
     const SolveResult r = solveLevel(nr, limits);
     if (r.cleared) {
-        clearable(nr, r.route, limits, v);
+        clearable(nr, r.route, limits, v, help);
         return v;
     }
     if (!limits.stopped()) {
         const Exploration e = exploreLevel(nr, limits);
         if (e.cleared) {
-            clearable(nr, e.route, limits, v);
+            clearable(nr, e.route, limits, v, help);
             return v;
         }
         if (e.complete) {
@@ -163,14 +181,15 @@ Verdict judge(int nr, Limits &limits) {
 } // namespace
 
 Verdict judgeLevel(int nr, const Budget &budget,
-                   const std::function<bool(const Progress &)> &progress) {
+                   const std::function<bool(const Progress &)> &progress,
+                   const ForgivenessHelp &help) {
     Limits::Report report;
     if (progress)
         report = [&progress](long frames, double seconds) {
             return progress(Progress{frames, seconds});
         };
     Limits limits(budget.seconds, budget.bytes, report);
-    Verdict v = judge(nr, limits);
+    Verdict v = judge(nr, limits, help);
     v.statesSearched = limits.frames();
     v.seconds = limits.seconds();
     v.peakBytes = limits.peakBytes();
@@ -178,7 +197,8 @@ Verdict judgeLevel(int nr, const Budget &budget,
 }
 
 Verdict judgeLevelFile(int nr, const std::vector<uint8_t> &file, const Budget &budget,
-                       const std::function<bool(const Progress &)> &progress) {
+                       const std::function<bool(const Progress &)> &progress,
+                       const ForgivenessHelp &help) {
     const std::string refused = fileProblem(file);
     if (!refused.empty()) {
         Verdict v;
@@ -187,9 +207,20 @@ Verdict judgeLevelFile(int nr, const std::vector<uint8_t> &file, const Budget &b
         return v;
     }
     useLevelFile(file);
-    Verdict v = judgeLevel(nr, budget, progress);
+    Verdict v = judgeLevel(nr, budget, progress, help);
     useLevelFile({});
     return v;
+}
+
+void finishVerdict(Verdict &v, const std::vector<signed char> &other, Limits::Stop otherStop) {
+    std::vector<signed char> outcomes = v.trials;
+    if (other.size() == outcomes.size())
+        for (size_t i = 0; i < outcomes.size(); i++)
+            outcomes[i] = outcomes[i] >= 0 ? outcomes[i] : other[i];
+    const Limits::Stop stop = v.trialsStop != Limits::Stop::kNone ? v.trialsStop : otherStop;
+    Forgiveness f = forgivenessOf(v.route, outcomes);
+    f.complete = f.complete && stop == Limits::Stop::kNone;
+    sayClearable(f, stop, v);
 }
 
 int exitStatus(Outcome outcome) {

@@ -42,7 +42,18 @@ struct Verdict {
     Limits::Stop stoppedBy = Limits::Stop::kNone;
     double seconds = 0;   // the time the verdict took
     size_t peakBytes = 0; // the most memory the searches' structures held at once, as estimated
+    // When another judge measures half the forgiveness (ForgivenessHelp): this judge's outcomes
+    // of the trials (forgivenessTrials) and what stopped them; the line waits for finishVerdict.
+    std::vector<signed char> trials;
+    Limits::Stop trialsStop = Limits::Stop::kNone;
 };
+
+// Where there are no threads, another judge may measure half the forgiveness of a route found (a
+// page's second worker). HELP, when given, is called with the route, the seconds left of the
+// budget and the bytes the other judge may take, before this judge measures its own half (part 0
+// of 2 of forgivenessTrials, the other's part 1); a clearable verdict's line then stays empty
+// until finishVerdict.
+using ForgivenessHelp = std::function<void(const Route &route, double seconds, size_t bytes)>;
 
 // Judges level NR as the game loads it (prepareSolver first). PROGRESS, if given, is called about
 // every 50 ms during the search; when it returns false the search stops, undecided.
@@ -51,12 +62,18 @@ struct Verdict {
 // (exploreLevel) or by the grid alone (a colour no colour block gives); the line names the first
 // block in the way, by column and row counted from 0 at the top left as in the level sources.
 Verdict judgeLevel(int nr, const Budget &budget = Budget(),
-                   const std::function<bool(const Progress &)> &progress = {});
+                   const std::function<bool(const Progress &)> &progress = {},
+                   const ForgivenessHelp &help = {});
 
 // Judges the level file FILE as level NR (the editor's level in the making), as above. A file
 // the game refuses (fileProblem) cannot be cleared, and the line says why the game refuses it.
 Verdict judgeLevelFile(int nr, const std::vector<uint8_t> &file, const Budget &budget = Budget(),
-                       const std::function<bool(const Progress &)> &progress = {});
+                       const std::function<bool(const Progress &)> &progress = {},
+                       const ForgivenessHelp &help = {});
+
+// The line of verdict V, judged with ForgivenessHelp, once the other judge's outcomes OTHER of
+// its part of the trials are in, with what stopped them.
+void finishVerdict(Verdict &v, const std::vector<signed char> &other, Limits::Stop otherStop);
 
 // The exit status of `quenora --check-level`: 0 can be cleared, 1 cannot, 3 not decided.
 int exitStatus(Outcome outcome);

@@ -6,6 +6,7 @@
 //
 //   node run.mjs BUILD_DIR GOLDEN_DIR [CHROMIUM]
 import { chromium, devices } from 'playwright-core';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import { createRequire } from 'node:module';
@@ -140,6 +141,58 @@ const level = () => page.evaluate(() => Module._quenora_web_level());
 const marksPressed = () => page.getAttribute('#marks', 'aria-pressed');
 
 await page.goto(`${origin}/quenora.html`);
+// A level passed on as a link: the code is the level file deflated, in base64url, after "Q1-".
+const levelCode = (nr) => 'Q1-' + zlib.deflateSync(
+  fs.readFileSync(path.join(goldenDir, '..', '..', 'levels', `level${nr}`)), { level: 9 }).toString('base64url');
+
+// The editor's verdict on level NR as the desktop gives it (`quenora --check-level`): its line,
+// and the seconds the desktop took, from the desktop's build beside the web build's when there is
+// one, else the line kept in GOLDEN_DIR/verdicts.txt.
+const desktopVerdicts = new Map();
+function desktopVerdict(nr) {
+  if (desktopVerdicts.has(nr)) return desktopVerdicts.get(nr);
+  const root = path.join(goldenDir, '..', '..');
+  const program = path.join(root, 'build', 'quenora');
+  let verdict;
+  if (fs.existsSync(program)) {
+    const began = performance.now();
+    const run = spawnSync(program, ['--check-level', path.join(root, 'levels', `level${nr}`)], { encoding: 'utf8' });
+    const seconds = (performance.now() - began) / 1000;
+    const line = run.stdout.trim();
+    verdict = { line: line.slice(line.indexOf(': ') + 2), seconds };
+  } else {
+    const kept = fs.readFileSync(path.join(goldenDir, 'verdicts.txt'), 'utf8').split('\n')
+      .find((l) => l.startsWith(`level${nr}: `));
+    verdict = { line: kept ? kept.slice(kept.indexOf(': ') + 2) : '(no line kept)', seconds: null };
+  }
+  desktopVerdicts.set(nr, verdict);
+  return verdict;
+}
+// The editor's verdict lines (as it prints them once a verdict is in) on the page P, as they come.
+const isVerdict = (text) => /^Editor: (can be cleared|cannot be cleared|not decided yet)/.test(text);
+function verdictsOn(p) {
+  const lines = [];
+  p.on('console', (m) => { if (isVerdict(m.text())) lines.push(m.text().slice('Editor: '.length)); });
+  return lines;
+}
+// Waits for the verdict the editor on P prints after the LINES it printed before, and checks that
+// the page's verdict worker gave it, on the level the editor judges (its play-test's 34). While it
+// waits, counts the frames the editor draws: the verdict's line, the worker's time and the frames a
+// second.
+async function verdictIn(p, lines, before = lines.length, timeout = 120000) {
+  const shown = () => p.evaluate(() => Module._quenora_web_frames());
+  const began = Date.now(), firstFrame = await shown();
+  while (lines.length === before) {
+    check(Date.now() - began < timeout, `no verdict after ${timeout / 1000} s`);
+    await p.waitForTimeout(100);
+  }
+  const fps = (await shown() - firstFrame) * 1000 / (Date.now() - began);
+  const worker = await p.evaluate(() => Module.quenoraVerdict && { ...Module.quenoraVerdict });
+  check(worker && worker.line === lines[before] && worker.nr === 34,
+        `the verdict "${lines[before]}" is not the verdict worker's (${JSON.stringify(worker && { ...worker, route: undefined })})`);
+  return { line: lines[before], seconds: (worker.ended - worker.began) / 1000, fps };
+}
+
 // The first visit: when its first picture showed (ms since the page was asked for), and what
 // arrived before it, as the browser counts it (the bodies as sent, compressed).
 let first = null;
@@ -726,7 +779,7 @@ await test('a saved game survives a reload', async () => {
   check(lives.some((l) => l > 0), `no slot holds a game (lives ${lives.join(',')})`);
 });
 
-await test('after the first visit the page plays offline: title, sounds, levels and the saved game', async () => {
+await test('after the first visit the page plays offline: title, sounds, levels, the saved game and the editor\'s verdict', async () => {
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.context().setOffline(true);
   try {
@@ -742,6 +795,16 @@ await test('after the first visit the page plays offline: title, sounds, levels 
     const start = await picture();
     await waitFrames(30);
     check(differing(await picture(), start) > 0, 'the ball does not move');
+    // The editor's verdict comes from its worker, which the service worker serves too.
+    const lines = verdictsOn(page);
+    await open(`#edit=${levelCode(3)}`);
+    await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 5,
+                               null, { timeout: 30000 });
+    const { line } = await verdictIn(page, lines, 0, 60000);
+    check(line === desktopVerdict(3).line, `the verdict on level 3 offline: "${line}", not "${desktopVerdict(3).line}"`);
+    await open('');
+    await page.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 5,
+                               null, { timeout: 30000 });
     check(problems.length === 0, `console: ${problems.join(' | ')}`);
   } finally {
     await page.context().setOffline(false);
@@ -883,9 +946,6 @@ await test('on a first visit no file is fetched twice by the page or its service
   }
 });
 
-// A level passed on as a link: the code is the level file deflated, in base64url, after "Q1-".
-const levelCode = (nr) => 'Q1-' + zlib.deflateSync(
-  fs.readFileSync(path.join(goldenDir, '..', '..', 'levels', `level${nr}`)), { level: 9 }).toString('base64url');
 async function open(hash) {
   await page.goto('about:blank');
   await page.goto(`${origin}/quenora.html${hash}`);
@@ -1013,15 +1073,11 @@ async function inEditor(clipboard) {
                           null, { timeout: 30000 });
   const edited = () => p.evaluate(() => Module.UTF8ToString(Module._quenora_web_edited_level()));
   const key = async (k, n = 5) => { await p.keyboard.press(k); await after(n); };
-  // Ctrl+C or Ctrl+V, until the editor answers: the page sometimes loses a Ctrl+letter in the
-  // editor once its verdict on level 3 is in, as it did before the page had the clipboard.
+  // Ctrl+C or Ctrl+V, pressed once, and the editor's answer to it.
   const ctrl = async (k) => {
-    for (let tries = 0; tries < 3; tries++) {
-      const before = said.length;
-      await key(k);
-      for (let i = 0; i < 50 && said.length === before; i++) await p.waitForTimeout(40);
-      if (said.length > before) return;
-    }
+    const before = said.length;
+    await key(k);
+    for (let i = 0; i < 50 && said.length === before; i++) await p.waitForTimeout(40);
   };
   // The browser's paste reads the clipboard on its own time: after a paste (the code BEFORE it
   // given), the level once it changed.
@@ -1124,6 +1180,77 @@ await test('where the browser refuses the clipboard, the box shows the link, the
     check(code.active && code.whole && code.value === await edited(), `after a refused Ctrl+C the box holds ${JSON.stringify(code)}`);
     check(said.includes('Editor: The level\'s code is in the box below: copy it from there'),
           `the editor said: ${said.filter((l) => l.startsWith('Editor: The')).join(' | ')}`);
+    check(errors.length === 0, `console: ${errors.join(' | ')}`);
+  } finally {
+    await ctx.close();
+  }
+});
+
+// The editor's verdict on the page, searched in a Web Worker of its own: the desktop's line, the
+// forgiveness included, and the route to watch, while the editor draws on. Prints the page's time
+// and the desktop's on level 32, and the frames a second the editor drew while it searched.
+await test('the editor\'s verdict on the page is the desktop\'s, forgiveness included, and its route plays', async () => {
+  for (const nr of [3, 32]) {
+    const ctx = await browser.newContext({ viewport: { width: 1024, height: 800 }, serviceWorkers: 'block' });
+    try {
+      const p = await ctx.newPage();
+      const errors = [];
+      p.on('pageerror', (e) => errors.push(String(e)));
+      const lines = verdictsOn(p);
+      await p.goto(`${origin}/quenora.html#edit=${levelCode(nr)}`);
+      await p.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 5,
+                              null, { timeout: 30000 });
+      const { line, seconds, fps } = await verdictIn(p, lines);
+      const desktop = desktopVerdict(nr);
+      check(line === desktop.line, `level ${nr}: the page says "${line}", the desktop "${desktop.line}"`);
+      console.log(`# level ${nr}: the page's verdict in ${seconds.toFixed(1)} s (the desktop's in ` +
+                  `${desktop.seconds === null ? '?' : desktop.seconds.toFixed(1)} s); the editor drew ` +
+                  `${fps.toFixed(1)} frames a second while it searched`);
+      if (nr === 3) {
+        await p.screenshot({ path: path.join(os.tmpdir(), 'quenora-editor-verdict.png') });
+        // The menu's Watch the route (its third item) plays the route the worker found in the
+        // real game, as level 34.
+        const said = [];
+        p.on('console', (m) => said.push(m.text()));
+        for (const k of ['Escape', 'ArrowDown', 'ArrowDown']) {
+          const from = await p.evaluate(() => Module._quenora_web_frames());
+          await p.keyboard.press(k);
+          await p.waitForFunction((n) => Module._quenora_web_frames() >= n, from + 5, { timeout: 10000 });
+        }
+        // (The route's frames are not counted as the game's.)
+        await p.keyboard.press('Enter');
+        await p.waitForFunction(() => Module._quenora_web_level() === 34, null, { timeout: 10000 });
+        check(said.includes('Editor: watching the route'), `Watch the route: ${said.filter((l) => l.startsWith('Editor')).join(' | ')}`);
+      }
+      check(errors.length === 0, `level ${nr}: ${errors.join(' | ')}`);
+    } finally {
+      await ctx.close();
+    }
+  }
+});
+
+// A newer level while the worker searches an older one: the older search ends, and the verdict is
+// the newer level's (level 3's, pasted while level 32 was searched).
+await test('a newer level during the verdict\'s search gives the newer level\'s verdict', async () => {
+  const { ctx, p, errors, key, levelIs, edited } = await inEditor('granted');
+  try {
+    const lines = verdictsOn(p);
+    await p.evaluate((c) => navigator.clipboard.writeText(c), levelCode(32));
+    const three = await edited();
+    await key('Control+V');
+    await levelIs(32, 'Ctrl+V of level 32', three);
+    // Level 3's own verdict may come first (some 9 million states); then level 32's search gets
+    // well under way.
+    await p.waitForFunction(() => Module.quenoraVerdict && Module.quenoraVerdict.line === null && Module.quenoraVerdict.states > 3e7,
+                            null, { timeout: 30000, polling: 50 });
+    const before = lines.length;
+    await p.evaluate((c) => navigator.clipboard.writeText(c), levelCode(3));
+    const searched = await edited();
+    await key('Control+V');
+    await levelIs(3, 'Ctrl+V of level 3', searched);
+    const { line } = await verdictIn(p, lines, before, 60000);
+    check(line === desktopVerdict(3).line, `after the newer level the verdict says "${line}", not level 3's "${desktopVerdict(3).line}"`);
+    check(lines.length === before + 1, `verdicts after the newer level: ${lines.slice(before).join(' | ')}`);
     check(errors.length === 0, `console: ${errors.join(' | ')}`);
   } finally {
     await ctx.close();
