@@ -114,6 +114,11 @@ EM_JS(int, webTouchTaken, (), {
 });
 constexpr int webPictureTapped = 0x10000;
 
+// A short buzz of the phone, where the browser has one, for the controller's rumble.
+EM_JS(void, webVibrate, (int ms), {
+    if (navigator.vibrate) navigator.vibrate(ms);
+});
+
 // Where the page and its tests find the card and the settings file.
 EM_JS(void, webShowFolders, (const char *card, const char *settings), {
     if (card) Module.quenoraCardDir = UTF8ToString(card);
@@ -189,6 +194,14 @@ class BrowserFrontEnd : public SdlFrontEnd {
     void showingLevel(int level) override {
         SdlFrontEnd::showingLevel(level);
         level_ = level;
+    }
+
+    // The ball's explosion buzzes the phone a moment (the rumble setting allowing), as it
+    // rumbles a controller.
+    void rumble(bool on) override {
+        SdlFrontEnd::rumble(on);
+        if (on && rumbleOn())
+            webVibrate(vibrateMs);
     }
 
     // The browser takes a good part of a second to make the page's sound output, and plays
@@ -299,6 +312,8 @@ class BrowserFrontEnd : public SdlFrontEnd {
 
   private:
     static constexpr int mostWhole = 2;
+    // The phone's buzz for the ball's explosion: long enough to feel, short of the explosion.
+    static constexpr int vibrateMs = 150;
 
     // What the page's buttons asked for since the last frame, as their keys would.
     void doPageActions() {

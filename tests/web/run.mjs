@@ -1298,6 +1298,44 @@ await test('the touch controls hide at a key press or a game controller\'s, and 
   }
 });
 
+// The ball's explosion rumbles a controller, and buzzes a phone (navigator.vibrate, recorded
+// here) as long as the settings file says rumble = yes. Level 30's ball, steered right from
+// the start, explodes within three seconds; the keys steer it, as the pad's would.
+await test('the ball\'s explosion buzzes the phone briefly, unless the settings say rumble = no', async () => {
+  for (const rumble of ['yes', 'no']) {
+    const { ctx, p, errors, wait } = await onPhone(devices['Pixel 7'], {
+      hash: `#play=${levelCode(30)}`,
+      init: () => { window.quenoraBuzzes = []; navigator.vibrate = (ms) => { window.quenoraBuzzes.push(ms); return true; }; } });
+    try {
+      if (rumble === 'no') {
+        // The settings file as the game wrote it, with rumble = no, stored and read again.
+        await p.evaluate(async () => {
+          const file = Module.quenoraSettingsFile;
+          FS.writeFile(file, FS.readFile(file, { encoding: 'utf8' }).replace(/^rumble = yes$/m, 'rumble = no'));
+          await new Promise((done) => FS.syncfs(false, done));
+        });
+        await p.reload();
+        await p.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 5,
+                                null, { timeout: 30000 });
+        check(await p.evaluate(() => /^rumble = no$/m.test(FS.readFile(Module.quenoraSettingsFile, { encoding: 'utf8' }))),
+              'the settings file does not say rumble = no');
+      }
+      await p.keyboard.press('Enter');
+      await wait(70); // the level's banner
+      await p.keyboard.down('ArrowRight');
+      await wait(200);
+      await p.keyboard.up('ArrowRight');
+      const buzzes = await p.evaluate(() => window.quenoraBuzzes);
+      if (rumble === 'yes')
+        check(buzzes.length >= 1 && buzzes.every((ms) => ms >= 80 && ms <= 200), `the explosion buzzed ${JSON.stringify(buzzes)}`);
+      else check(buzzes.length === 0, `with rumble = no the phone buzzed ${JSON.stringify(buzzes)}`);
+      check(errors.length === 0, `console: ${errors.join(' | ')}`);
+    } finally {
+      await ctx.close();
+    }
+  }
+});
+
 // The page's weight as a web host sends it, compressed, and its time to the first picture, on
 // the first visit.
 const served = (f) => ['.br', '.gz', ''].map((e) => path.join(buildDir, f + e)).find((p) => fs.existsSync(p));
