@@ -1155,9 +1155,10 @@ await test('on phones, level 0 is started from the title and cleared by touch al
           }
         }
         const points = () => [...fingers].map(([id, { x, y }]) => ({ id, x, y }));
-        for (const id of [...fingers.keys()].filter((id) => !want.has(id))) {
+        for (const [id, { x, y }] of [...fingers].filter(([id]) => !want.has(id))) {
           fingers.delete(id);
-          await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: points() });
+          // (A touchEnd names the fingers that lift, the others staying down.)
+          await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [{ id, x, y }] });
         }
         for (const [id, point] of want) {
           const was = fingers.get(id);
@@ -1188,8 +1189,10 @@ await test('on phones, level 0 is started from the title and cleared by touch al
 
 // The in-game menu by touch: START opens it, the d-pad goes to its Save Game and A saves in the
 // first slot, into the browser's storage, as Escape, the arrows and Enter do.
-await test('by touch alone, START opens the in-game menu and it saves a game', async () => {
-  const { ctx, p, errors, wait, tap, level, shot } = await onPhone(devices['Pixel 7']);
+// Before it, two fingers: the d-pad's steers the ball left (where the field is open) on while
+// the other holds A, and after A lifts.
+await test('by touch alone, the d-pad steers with A held too, START opens the in-game menu and it saves a game', async () => {
+  const { ctx, p, errors, wait, tap, centre, level, shot } = await onPhone(devices['Pixel 7'], { clock: true });
   try {
     const stored = () => p.evaluate(() => Module.quenoraStored || 0);
     await tap('#info');
@@ -1197,6 +1200,37 @@ await test('by touch alone, START opens the in-game menu and it saves a game', a
     check(await level() === 0, `A on the pad started level ${await level()}`);
     const black = (s) => s.px.filter((v) => v === 0).length / s.px.length;
     check(black(await shot()) < 0.7, 'the field is not shown');
+    // The leftmost column where two pictures differ, right of the lives and the counter: the
+    // ball's left edge as it goes.
+    const leftmost = (a, b) => a.px.reduce((m, v, i) => (v !== b.px[i] && i % a.w >= a.w * 0.3 ? Math.min(m, i % a.w) : m), a.w);
+    const dpad = await centre('#pad-dpad'), a = await centre('#pad-a');
+    const left = { id: 1, x: dpad.x - dpad.r * 0.6, y: dpad.y }, held = { id: 2, x: a.x, y: a.y };
+    const cdp = await ctx.newCDPSession(p);
+    const touch = (type, touchPoints) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
+    // A few frames each, exactly, on the page's clock: the ball reaches the wall soon.
+    await p.clock.pauseAt(await p.evaluate(() => Date.now()) + 1000);
+    await p.clock.runFor(100);
+    const frames4 = async () => {
+      const until = (await p.evaluate(() => Module._quenora_web_frames())) + 4;
+      while (await p.evaluate(() => Module._quenora_web_frames()) < until) await p.clock.runFor(16);
+    };
+    await touch('touchStart', [left]);
+    await frames4();
+    await touch('touchStart', [left, held]);
+    await frames4();
+    const both = await p.evaluate(() => Module.quenoraTouch.held);
+    const start = await shot();
+    await frames4();
+    const withA = await shot();
+    await touch('touchEnd', [held]);
+    await frames4();
+    const after = await shot();
+    await touch('touchEnd', [left]);
+    await p.clock.resume();
+    check(both === (await p.evaluate(() => Module.quenoraPadBits.left | Module.quenoraPadBits.a)),
+          `the two fingers hold ${both}, not left and A`);
+    const went = [leftmost(start, withA), leftmost(withA, after)];
+    check(went[0] < start.w && went[1] < went[0] - 2, `the ball did not go on left with A held and after (${went.join(', ')})`);
     await tap('#pad-start');
     check(black(await shot()) > 0.9, 'START on the pad did not open the in-game menu');
     for (let i = 0; i < 6; i++) await tap('#pad-dpad', 0, -0.6);
