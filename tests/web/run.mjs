@@ -1332,6 +1332,29 @@ await test('the touch controls hide at a key press or a game controller\'s, and 
   }
 });
 
+// In the level editor the touch controls stay away (the editor is played with its own), and show
+// while it play-tests a level in the real game.
+await test('the touch controls stay out of the level editor and show in its play-test', async () => {
+  const { ctx, p, errors, wait, tap, padShown, level } = await onPhone(devices['Pixel 7'], { hash: `#edit=${levelCode(3)}` });
+  try {
+    await tap('#info');
+    check(await p.evaluate(() => document.documentElement.classList.contains('touch')), 'the touch did not count');
+    check(!await padShown(), 'the touch controls show in the editor');
+    // The menu (Escape), its second item: the play-test, as level 34.
+    for (const key of ['Escape', 'ArrowDown', 'Enter']) {
+      await p.keyboard.press(key);
+      await wait(5);
+    }
+    await wait(90);
+    check(await level() === 34, `level ${await level()} in play after Play-test`);
+    await tap('#info');
+    check(await padShown(), 'no touch controls in the play-test');
+    check(errors.length === 0, `console: ${errors.join(' | ')}`);
+  } finally {
+    await ctx.close();
+  }
+});
+
 // The ball's explosion rumbles a controller, and buzzes a phone (navigator.vibrate, recorded
 // here) as long as the settings file says rumble = yes. Level 30's ball, steered right from
 // the start, explodes within three seconds; the keys steer it, as the pad's would.
