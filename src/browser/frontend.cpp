@@ -152,6 +152,28 @@ EM_JS(void, webTakeJudged, (char *to), {
     Module.quenoraJudgedBytes = null;
 });
 
+// The touch controls on the page (web/shell.html's #pad): the console pad's bit of each of its
+// buttons, by the settings file's action names, so the page holds no button values of its own.
+EM_JS(void, webPadButton, (const char *name, int bit), {
+    (Module.quenoraPadBits = Module.quenoraPadBits || {})[UTF8ToString(name)] = bit;
+});
+// What the touch controls pressed since the last call: the buttons held, with those pressed and
+// let go meanwhile, and webPictureTapped when the picture was tapped or clicked.
+EM_JS(int, webTouchTaken, (), {
+    const t = Module.quenoraTouch;
+    if (!t) return 0;
+    const got = t.held | t.pressed | (t.tapped ? 0x10000 : 0);
+    t.pressed = 0;
+    t.tapped = false;
+    return got;
+});
+constexpr int webPictureTapped = 0x10000;
+
+// A short buzz of the phone, where the browser has one, for the controller's rumble.
+EM_JS(void, webVibrate, (int ms), {
+    if (navigator.vibrate) navigator.vibrate(ms);
+});
+
 // Where the page and its tests find the card and the settings file.
 EM_JS(void, webShowFolders, (const char *card, const char *settings), {
     if (card) Module.quenoraCardDir = UTF8ToString(card);
@@ -244,7 +266,24 @@ class BrowserFrontEnd : public SdlFrontEnd {
         if (!SdlFrontEnd::open(opts, width, height, fps, error))
             return false;
         pageShowSettings(speed());
+        editing_ = opts.edit;
+        for (Action a :
+             {Action::Left, Action::Right, Action::Up, Action::Down, Action::A, Action::Start})
+            webPadButton(actionInfo(a).name, actionInfo(a).pad);
         return true;
+    }
+
+    void showingLevel(int level) override {
+        SdlFrontEnd::showingLevel(level);
+        level_ = level;
+    }
+
+    // The ball's explosion buzzes the phone a moment (the rumble setting allowing), as it
+    // rumbles a controller.
+    void rumble(bool on) override {
+        SdlFrontEnd::rumble(on);
+        if (on && rumbleOn())
+            webVibrate(vibrateMs);
     }
 
     // The browser takes a good part of a second to make the page's sound output, and plays
@@ -298,6 +337,17 @@ class BrowserFrontEnd : public SdlFrontEnd {
     }
 
   protected:
+    // The touch controls' buttons; a tap or a click on the picture is A where the game asks
+    // for a key, on the title and its credits (outside the editor, whose mouse it is); in play
+    // it does nothing.
+    uint16_t extraButtons() override {
+        const int got = webTouchTaken();
+        uint16_t pad = (uint16_t)(got & 0xFFFF);
+        if ((got & webPictureTapped) && level_ < 0 && !editing_)
+            pad |= actionInfo(Action::A).pad;
+        return pad;
+    }
+
     // The page goes on drawing while the game stands still.
     void waitForEvents() override { webNextFrame(); }
 
@@ -344,6 +394,8 @@ class BrowserFrontEnd : public SdlFrontEnd {
 
   private:
     static constexpr int mostWhole = 2;
+    // The phone's buzz for the ball's explosion: long enough to feel, short of the explosion.
+    static constexpr int vibrateMs = 150;
 
     // What the page's buttons asked for since the last frame, as their keys would.
     void doPageActions() {
@@ -361,6 +413,8 @@ class BrowserFrontEnd : public SdlFrontEnd {
     bool settingsChanged_ = false;
     std::string pasted_; // the page's paste, for the next clipboard()
     bool pasteCame_ = false;
+    int level_ = -1; // the level the game shows, -1 for none (the title, the editor)
+    bool editing_ = false;
 };
 
 } // namespace

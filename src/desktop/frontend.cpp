@@ -98,6 +98,7 @@ void SdlFrontEnd::waitVsync(void (*work)(void)) {
 void SdlFrontEnd::poll(uint16_t &pad, uint32_t &wpad) {
     pumpEvents();
     input_.read(pad, wpad);
+    pad |= extraButtons();
     wpad |= mouseHeld_ | mouseLatched_;
     mouseLatched_ = 0;
     if (controller_) {
@@ -569,7 +570,7 @@ void SdlFrontEnd::holdWhileCardShows() {
         uint16_t pad;
         uint32_t wpad;
         input_.read(pad, wpad);
-        if (pad & PAD_BUTTON_START)
+        if ((pad | extraButtons()) & PAD_BUTTON_START)
             cardShown_ = false;
         render();
     }

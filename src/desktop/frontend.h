@@ -67,6 +67,11 @@ class SdlFrontEnd : public FrontEnd {
     void holdWhileCardShows();
     // Waits a little for events while the game stands still.
     virtual void waitForEvents() { SDL_WaitEventTimeout(nullptr, 100); }
+    // Buttons of port 0 pressed beyond the keys' and the controller's, read once a frame with
+    // them: a page's touch controls. Those pressed and let go since the last reading count.
+    virtual uint16_t extraButtons() { return 0; }
+    // Whether the settings let the controller rumble (the rumble setting).
+    bool rumbleOn() const { return settings_.rumble; }
 
     // Frames a second: the console's rate at the chosen speed.
     double framesPerSecond() const { return consoleFps_ * speed_ / 100.0; }

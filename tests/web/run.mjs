@@ -1546,6 +1546,382 @@ await test('the game does not wait for the large sounds, and plays on without th
   }
 });
 
+// Touch play: a phone plays the game with the page's touch controls (#pad: one d-pad zone, A and
+// START), which show from the first touch until a key or a game controller is pressed. Each
+// page on a fresh context of a phone's descriptor (touch, a mobile viewport, its pixel ratio);
+// CLOCK puts the page on Playwright's clock, which the test then moves frame by frame.
+const phones = [['Pixel 7', devices['Pixel 7']], ['Pixel 7 landscape', devices['Pixel 7 landscape']],
+                ['iPhone 13', devices['iPhone 13']], ['iPhone 13 landscape', devices['iPhone 13 landscape']]];
+async function onPhone(descriptor, { clock = false, init = null, hash = '' } = {}) {
+  const ctx = await browser.newContext({ ...descriptor, serviceWorkers: 'block' });
+  if (clock) await ctx.clock.install();
+  if (init) await ctx.addInitScript(init);
+  const p = await ctx.newPage();
+  const errors = [];
+  p.on('console', (m) => { if (isProblem(m)) errors.push(`${m.type()}: ${m.text()}`); });
+  p.on('pageerror', (e) => errors.push(String(e)));
+  await p.goto(`${origin}/quenora.html${hash}`);
+  await p.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 5,
+                          null, { timeout: 30000 });
+  const frames = () => p.evaluate(() => Module._quenora_web_frames());
+  const wait = async (n) => {
+    await p.waitForFunction((until) => Module._quenora_web_frames() >= until, (await frames()) + n,
+                            { timeout: 20000, polling: 20 });
+  };
+  // The middle of an element, and half its width.
+  const centre = (selector) => p.evaluate((s) => {
+    const r = document.querySelector(s).getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2, r: r.width / 2 };
+  }, selector);
+  // A finger's tap on an element, DX and DY halves of its width from its middle.
+  const tap = async (selector, dx = 0, dy = 0, n = 3) => {
+    const c = await centre(selector);
+    await p.touchscreen.tap(c.x + dx * c.r, c.y + dy * c.r);
+    await wait(n);
+  };
+  const padShown = () => p.isVisible('#pad');
+  const level = () => p.evaluate(() => Module._quenora_web_level());
+  const shot = () => p.evaluate(() => {
+    const at = Module._quenora_web_picture() >> 2;
+    const w = Module._quenora_web_picture_width(), h = Module._quenora_web_picture_height();
+    return { w, h, px: Array.from(HEAPU32.subarray(at, at + w * h), (v) => v & 0xffffff) };
+  });
+  return { ctx, p, errors, frames, wait, centre, tap, padShown, level, shot };
+}
+// Where everything is on a page that shows its touch controls: nothing wider than the screen,
+// every button of the bar and every control of the pad inside the window, the controls at
+// least 44 pixels and clear of the picture. Its faults, WHAT naming the screen.
+async function touchLayoutFaults(p, what, screenWidth) {
+  const m = await p.evaluate(() => {
+    const box = (e) => e.getBoundingClientRect();
+    const inside = (r) => r.width > 0 && r.height > 0 && r.left >= 0 && r.top >= 0 &&
+                          r.right <= innerWidth + 0.5 && r.bottom <= innerHeight + 0.5;
+    const canvas = box(document.getElementById('canvas'));
+    const overlaps = (r) => r.left < canvas.right - 0.5 && r.right > canvas.left + 0.5 &&
+                            r.top < canvas.bottom - 0.5 && r.bottom > canvas.top + 0.5;
+    const bar = Array.from(document.querySelectorAll('#bar button, #bar a')).filter((e) => !e.hidden);
+    const pad = Array.from(document.querySelectorAll('#pad-dpad, #pad .pad-button'));
+    const name = (e) => e.id || e.textContent;
+    return { wide: document.documentElement.scrollWidth, innerWidth,
+             outside: bar.concat(pad).filter((e) => !inside(box(e))).map(name),
+             small: pad.filter((e) => box(e).width < 44 || box(e).height < 44)
+               .map((e) => `${name(e)} ${box(e).width.toFixed(0)}x${box(e).height.toFixed(0)}`),
+             over: pad.filter((e) => overlaps(box(e))).map(name),
+             dpad: box(document.getElementById('pad-dpad')).width,
+             canvas: `${canvas.width.toFixed(0)}x${canvas.height.toFixed(0)}` };
+  });
+  console.log(`# ${what}: canvas ${m.canvas}, d-pad ${m.dpad.toFixed(0)} px`);
+  const faults = [];
+  const width = Math.min(m.innerWidth, screenWidth);
+  if (m.wide > width) faults.push(`${what}: the document is ${m.wide} wide on a screen ${width} wide`);
+  if (m.outside.length) faults.push(`${what}: outside the window: ${m.outside.join(', ')}`);
+  if (m.small.length) faults.push(`${what}: under 44px: ${m.small.join(', ')}`);
+  if (m.over.length) faults.push(`${what}: over the picture: ${m.over.join(', ')}`);
+  return faults;
+}
+
+// Level 0's route (tests/replays/level0.txt, the frames its buttons are held), played from the
+// title by touch alone: A on the pad's A, the directions on the d-pad, one finger that slides
+// and lifts as the buttons change. The page is on Playwright's clock, moved until the game has
+// shown the frame before each change, so every touch lands on its frame: a touch made while
+// frame F shows is read by frame F + 2 (frame F + 1 was read before the page waits for the
+// next animation frame).
+await test('on phones, level 0 is started from the title and cleared by touch alone, and the controls fit beside the picture', async () => {
+  const route = [];
+  let at = 1, last = '-';
+  for (const line of fs.readFileSync(path.join(goldenDir, '..', 'replays', 'level0.txt'), 'utf8').split('\n')) {
+    const [count, buttons] = line.trim().split(/\s+/);
+    if (!count || count.startsWith('#')) continue;
+    if (buttons !== last) route.push([at, buttons]);
+    last = buttons;
+    at += +count;
+  }
+  const end = at;
+  const shots = path.join(buildDir, 'touch-shots');
+  fs.mkdirSync(shots, { recursive: true });
+  const faults = [];
+  for (const [name, descriptor] of phones) {
+    const { ctx, p, errors, frames, centre, padShown, level } = await onPhone(descriptor, { clock: true });
+    try {
+      check(!await padShown(), `${name}: the touch controls show before a touch`);
+      // The first touch, on the bar's line: the controls show, and the game does nothing.
+      const info = await centre('#info');
+      await p.touchscreen.tap(info.x, info.y);
+      await p.waitForFunction(() => document.documentElement.classList.contains('touchplay'), null, { timeout: 5000 });
+      check(await padShown(), `${name}: no touch controls after a touch`);
+      faults.push(...await touchLayoutFaults(p, name, descriptor.viewport.width));
+      // At 75% a frame takes 22 ms, and the clock's animation frames come every 16 ms: two
+      // frames never share one. (At 100% the 1 ms of the timer SDL starts after each picture
+      // sometimes makes the page's pacing catch up a frame at once.)
+      await p.touchscreen.tap((await centre('#speed')).x, (await centre('#speed')).y);
+      await p.waitForFunction(() => Module._quenora_web_speed() === 75, null, { timeout: 5000 });
+      const dpad = await centre('#pad-dpad'), a = await centre('#pad-a');
+      const cdp = await ctx.newCDPSession(p);
+      await p.clock.pauseAt(await p.evaluate(() => Date.now()) + 1000);
+      await p.clock.runFor(100);
+      let shown = await frames();
+      const reach = async (frame) => {
+        while (shown < frame) {
+          const gap = frame - shown;
+          await p.clock.runFor(16 * (gap > 8 ? gap - 4 : 1));
+          shown = await frames();
+        }
+        check(shown === frame, `${name}: frame ${shown} shown, not ${frame}`);
+      };
+      // The fingers down now, by touch id: 1 on the d-pad, 2 on A.
+      const fingers = new Map();
+      const steer = { LEFT: [-1, 0], RIGHT: [1, 0], UP: [0, -1], DOWN: [0, 1] };
+      const touch = async (buttons) => {
+        const want = new Map();
+        let dx = 0, dy = 0;
+        for (const b of buttons) {
+          if (b === 'A') want.set(2, { x: a.x, y: a.y });
+          else {
+            check(steer[b], `${name}: the route holds ${b}, which the pad has not`);
+            dx += steer[b][0];
+            dy += steer[b][1];
+            want.set(1, { x: dpad.x + dx * dpad.r * 0.6, y: dpad.y + dy * dpad.r * 0.6 });
+          }
+        }
+        const points = () => [...fingers].map(([id, { x, y }]) => ({ id, x, y }));
+        for (const [id, { x, y }] of [...fingers].filter(([id]) => !want.has(id))) {
+          fingers.delete(id);
+          // (A touchEnd names the fingers that lift, the others staying down.)
+          await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [{ id, x, y }] });
+        }
+        for (const [id, point] of want) {
+          const was = fingers.get(id);
+          if (was && was.x === point.x && was.y === point.y) continue;
+          fingers.set(id, point);
+          await cdp.send('Input.dispatchTouchEvent', { type: was ? 'touchMove' : 'touchStart', touchPoints: points() });
+        }
+      };
+      // The route's frame 3 (its A on the title) is read at FIRST.
+      const first = shown + 4, offset = first - 3;
+      for (const [frame, buttons] of route) {
+        await reach(frame + offset - 2);
+        await touch(buttons === '-' ? [] : buttons.split('+'));
+        const file = path.join(shots, `${name.replace(/ /g, '-')}.png`);
+        if (buttons !== '-' && frame + offset > first + 600 && !fs.existsSync(file)) await p.screenshot({ path: file });
+      }
+      await touch([]);
+      await reach(end + offset + 300); // the level's end, and its banner
+      check(await level() === 1, `${name}: level ${await level()} in play after level 0's route, not level 1`);
+      check(errors.length === 0, `${name}: console: ${errors.join(' | ')}`);
+    } finally {
+      await ctx.close();
+    }
+  }
+  console.log(`# the touch controls on each phone: ${shots}`);
+  check(faults.length === 0, faults.join('; '));
+});
+
+// The in-game menu by touch: START opens it, the d-pad goes to its Save Game and A saves in the
+// first slot, into the browser's storage, as Escape, the arrows and Enter do.
+// Before it, two fingers: the d-pad's steers the ball left (where the field is open) on while
+// the other holds A, and after A lifts.
+await test('by touch alone, the d-pad steers with A held too, START opens the in-game menu and it saves a game', async () => {
+  const { ctx, p, errors, wait, tap, centre, level, shot } = await onPhone(devices['Pixel 7'], { clock: true });
+  try {
+    const stored = () => p.evaluate(() => Module.quenoraStored || 0);
+    await tap('#info');
+    await tap('#pad-a', 0, 0, 90); // the level's banner
+    check(await level() === 0, `A on the pad started level ${await level()}`);
+    const black = (s) => s.px.filter((v) => v === 0).length / s.px.length;
+    check(black(await shot()) < 0.7, 'the field is not shown');
+    // The leftmost column where two pictures differ, right of the lives and the counter: the
+    // ball's left edge as it goes.
+    const leftmost = (a, b) => a.px.reduce((m, v, i) => (v !== b.px[i] && i % a.w >= a.w * 0.3 ? Math.min(m, i % a.w) : m), a.w);
+    const dpad = await centre('#pad-dpad'), a = await centre('#pad-a');
+    const left = { id: 1, x: dpad.x - dpad.r * 0.6, y: dpad.y }, held = { id: 2, x: a.x, y: a.y };
+    const cdp = await ctx.newCDPSession(p);
+    const touch = (type, touchPoints) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
+    // A few frames each, exactly, on the page's clock: the ball reaches the wall soon.
+    await p.clock.pauseAt(await p.evaluate(() => Date.now()) + 1000);
+    await p.clock.runFor(100);
+    const frames4 = async () => {
+      const until = (await p.evaluate(() => Module._quenora_web_frames())) + 4;
+      while (await p.evaluate(() => Module._quenora_web_frames()) < until) await p.clock.runFor(16);
+    };
+    await touch('touchStart', [left]);
+    await frames4();
+    await touch('touchStart', [left, held]);
+    await frames4();
+    const both = await p.evaluate(() => Module.quenoraTouch.held);
+    const start = await shot();
+    await frames4();
+    const withA = await shot();
+    await touch('touchEnd', [held]);
+    await frames4();
+    const after = await shot();
+    await touch('touchEnd', [left]);
+    await p.clock.resume();
+    check(both === (await p.evaluate(() => Module.quenoraPadBits.left | Module.quenoraPadBits.a)),
+          `the two fingers hold ${both}, not left and A`);
+    const went = [leftmost(start, withA), leftmost(withA, after)];
+    check(went[0] < start.w && went[1] < went[0] - 2, `the ball did not go on left with A held and after (${went.join(', ')})`);
+    await tap('#pad-start');
+    check(black(await shot()) > 0.9, 'START on the pad did not open the in-game menu');
+    for (let i = 0; i < 6; i++) await tap('#pad-dpad', 0, -0.6);
+    for (let i = 0; i < 6; i++) await tap('#pad-dpad', 0, 0.6);
+    await tap('#pad-a');
+    await tap('#pad-dpad', 0, 0.6);
+    const before = await stored();
+    await tap('#pad-a', 0, 0, 10);
+    await p.waitForFunction((n) => Module.quenoraStored > n && !Module.quenoraStoring, before, { timeout: 10000 });
+    const saved = await p.evaluate(() => {
+      try { return Array.from(FS.readFile(Module.quenoraCardDir + '/quenora.sav').subarray(0, 40)); }
+      catch (e) { return null; }
+    });
+    check(saved !== null, 'no save file on the card');
+    // Five big-endian levels, then five lives: a slot with lives is a saved game.
+    const lives = [0, 1, 2, 3, 4].map((s) => saved[20 + 4 * s + 3]);
+    check(lives.some((l) => l > 0), `no slot holds a game (lives ${lives.join(',')})`);
+    check(errors.length === 0, `console: ${errors.join(' | ')}`);
+  } finally {
+    await ctx.close();
+  }
+});
+
+// Where the game asks for a key (the title, its credits) a tap or a click on the picture is A;
+// in play it is nothing: the ball goes on as it would, and no menu opens.
+await test('a tap or a click on the picture is A on the title and its credits, and nothing in play', async () => {
+  for (const [what, descriptor, press] of [
+    ['a tap', devices['Pixel 7'], (p, x, y) => p.touchscreen.tap(x, y)],
+    ['a click', { viewport: { width: 1024, height: 800 } }, (p, x, y) => p.mouse.click(x, y)]]) {
+    const { ctx, p, errors, wait, centre, level, shot } = await onPhone(descriptor);
+    try {
+      const picture = async (n = 3) => {
+        const c = await centre('#canvas');
+        await press(p, c.x, c.y);
+        await wait(n);
+      };
+      // The title's Credits (a key's Down), then the picture.
+      await p.keyboard.press('ArrowDown');
+      await wait(3);
+      const menu = await shot();
+      await p.keyboard.press('Enter');
+      await wait(3);
+      const credits = await shot();
+      check(differing(credits, menu) > 1000, `${what}: Enter did not show the credits`);
+      await picture();
+      check(differing(await shot(), menu) === 0, `${what} on the credits did not leave them for the title`);
+      await p.keyboard.press('ArrowUp');
+      await wait(3);
+      await picture(90);
+      check(await level() === 0, `${what} on the title's 1 Player started level ${await level()}`);
+      // Left alone, the ball of level 0 bounces up and down in one column; a tap keeps it there
+      // and opens no menu (written on black).
+      const before = await shot();
+      await picture(30);
+      const after = await shot();
+      let min = after.w, max = -1;
+      after.px.forEach((v, i) => {
+        const x = i % after.w;
+        if (v !== before.px[i] && x >= after.w * 0.3) { min = Math.min(min, x); max = Math.max(max, x); }
+      });
+      check(await level() === 0 && max - min < 40, `${what} in play moved the ball across (${min}..${max})`);
+      check(after.px.filter((v) => v === 0).length < 0.7 * after.px.length, `${what} in play opened a menu`);
+      check(errors.length === 0, `${what}: console: ${errors.join(' | ')}`);
+    } finally {
+      await ctx.close();
+    }
+  }
+});
+
+// The controls show at a touch and hide at a key press or a game controller's (a pad of the
+// standard mapping, as navigator.getGamepads() gives it), on a small phone's screen.
+await test('the touch controls hide at a key press or a game controller\'s, and show again at the next touch', async () => {
+  const small = { viewport: { width: 360, height: 640 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+  const { ctx, p, errors, wait, tap, padShown } = await onPhone(small, { init: () => {
+    const pad = { id: 'Quenora test pad (STANDARD GAMEPAD)', index: 0, mapping: 'standard', connected: true,
+                  timestamp: 0, axes: [0, 0, 0, 0],
+                  buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+    Object.defineProperty(Navigator.prototype, 'getGamepads', { configurable: true, value: () => [pad, null, null, null] });
+    window.quenoraPad = (i, down) => { pad.buttons[i] = { pressed: down, touched: down, value: down ? 1 : 0 }; pad.timestamp++; };
+  } });
+  try {
+    const faults = [];
+    for (const [hide, undo] of [[() => p.keyboard.press('Shift'), null],
+                                [() => p.evaluate(() => window.quenoraPad(0, true)), () => p.evaluate(() => window.quenoraPad(0, false))]]) {
+      await tap('#info');
+      check(await padShown(), 'a touch did not show the controls');
+      faults.push(...await touchLayoutFaults(p, '360x640', 360));
+      await hide();
+      await wait(3);
+      check(!await padShown(), `the controls stay after ${undo ? 'a game controller\'s A' : 'a key press'}`);
+      if (undo) await undo();
+    }
+    await tap('#info');
+    check(await padShown(), 'the next touch did not show the controls again');
+    check(faults.length === 0, faults.join('; '));
+    check(errors.length === 0, `console: ${errors.join(' | ')}`);
+  } finally {
+    await ctx.close();
+  }
+});
+
+// In the level editor the touch controls stay away (the editor is played with its own), and show
+// while it play-tests a level in the real game.
+await test('the touch controls stay out of the level editor and show in its play-test', async () => {
+  const { ctx, p, errors, wait, tap, padShown, level } = await onPhone(devices['Pixel 7'], { hash: `#edit=${levelCode(3)}` });
+  try {
+    await tap('#info');
+    check(await p.evaluate(() => document.documentElement.classList.contains('touch')), 'the touch did not count');
+    check(!await padShown(), 'the touch controls show in the editor');
+    // The menu (Escape), its second item: the play-test, as level 34.
+    for (const key of ['Escape', 'ArrowDown', 'Enter']) {
+      await p.keyboard.press(key);
+      await wait(5);
+    }
+    await wait(90);
+    check(await level() === 34, `level ${await level()} in play after Play-test`);
+    await tap('#info');
+    check(await padShown(), 'no touch controls in the play-test');
+    check(errors.length === 0, `console: ${errors.join(' | ')}`);
+  } finally {
+    await ctx.close();
+  }
+});
+
+// The ball's explosion rumbles a controller, and buzzes a phone (navigator.vibrate, recorded
+// here) as long as the settings file says rumble = yes. Level 30's ball, steered right from
+// the start, explodes within three seconds; the keys steer it, as the pad's would.
+await test('the ball\'s explosion buzzes the phone briefly, unless the settings say rumble = no', async () => {
+  for (const rumble of ['yes', 'no']) {
+    const { ctx, p, errors, wait } = await onPhone(devices['Pixel 7'], {
+      hash: `#play=${levelCode(30)}`,
+      init: () => { window.quenoraBuzzes = []; navigator.vibrate = (ms) => { window.quenoraBuzzes.push(ms); return true; }; } });
+    try {
+      if (rumble === 'no') {
+        // The settings file as the game wrote it, with rumble = no, stored and read again.
+        await p.evaluate(async () => {
+          const file = Module.quenoraSettingsFile;
+          FS.writeFile(file, FS.readFile(file, { encoding: 'utf8' }).replace(/^rumble = yes$/m, 'rumble = no'));
+          await new Promise((done) => FS.syncfs(false, done));
+        });
+        await p.reload();
+        await p.waitForFunction(() => typeof Module !== 'undefined' && Module.calledRun && Module._quenora_web_frames() >= 5,
+                                null, { timeout: 30000 });
+        check(await p.evaluate(() => /^rumble = no$/m.test(FS.readFile(Module.quenoraSettingsFile, { encoding: 'utf8' }))),
+              'the settings file does not say rumble = no');
+      }
+      await p.keyboard.press('Enter');
+      await wait(70); // the level's banner
+      await p.keyboard.down('ArrowRight');
+      await wait(200);
+      await p.keyboard.up('ArrowRight');
+      const buzzes = await p.evaluate(() => window.quenoraBuzzes);
+      if (rumble === 'yes')
+        check(buzzes.length >= 1 && buzzes.every((ms) => ms >= 80 && ms <= 200), `the explosion buzzed ${JSON.stringify(buzzes)}`);
+      else check(buzzes.length === 0, `with rumble = no the phone buzzed ${JSON.stringify(buzzes)}`);
+      check(errors.length === 0, `console: ${errors.join(' | ')}`);
+    } finally {
+      await ctx.close();
+    }
+  }
+});
+
 // The page's weight as a web host sends it, compressed, and its time to the first picture, on
 // the first visit.
 const served = (f) => ['.br', '.gz', ''].map((e) => path.join(buildDir, f + e)).find((p) => fs.existsSync(p));
