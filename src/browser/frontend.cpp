@@ -229,12 +229,6 @@ class BrowserFrontEnd : public SdlFrontEnd {
         return typed;
     }
 
-    // The editor's touch bar presses its buttons for one reading, as a key tapped between two.
-    void poll(uint16_t &pad, uint32_t &wpad) override {
-        SdlFrontEnd::poll(pad, wpad);
-        pad |= pageTakeEditorButtons();
-    }
-
     // The page is built without WebAssembly's threads: the editor's verdict is the worker's.
     bool threadsAvailable() const override { return false; }
     bool judgeElsewhere(int nr, const std::vector<uint8_t> &file) override {
@@ -337,12 +331,13 @@ class BrowserFrontEnd : public SdlFrontEnd {
     }
 
   protected:
-    // The touch controls' buttons; a tap or a click on the picture is A where the game asks
-    // for a key, on the title and its credits (outside the editor, whose mouse it is); in play
-    // it does nothing.
+    // The touch controls' buttons, and those the editor's touch bar presses for one reading, as
+    // a key tapped between two; a tap or a click on the picture is A where the game asks for a
+    // key, on the title and its credits (outside the editor, whose mouse it is); in play it does
+    // nothing.
     uint16_t extraButtons() override {
         const int got = webTouchTaken();
-        uint16_t pad = (uint16_t)(got & 0xFFFF);
+        uint16_t pad = (uint16_t)(got & 0xFFFF) | pageTakeEditorButtons();
         if ((got & webPictureTapped) && level_ < 0 && !editing_)
             pad |= actionInfo(Action::A).pad;
         return pad;
