@@ -91,7 +91,11 @@ page.on('console', (m) => { if (isProblem(m)) problems.push(`${m.type()}: ${m.te
 page.on('pageerror', (e) => problems.push(String(e)));
 
 let failed = 0;
+// WEB_TESTS=REGEX runs only the tests whose names match (for a figure or a failure looked at
+// alone; a test that builds on an earlier one's page may need that one too).
+const only = process.env.WEB_TESTS ? new RegExp(process.env.WEB_TESTS) : null;
 async function test(name, body) {
+  if (only && !only.test(name)) return;
   try {
     await body();
     console.log(`ok - ${name}`);
