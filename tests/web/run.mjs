@@ -1140,6 +1140,12 @@ await test('without a clipboard, the box shows the code and the link selected, a
     await p.keyboard.press('Escape');
     check(await p.isHidden('#clipbox') && await p.evaluate(() => document.activeElement.id) === 'canvas',
           'Escape did not close the box back to the game');
+    // Escape on its Close button closes it as well.
+    await ctrl('Control+C');
+    await p.focus('#clipbox button');
+    await p.keyboard.press('Escape');
+    check(await p.isHidden('#clipbox') && await p.evaluate(() => document.activeElement.id) === 'canvas',
+          'Escape on the box\'s Close button left the box open');
     await p.click('#link');
     check(await selected() === `${origin}/quenora.html#play=${code}`, 'Copy link showed no link selected in the box');
     await p.keyboard.press('Escape');
