@@ -2,6 +2,7 @@
 
 #include "res/rom.h"
 #include "wii/console.h"
+#include "wii/gamecubepad.h"
 
 #include <cstdio>
 #include <string>
@@ -36,7 +37,12 @@ bool playRoute(Board &board, const std::string &text, void (*frame)(void)) {
     const int lives = board.lives;
     if (!game_beginWatch(text, route::kLevelStartFrame))
         return false;
-    // From the level's start, as the route was made: no menu open, the banner first.
+    // From the level's start, as the route was made: a new ball (an explosion or a zip under
+    // way when the player asked is not the route's, nor is the explosion's rumble), no menu
+    // open, the banner first.
+    if (board.ball->isExplosion())
+        rumblePad(board.padnr, 0);
+    board.ball->startOver();
     board.pause = 0;
     board.showMenu = shownmenu::kMain;
     board.loadNext = 0;
