@@ -2,7 +2,6 @@
 
 #include "res/rom.h"
 #include "wii/console.h"
-#include "wii/gamecubepad.h"
 
 #include <cstdio>
 #include <string>
@@ -38,16 +37,11 @@ bool playRoute(Board &board, const std::string &text, void (*frame)(void)) {
     if (!game_beginWatch(text, route::kLevelStartFrame))
         return false;
     // From the level's start, as the route was made: a new ball (an explosion or a zip under
-    // way when the player asked is not the route's, nor is the explosion's rumble), no menu
-    // open, the banner first.
-    if (board.ball->isExplosion())
-        rumblePad(board.padnr, 0);
-    board.ball->startOver();
-    board.pause = 0;
-    board.showMenu = shownmenu::kMain;
-    board.loadNext = 0;
-    board.old_pad = 0;
-    board.restartLevel();
+    // way when the player asked is not the route's), the banner first, the route's buttons
+    // from none held; the lives and the blocks are the game's in progress.
+    board.startLevel(
+        *board.level, nr,
+        {StartHow::Banner::kShown, StartHow::Held::kNone, StartHow::Counters::kKept, nullptr});
     // Until the route ends, the player stops it, or the level is left (cleared, or lost).
     bool cleared = false;
     while (game_watching() && board.level->getLevelNr() == nr && board.lives >= lives &&

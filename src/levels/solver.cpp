@@ -343,20 +343,9 @@ FrameEvents playFrame(Board &b, int input) {
 // The level at the first frame after its banner, as a new game starts it.
 State startOf(int nr) {
     Board &b = board();
-    Level &l = level();
-    *b.ball = Ball();
-    if (levelFile().empty())
-        l.setLevelNr(nr);
-    else
-        l.loadFrom(nr, levelFile().data(), levelFile().size());
-    b.setLevel(&l);
-    b.showLevelFinish = 0;
-    b.loadNext = 0;
-    b.lives = playrules::kNewGameLives;
-    b.pause = 0;
-    b.destroyedBlocks = 0;
-    b.showMenu = shownmenu::kMain;
-    b.old_pad = 0;
+    b.startLevel(level(), nr,
+                 {StartHow::Banner::kOver, StartHow::Held::kNone, StartHow::Counters::kNewGame,
+                  levelFile().empty() ? nullptr : &levelFile()});
     State s;
     b.savePlay(s);
     return s;
