@@ -6,6 +6,7 @@
 #include "game/board.h"
 #include "game/level.h"
 #include "game/playrules.h"
+#include "game/watch.h"
 #include "wii/gamecubegraphic.h"
 #include "wii/gamecubepad.h"
 
@@ -1172,8 +1173,8 @@ Forgiveness forgivenessOf(const Route &route, const std::vector<signed char> &ou
 
 std::string replayScript(const Route &route, const std::string &comment) {
     std::string text = comment;
-    // Frames 1 and 2 show the title, "1 Player" is chosen on frame 3, the banner follows.
-    text += "2 -\n1 A\n" + std::to_string(playrules::kBannerAtStart - 1) + " -\n";
+    // From the title to the first frame of play, where the route's frames start.
+    text += route::leadIn();
     auto name = [](uint16_t buttons) {
         return buttons == BUTTON_LEFT ? "LEFT" : buttons == BUTTON_RIGHT ? "RIGHT" : "-";
     };
