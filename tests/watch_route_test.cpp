@@ -45,17 +45,23 @@ struct WatchCase {
     int level;
     int ask;         // the frame the player asks on
     const char *out; // what the game says afterwards
+    int frames;      // the frames the run plays
+    int restart;     // the pause menu's "Restart Level" is chosen from this frame on; 0: never
 };
 
 // clang-format off
 const WatchCase kCases[] = {
     // Frame 4 is the second of the level's banner: right at its start.
-    {"AtTheStartOfLevel5",        5,   4, "That is how level 5 is cleared: your turn"},
+    {"AtTheStartOfLevel5",        5,    4, "That is how level 5 is cleared: your turn",  kFrames,   0},
     // In the middle of play: the blocks already destroyed, the ball where it was, come back.
-    {"InThePlayOfLevel12",       12, 150, "That is how level 12 is cleared: your turn"},
-    {"AtTheStartOfLevel33",      33,   4, "That is how level 33 is cleared: your turn"},
+    {"InThePlayOfLevel12",       12,  150, "That is how level 12 is cleared: your turn", kFrames,   0},
+    {"AtTheStartOfLevel33",      33,    4, "That is how level 33 is cleared: your turn", kFrames,   0},
+    // The route starts with a new ball: neither the explosion of a restart nor the zip of a
+    // cleared level goes on in it, and both go on afterwards.
+    {"WhileTheBallExplodes",      5,  112, "That is how level 5 is cleared: your turn",  kFrames, 100},
+    {"WhileTheBallZipsAway",     22, 1280, "That is how level 22 is cleared: your turn", 1600,      0},
     // A player's own level has no route: nothing is played.
-    {"OnAPlayersOwnLevel",       40,   4, "Level 40 has no route to watch"},
+    {"OnAPlayersOwnLevel",       40,    4, "Level 40 has no route to watch",             kFrames,   0},
 };
 // clang-format on
 
@@ -79,10 +85,15 @@ TEST_P(WatchRoute, LeavesTheGameInProgressAsItWas) {
         frames = {"-", "-", "A"};
     }
     ASSERT_GE((int)frames.size(), 3);
-    frames.resize((size_t)kFrames, "-"); // play on after the route's end, if it ends
+    frames.resize((size_t)c.frames, "-"); // play on after the route's end, if it ends
+    if (c.restart) {
+        frames[(size_t)c.restart - 1] = "START";
+        frames[(size_t)c.restart + 2] = "DOWN";
+        frames[(size_t)c.restart + 5] = "A"; // the ball explodes
+    }
     dir.write("asked.txt", withWatch(frames, c.ask));
     dir.write("never.txt", withWatch(frames, 0));
-    const std::string common = "--headless --frames " + std::to_string(kFrames) +
+    const std::string common = "--headless --frames " + std::to_string(c.frames) +
                                " --card-dir card --host-dir " + shellQuoted(dir.path()) +
                                " --level " + std::to_string(c.level);
 
@@ -99,7 +110,7 @@ TEST_P(WatchRoute, LeavesTheGameInProgressAsItWas) {
 
     // The game in progress: frame for frame the trace of the run that never asked.
     const std::string trace = dir.read("never.json");
-    EXPECT_EQ(support::readTrace(dir.file("never.json")).size(), (size_t)kFrames);
+    EXPECT_EQ(support::readTrace(dir.file("never.json")).size(), (size_t)c.frames);
     EXPECT_NE(trace.find("\"level\":" + std::to_string(c.level) + ","), std::string::npos);
     EXPECT_EQ(dir.read("asked.json"), trace);
 
@@ -115,7 +126,7 @@ TEST_P(WatchRoute, LeavesTheGameInProgressAsItWas) {
 
     // The record played back asks again, and again changes nothing.
     GameRun again =
-        runGame(dir, "--headless --frames " + std::to_string(kFrames) +
+        runGame(dir, "--headless --frames " + std::to_string(c.frames) +
                          " --card-dir card --host-dir " + shellQuoted(dir.path()) + " --level " +
                          std::to_string(c.level) + " --input asked.rec --trace again.json");
     ASSERT_EQ(again.status, 0) << again.err;

@@ -49,6 +49,14 @@ void Ball::initialize() {
         alphaFromBrightness(zip, zipTiles, 6);
 }
 
+void Ball::startOver() {
+    Ball fresh;
+    fresh.soff_x = soff_x;
+    fresh.soff_y = soff_y;
+    fresh.padnr = padnr;
+    *this = fresh;
+}
+
 void Ball::setPosition(int x, int y) {
     ball_x = last_x = x;
     ball_y = last_y = y;

@@ -8,6 +8,8 @@ class Ball {
   public:
     Ball();
     static void initialize();
+    // A new ball, on the same pad and screen place: what a level's start puts in play.
+    void startOver();
 
     void setPosition(int x, int y);
     void setColor(int color) { ball_color = color; }

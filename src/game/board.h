@@ -7,6 +7,7 @@
 #include "res/tiles.h"
 #include "saveformat.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,29 @@ constexpr int kMain = 0;
 constexpr int kLoad = 1;
 constexpr int kSave = 2;
 } // namespace shownmenu
+
+// How Board::startLevel starts a level: what its callers (the game, its play-test, watch how,
+// the level solver) differ in.
+struct StartHow {
+    // The level's banner first, kBannerAtStart frames of it (the game, the play-test, watch
+    // how); or play from the first frame after it, as the banner leaves the board (the solver,
+    // whose routes start there).
+    enum class Banner { kShown, kOver };
+    // None of the buttons count as held (the title's press is long gone when play starts, and a
+    // route's buttons start from none); or those held on the board's pad now press nothing
+    // (a play-test, started with one of them).
+    enum class Held { kNone, kPadNow };
+    // A new game's lives and no blocks destroyed; or those of the game in progress (watch how
+    // plays on a copy of it, its banner shows the player's lives).
+    enum class Counters { kNewGame, kKept };
+
+    Banner banner;
+    Held held;
+    Counters counters;
+    // The level's file, taken or refused as the game reads one (the solver's level from the
+    // editor or the command line); null: level NR as the game finds it.
+    const std::vector<uint8_t> *file;
+};
 
 class Board {
   public:
@@ -115,6 +139,9 @@ class Board {
     void deleteAllDestroyedBlocks();
 
     // Level progression and lives.
+    // Starts level NR, read into LEVEL, as HOW says: a new ball, no menu open, no finish under
+    // way. The one start of a level for the game, its play-test, watch how and the solver.
+    void startLevel(Level &level, int nr, const StartHow &how);
     void setLevel(Level *l);
     int isLevelFinished() const;
     void checkLevelFinish();

@@ -259,6 +259,27 @@ void Board::deleteAllDestroyedBlocks() {
 
 // ---------------------------------------------------------------- progression and lives
 
+void Board::startLevel(Level &into, int nr, const StartHow &how) {
+    // An explosion under way stops its rumble (a silent board's ball never started one).
+    if (ball->isExplosion() && !silent)
+        rumblePad(padnr, 0);
+    ball->startOver();
+    if (how.file)
+        into.loadFrom(nr, how.file->data(), how.file->size());
+    else
+        into.setLevelNr(nr);
+    setLevel(&into);
+    showLevelFinish = how.banner == StartHow::Banner::kShown ? kBannerAtStart : 0;
+    if (how.counters == StartHow::Counters::kNewGame) {
+        lives = kNewGameLives;
+        destroyedBlocks = 0;
+    }
+    loadNext = 0;
+    pause = 0;
+    showMenu = shownmenu::kMain;
+    old_pad = how.held == StartHow::Held::kPadNow ? readPad(padnr) : 0;
+}
+
 void Board::setLevel(Level *l) {
     deleteAllMovingBlocks();
     deleteAllDestroyedBlocks();

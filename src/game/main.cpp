@@ -177,9 +177,10 @@ int main_game(int, char **) {
     game_startSound();
     Board::initialize();
     prepareGame();
-    Level &levela = levelInPlay();
-    levela.setLevelNr(game_startLevel());
-    boarda.setLevel(&levela);
+    // A new game's start of the level, its banner shown once the title is left.
+    boarda.startLevel(
+        levelInPlay(), game_startLevel(),
+        {StartHow::Banner::kShown, StartHow::Held::kNone, StartHow::Counters::kNewGame, nullptr});
     selectPlayer();
     for (;;)
         game_loop();
@@ -188,20 +189,13 @@ int main_game(int, char **) {
 PlayTestEnd game_playTest(int nr, bool (*stop)(void), const std::string *route) {
     prepareGame();
     setFlipHook(atFlip);
-    // A new game's start of the level: all its lives, its banner, no menu open, and the buttons
-    // that started it already held.
+    // A new game's start of the level, with the buttons that started it already held; the field
+    // where the title leaves it.
     Level &levela = levelInPlay();
-    *boarda.ball = Ball();
-    levela.setLevelNr(nr);
-    boarda.setLevel(&levela);
+    boarda.startLevel(
+        levela, nr,
+        {StartHow::Banner::kShown, StartHow::Held::kPadNow, StartHow::Counters::kNewGame, nullptr});
     boarda.setScreenOffset(160, 30);
-    boarda.lives = playrules::kNewGameLives;
-    boarda.destroyedBlocks = 0;
-    boarda.showLevelFinish = playrules::kBannerAtStart;
-    boarda.loadNext = 0;
-    boarda.pause = 0;
-    boarda.showMenu = shownmenu::kMain;
-    boarda.old_pad = readPad(0);
     playTesting = true;
     playTestLeft = false;
     PlayTestEnd end;

@@ -4,15 +4,22 @@
 #pragma once
 
 #include "board.h"
+#include "playrules.h"
 
 #include <string>
 
 // Where the routes live in the built-in file table: the replays the tests play, one to a
 // built-in level.
 namespace route {
-// A route starts at the title: "1 Player" is chosen on its frame 3, the first of the level's
-// banner, and play starts kBannerAtStart frames later.
+// A route starts at the title: "1 Player" is chosen with A on its frame 3, the first of the
+// level's banner, and play starts kBannerAtStart frames later.
 constexpr long kLevelStartFrame = 3;
+// The route's frames before play, as an input script writes them: the title's, the A that
+// chooses "1 Player", the rest of the banner. The level solver's replays start with them.
+inline std::string leadIn() {
+    return std::to_string(kLevelStartFrame - 1) + " -\n1 A\n" +
+           std::to_string(playrules::kBannerAtStart - 1) + " -\n";
+}
 } // namespace route
 
 // Whether level NR has a route built in.

@@ -6,6 +6,7 @@
 #include "game/board.h"
 #include "game/level.h"
 #include "game/playrules.h"
+#include "game/watch.h"
 #include "wii/gamecubegraphic.h"
 #include "wii/gamecubepad.h"
 
@@ -343,20 +344,9 @@ FrameEvents playFrame(Board &b, int input) {
 // The level at the first frame after its banner, as a new game starts it.
 State startOf(int nr) {
     Board &b = board();
-    Level &l = level();
-    *b.ball = Ball();
-    if (levelFile().empty())
-        l.setLevelNr(nr);
-    else
-        l.loadFrom(nr, levelFile().data(), levelFile().size());
-    b.setLevel(&l);
-    b.showLevelFinish = 0;
-    b.loadNext = 0;
-    b.lives = playrules::kNewGameLives;
-    b.pause = 0;
-    b.destroyedBlocks = 0;
-    b.showMenu = shownmenu::kMain;
-    b.old_pad = 0;
+    b.startLevel(level(), nr,
+                 {StartHow::Banner::kOver, StartHow::Held::kNone, StartHow::Counters::kNewGame,
+                  levelFile().empty() ? nullptr : &levelFile()});
     State s;
     b.savePlay(s);
     return s;
@@ -1183,8 +1173,8 @@ Forgiveness forgivenessOf(const Route &route, const std::vector<signed char> &ou
 
 std::string replayScript(const Route &route, const std::string &comment) {
     std::string text = comment;
-    // Frames 1 and 2 show the title, "1 Player" is chosen on frame 3, the banner follows.
-    text += "2 -\n1 A\n" + std::to_string(playrules::kBannerAtStart - 1) + " -\n";
+    // From the title to the first frame of play, where the route's frames start.
+    text += route::leadIn();
     auto name = [](uint16_t buttons) {
         return buttons == BUTTON_LEFT ? "LEFT" : buttons == BUTTON_RIGHT ? "RIGHT" : "-";
     };

@@ -193,8 +193,9 @@ void Session::powerOn(int level) {
     {
         Board board;
         Level start;
-        start.setLevelNr(level);
-        board.setLevel(&start);
+        board.startLevel(start, level,
+                         {StartHow::Banner::kShown, StartHow::Held::kNone,
+                          StartHow::Counters::kNewGame, nullptr});
         board.savePlay(fresh);
     }
     boarda.restorePlay(fresh);
