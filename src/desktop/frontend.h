@@ -1,7 +1,8 @@
 // The desktop's front end: an SDL2 window showing the console picture (window.h), the sound
 // device (sounddevice.h), the keyboard and any game controller as port 0 through the bindings
 // of the settings file, and a steady 60 (PAL: 50) frames a second whatever the monitor's
-// refresh (pacer.h) on the front end's clock (clock.h), which all it does by time reads. The
+// refresh (pacer.h). All it does by time (the pacing, the pointer's hiding, the lines' fading)
+// goes by one clock, its own (clock.h), which a test's run may take to never wait. The
 // window's own keys toggle fullscreen, cycle the scaling, take screenshots, set the volume, cycle
 // the speed and turn the colour marks on and off; the settings the player changes are written back
 // at the end. On its copy of the picture it draws the lines printed, the level's number, while the
