@@ -28,11 +28,13 @@ using support::VirtualPad;
 // SDL for a window without a display and a sound device without sound, whose game controllers
 // are only the test's: the machine's own are left out. The dummy display never gives the window
 // the keyboard's focus, and SDL drops a controller's input while no window of the program has it
-// (the game, as a window in the background, stands still anyway): here it keeps it.
+// (the game, as a window in the background, stands still anyway): here it keeps it. The frames
+// come on the test clock, without waiting.
 const support::Env sdlEnv = {{"SDL_VIDEODRIVER", "dummy"},
                              {"SDL_AUDIODRIVER", "dummy"},
                              {"SDL_GAMECONTROLLER_IGNORE_DEVICES_EXCEPT", VirtualPad::kOnlyThese},
-                             {"SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1"}};
+                             {"SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1"},
+                             support::testClock};
 
 // What a controller does on its own: buttons held, the left stick pushed.
 struct Move {

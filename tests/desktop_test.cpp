@@ -132,10 +132,11 @@ TEST(Speed, KeepsTheTraceFrameForFrame) {
     int i = 0;
     for (int speed : kGameSpeeds) {
         SCOPED_TRACE(speed);
-        GameRun r = runGame(dir,
-                            "--frames 100 --card-dir card --input " + replay + " --speed " +
-                                std::to_string(speed) + " --trace trace.json",
-                            {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
+        GameRun r =
+            runGame(dir,
+                    "--frames 100 --card-dir card --input " + replay + " --speed " +
+                        std::to_string(speed) + " --trace trace.json",
+                    {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, testClock});
         ASSERT_EQ(r.status, 0) << r.err;
         traces[i++] = dir.read("trace.json");
     }

@@ -528,7 +528,8 @@ TEST(EditorFiles, ASignalToEndKeepsTheChanges) {
 // waits for each level's verdict.)
 TEST(EditorFiles, SavingATextSourceKeepsWhatItsMakerWrote) {
     TempDir dir;
-    const support::Env window = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+    const support::Env window = {
+        {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, support::testClock};
     dir.write("save.txt", "3 -\n1 - '^S\n3 -\n");
     int sources = 0;
     for (const auto &entry :

@@ -102,12 +102,12 @@ TEST(Screens, ColourMarksShowOnLevel14) {
         SCOPED_TRACE(std::string(w.settings) + w.option);
         dir.write("settings.conf", w.settings);
         dir.write("in.txt", script);
-        support::GameRun r =
-            support::runGame(dir,
-                             "--input in.txt --frames 80 --card-dir card --settings settings.conf "
-                             "--level 14" +
-                                 std::string(w.option) + shot,
-                             {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
+        support::GameRun r = support::runGame(
+            dir,
+            "--input in.txt --frames 80 --card-dir card --settings settings.conf "
+            "--level 14" +
+                std::string(w.option) + shot,
+            {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, support::testClock});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(dir.read("shot.png") == w.shows) << "the picture differs";
     }

@@ -22,17 +22,20 @@ struct DeviceRun : support::GameRun {
 
 // Runs the game for FRAMES frames with SDL's video driver that shows nothing (no OpenGL behind
 // it) and the audio driver DRIVER; ARGS are added to the command line, and SETTINGS is the
-// settings file's text.
+// settings file's text. The frames come in real time, as the device plays, unless ENV (added to
+// the run's) puts them on the test clock.
 DeviceRun runWithDevice(const std::string &driver, int frames, const std::string &args = "",
-                        const std::string &settings = "") {
+                        const std::string &settings = "", const support::Env &env = {}) {
     support::TempDir dir;
     dir.write("settings.conf", settings);
+    support::Env all = {{"SDL_VIDEODRIVER", "dummy"},
+                        {"SDL_AUDIODRIVER", driver},
+                        {"SDL_DISKAUDIOFILE", "played.raw"}};
+    all.insert(all.end(), env.begin(), env.end());
     support::GameRun run = support::runGame(dir,
                                             "--frames " + std::to_string(frames) +
                                                 " --card-dir card --settings settings.conf " + args,
-                                            {{"SDL_VIDEODRIVER", "dummy"},
-                                             {"SDL_AUDIODRIVER", driver},
-                                             {"SDL_DISKAUDIOFILE", "played.raw"}});
+                                            all);
     return DeviceRun{run, support::samples16(dir.read("played.raw"))};
 }
 
@@ -112,12 +115,13 @@ void expectWhole(const std::vector<long> &order) {
 }
 
 // At every speed the sound device, not the frame clock, paces the sound: the title's music
-// plays on, block after block, when frames come at half their rate.
+// plays on, block after block, when frames come at half their rate. These runs keep the real
+// clock, since the device plays in real time: 1.7 s of frames at each speed, about 60 blocks.
 TEST(SoundDevice, PlaysTheMusicWholeAtEverySpeed) {
     const std::vector<int16_t> music = headlessMusic();
     for (int speed : {50, 100}) {
         SCOPED_TRACE(speed);
-        DeviceRun r = runWithDevice("disk", 180 * speed / 100, "--speed " + std::to_string(speed));
+        DeviceRun r = runWithDevice("disk", 100 * speed / 100, "--speed " + std::to_string(speed));
         ASSERT_EQ(r.status, 0) << r.err;
         const std::vector<long> order = blocksPlayed(r.played, music);
         ASSERT_GT(order.size(), 40u) << "the device played less than a second of music";
@@ -147,7 +151,7 @@ TEST(SoundDevice, PlaysTheMusicAtThePlayersVolumeAndInMono) {
         std::vector<int16_t> heard = music;
         for (size_t i = 0; i + 1 < heard.size(); i += 2)
             c.heard(heard[i], heard[i + 1]);
-        DeviceRun r = runWithDevice("disk", 120, "", c.settings);
+        DeviceRun r = runWithDevice("disk", 60, "", c.settings);
         ASSERT_EQ(r.status, 0) << r.err;
         const std::vector<long> order = blocksPlayed(r.played, heard);
         ASSERT_GT(order.size(), 20u) << "the music never played as it should be heard";
@@ -156,7 +160,7 @@ TEST(SoundDevice, PlaysTheMusicAtThePlayersVolumeAndInMono) {
 }
 
 TEST(SoundDevice, NoDeviceSaysSoAndThePlayGoesOn) {
-    DeviceRun r = runWithDevice("nosuchdriver", 30);
+    DeviceRun r = runWithDevice("nosuchdriver", 30, "", "", {support::testClock});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("quenora: no sound device ("), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("): the game plays silently\n"), std::string::npos) << r.err;

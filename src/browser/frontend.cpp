@@ -186,6 +186,8 @@ extern "C" void quenora_web_library();
 
 class BrowserFrontEnd : public SdlFrontEnd {
   public:
+    // The page's time is the browser's: its tests step the page's own clock, not this one.
+    BrowserFrontEnd() : SdlFrontEnd(makeRealClock()) {}
     void useCardFolder(const std::string &dir) override {
         quenora_web_library();
         webMount(dir.c_str(), "saved games");
@@ -316,7 +318,7 @@ class BrowserFrontEnd : public SdlFrontEnd {
     void waitVsync(void (*work)(void)) override {
         holdWhileCardShows();
         const double period = 1000.0 / framesPerSecond(), slack = period / 4;
-        double now = emscripten_get_now();
+        double now = nowMs();
         if (now > nextFrame_ + 100)
             nextFrame_ = now; // far behind (the page was hidden): start afresh
         if (now < nextFrame_ - slack || ++framesUnyielded_ >= 2) {
@@ -324,13 +326,16 @@ class BrowserFrontEnd : public SdlFrontEnd {
                 webNextFrame();
                 if (work)
                     work(); // the sound's blocks, between animation frames too
-            } while (emscripten_get_now() < nextFrame_ - slack);
+            } while (nowMs() < nextFrame_ - slack);
             framesUnyielded_ = 0;
         }
         nextFrame_ += period;
     }
 
   protected:
+    // The front end's clock in milliseconds, as the frames' arithmetic counts.
+    double nowMs() { return (double)clock().now() / 1e6; }
+
     // The touch controls' buttons, and those the editor's touch bar presses for one reading, as
     // a key tapped between two; a tap or a click on the picture is A where the game asks for a
     // key, on the title and its credits (outside the editor, whose mouse it is); in play it does
@@ -403,7 +408,7 @@ class BrowserFrontEnd : public SdlFrontEnd {
 
     int audioRate_ = 0;
     void (*audioPull_)(int16_t *, int) = nullptr; // the sound output still to make
-    double nextFrame_ = 0;                        // the browser's clock, in milliseconds
+    double nextFrame_ = 0;                        // the front end's clock, in milliseconds
     int framesUnyielded_ = 0;
     bool settingsChanged_ = false;
     std::string pasted_; // the page's paste, for the next clipboard()

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -31,6 +32,9 @@ bool isKeyName(const std::string &name) {
 }
 
 } // namespace
+
+SdlFrontEnd::SdlFrontEnd(std::unique_ptr<Clock> clock)
+    : clock_(std::move(clock)), pacer_(*clock_) {}
 
 bool SdlFrontEnd::displayExpected() const {
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ||
@@ -85,7 +89,7 @@ void SdlFrontEnd::present(const KitPicture &pic) {
     fitWindow(pic.width, pic.height);
     shown_ = &pic;
     takeLogLines();
-    updatePointer(SDL_GetTicks64());
+    updatePointer(clock_->nowMs());
     render();
 }
 
@@ -228,7 +232,7 @@ void SdlFrontEnd::saveSettings() {
 // found), stay on the terminal; the settings file's problems are the player's to see, and show
 // with the first frame.
 void SdlFrontEnd::takeLogLines() {
-    const uint64_t now = SDL_GetTicks64();
+    const uint64_t now = clock_->nowMs();
     std::vector<std::string> lines = logTapTake();
     if (HOST_FramesShown() == 0)
         return;
@@ -249,7 +253,7 @@ void SdlFrontEnd::render() {
     if (!shown_)
         return;
     const KitPicture &pic = *shown_;
-    const uint64_t now = SDL_GetTicks64();
+    const uint64_t now = clock_->nowMs();
     const bool watching = HOST_Watching() && level_ >= 0;
     const bool levelShown = (settings_.showLevel || watching) && level_ >= 0;
     overlaid_ = levelShown || !badge_.empty() || paused_ || cardShown_ || overlay_.visible(now);
@@ -492,7 +496,7 @@ void SdlFrontEnd::handle(const SDL_Event &e) {
         input_.keyUp(SDL_GetKeyName(e.key.keysym.sym));
         break;
     case SDL_MOUSEMOTION:
-        pointerMovedMs_ = SDL_GetTicks64();
+        pointerMovedMs_ = clock_->nowMs();
         updatePointer(pointerMovedMs_);
         break;
     case SDL_WINDOWEVENT:
@@ -543,7 +547,7 @@ void SdlFrontEnd::holdWhileInBackground() {
         return;
     sound_.pause(true);
     paused_ = true;
-    updatePointer(SDL_GetTicks64());
+    updatePointer(clock_->nowMs());
     render();
     while ((!focused_ || minimized_) && !quitRequested()) {
         SDL_Event e;
@@ -561,7 +565,7 @@ void SdlFrontEnd::holdWhileCardShows() {
     if (!cardShown_ || quitRequested())
         return;
     sound_.pause(true);
-    updatePointer(SDL_GetTicks64());
+    updatePointer(clock_->nowMs());
     render();
     while (cardShown_ && !quitRequested()) {
         waitForEvents();
@@ -577,7 +581,7 @@ void SdlFrontEnd::holdWhileCardShows() {
     // A key still held from the card (Escape) presses nothing in the game.
     input_.releaseAll();
     sound_.pause(false);
-    updatePointer(SDL_GetTicks64());
+    updatePointer(clock_->nowMs());
     pacer_.restart();
 }
 

@@ -1,15 +1,17 @@
 // The desktop's front end: an SDL2 window showing the console picture (window.h), the sound
 // device (sounddevice.h), the keyboard and any game controller as port 0 through the bindings
 // of the settings file, and a steady 60 (PAL: 50) frames a second whatever the monitor's
-// refresh (pacer.h). The window's own keys toggle fullscreen, cycle the scaling, take
-// screenshots, set the volume, cycle the speed and turn the colour marks on and off; the
-// settings the player changes are written back at the end. On its copy of the picture it draws
-// the lines printed, the level's number, while the window is in the background "Paused", and
-// the help card of the controls (overlay.h); the mouse pointer hides over it while the mouse
-// stands still. While the help card shows, the game stands still; its key asks the game to
-// play the level's route for the player to watch.
+// refresh (pacer.h). All it does by time (the pacing, the pointer's hiding, the lines' fading)
+// goes by one clock, its own (clock.h), which a test's run may take to never wait. The
+// window's own keys toggle fullscreen, cycle the scaling, take screenshots, set the volume, cycle
+// the speed and turn the colour marks on and off; the settings the player changes are written back
+// at the end. On its copy of the picture it draws the lines printed, the level's number, while the
+// window is in the background "Paused", and the help card of the controls (overlay.h); the mouse
+// pointer hides over it while the mouse stands still. While the help card shows, the game stands
+// still; its key asks the game to play the level's route for the player to watch.
 #pragma once
 
+#include "clock.h"
 #include "host/frontend.h"
 #include "keyinput.h"
 #include "overlay.h"
@@ -26,6 +28,8 @@
 
 class SdlFrontEnd : public FrontEnd {
   public:
+    // Goes by CLOCK: the run's (makeRunClock) unless a test gives its own.
+    explicit SdlFrontEnd(std::unique_ptr<Clock> clock = makeRunClock());
     bool open(const HostOptions &opts, int width, int height, int fps, std::string &error) override;
     void present(const KitPicture &picture) override;
     void waitVsync(void (*work)(void)) override;
@@ -70,6 +74,8 @@ class SdlFrontEnd : public FrontEnd {
     // Buttons of port 0 pressed beyond the keys' and the controller's, read once a frame with
     // them: a page's touch controls. Those pressed and let go since the last reading count.
     virtual uint16_t extraButtons() { return 0; }
+    // The clock all of the front end that goes by time reads and waits on.
+    Clock &clock() { return *clock_; }
     // Whether the settings let the controller rumble (the rumble setting).
     bool rumbleOn() const { return settings_.rumble; }
 
@@ -111,6 +117,7 @@ class SdlFrontEnd : public FrontEnd {
     void holdWhileInBackground();
     void updatePointer(uint64_t nowMs);
 
+    std::unique_ptr<Clock> clock_;
     SoundDevice sound_;
     FramePacer pacer_;
     SDL_GameController *controller_ = nullptr;

@@ -1,38 +1,31 @@
 #include "pacer.h"
 
-#include <SDL.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <thread>
 
 void FramePacer::start(double fps) {
-    period_ = (uint64_t)((double)SDL_GetPerformanceFrequency() / fps);
+    period_ = (uint64_t)(1e9 / fps);
     restart();
 }
 
 void FramePacer::restart() {
-    next_ = SDL_GetPerformanceCounter() + period_;
+    next_ = clock_.now() + period_;
 }
 
 void FramePacer::wait(void (*work)(void)) {
-    const Uint64 freq = SDL_GetPerformanceFrequency();
-    const Uint64 spin = freq / 4000; // 0.25 ms
-    const Uint64 slice = work ? freq * kWorkEveryMs / 1000 : UINT64_MAX;
-    Uint64 now = SDL_GetPerformanceCounter();
+    const uint64_t slice = (uint64_t)kWorkEveryMs * 1000000;
+    uint64_t now = clock_.now();
     if (now >= next_) {
         next_ = now + period_;
         return;
     }
-    while (now + spin < next_) {
-        if (work)
+    if (work) {
+        while (now + slice < next_) {
             work();
-        const Uint64 sleep = std::min<Uint64>(next_ - spin - now, slice);
-        std::this_thread::sleep_for(std::chrono::microseconds(sleep * 1000000 / freq));
-        now = SDL_GetPerformanceCounter();
+            clock_.sleep(slice);
+            now = clock_.now();
+        }
+        work();
     }
-    while (SDL_GetPerformanceCounter() < next_) {
-    }
+    clock_.sleepUntil(next_);
     next_ += period_;
 }

@@ -12,6 +12,11 @@ namespace support {
 // Environment variables added for one run: name and value.
 using Env = std::vector<std::pair<std::string, std::string>>;
 
+// Put in a run's environment, it sets a window's run on the clock that never waits
+// (desktop/clock.h): its frames come as fast as the machine allows, the same frames as on the
+// machine's clock. Runs whose point is the real pacing (a sound device's) leave it out.
+inline const std::pair<std::string, std::string> testClock = {"QUENORA_TEST_CLOCK", "1"};
+
 // What a run of the game program left besides its files.
 struct GameRun {
     int status = -1;      // the exit status; -1 when it did not exit (a signal ended it)
