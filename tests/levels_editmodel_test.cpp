@@ -1,5 +1,6 @@
 // The level editor's model (levels/editmodel.h), the legend it chooses blocks from, and the
 // level source's writer, which must give back every level file and source as it was.
+#include "game/blockcode.h"
 #include "game/board.h"
 #include "game/level.h"
 #include "kit/ogc.h"
@@ -385,7 +386,7 @@ TEST(LevelSourceRewriter, GivesTheSameLevelsSourceBackByteForByte) {
                                 grid + "# end";
     EXPECT_EQ(levels::rewriteLevelSource(windows, parse(windows)), windows);
     levels::Level changed = parse(windows);
-    changed.set(1, 0, levels::kEmpty);
+    changed.set(1, 0, blockcode::kEmpty);
     const std::string text = levels::rewriteLevelSource(windows, changed);
     EXPECT_EQ(text, "# size and all\r\nsize 3 3\r\nposition 18 18\r\ncolor 0\r\n"
                     "direction down\r\ntrailing 1\r\n\r\ngrid\r\n[.]\r\n[.]   \r\n[0]\r\n# end");

@@ -3,6 +3,7 @@
 // solver's route in the real game and found by the game after level 33; a play-test that comes
 // back to the editor; changes kept when the window is closed, and when a signal ends it; a text
 // source saved with what its maker wrote.
+#include "game/blockcode.h"
 #include "levels/editor.h"
 #include "levels/editorfiles.h"
 #include "levels/levelfile.h"
@@ -119,10 +120,10 @@ TEST(EditorEndToEnd, BuildsSavesAndTheGamePlaysItsLevel) {
     EXPECT_EQ(level.width + 1, 10);
     EXPECT_EQ(level.height + 1, 8);
     for (int x = 1; x <= 7; x++)
-        EXPECT_EQ(level.at(x, 5), x < 7 ? levels::kDestroyableFirst : levels::kEmpty) << x;
-    EXPECT_EQ(level.at(4, 3), levels::kEmpty) << "the skull was taken back";
-    EXPECT_EQ(level.at(0, 5), levels::kFrameLeft);
-    EXPECT_EQ(level.at(9, 7), levels::kFrameBottomRight) << "the frame round the new size";
+        EXPECT_EQ(level.at(x, 5), x < 7 ? blockcode::kDestroyableFirst : blockcode::kEmpty) << x;
+    EXPECT_EQ(level.at(4, 3), blockcode::kEmpty) << "the skull was taken back";
+    EXPECT_EQ(level.at(0, 5), blockcode::kFrameLeft);
+    EXPECT_EQ(level.at(9, 7), blockcode::kFrameBottomRight) << "the frame round the new size";
 
     // The solver's route for it, played in the real game as the player's level 34.
     levels::Verdict verdict;
@@ -188,7 +189,7 @@ TEST(EditorEndToEnd, PlayTestComesBackAndClosingKeepsTheChanges) {
     levels::Level back;
     std::vector<std::string> errors;
     ASSERT_TRUE(levels::parseLevelSource(text, "unsaved.txt", back, errors)) << text;
-    EXPECT_EQ(back.at(5, 14), levels::kDestroyableFirst);
+    EXPECT_EQ(back.at(5, 14), blockcode::kDestroyableFirst);
 }
 
 // The menu's items take a click (a tap on the page): a block put on, then the menu's fifth
@@ -225,7 +226,7 @@ TEST(EditorEndToEnd, ANamedFileNotThereYetIsMadeBySaving) {
                         : levels::parseLevelSource(std::string(bytes.begin(), bytes.end()), name,
                                                    level, errors))
             << name << ": " << error;
-        EXPECT_EQ(level.at(5, 14), levels::kDestroyableFirst) << name;
+        EXPECT_EQ(level.at(5, 14), blockcode::kDestroyableFirst) << name;
     }
 }
 
@@ -294,7 +295,7 @@ TEST(EditorEndToEnd, SavesThroughALinkAndNeverOverAReadOnlyFile) {
     levels::Level level;
     std::string error;
     ASSERT_TRUE(levels::decodeLevel(fileBytes(dir.file("mine/level")), level, error)) << error;
-    EXPECT_EQ(level.at(6, 14), levels::kDestroyableFirst) << linked.out;
+    EXPECT_EQ(level.at(6, 14), blockcode::kDestroyableFirst) << linked.out;
     struct stat st;
     ASSERT_EQ(stat(dir.file("mine/level").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -428,7 +429,8 @@ TEST(EditorFiles, EachRunClosedWithChangesKeepsACopyOfItsOwn) {
             const levels::Level level = keptLevel(
                 dir, k == 0 ? "unsaved.txt" : "unsaved-" + std::to_string(k + 1) + ".txt");
             for (int c = 3; c <= 5; c++)
-                EXPECT_EQ(level.at(c, 14), c == 3 + k ? levels::kDestroyableFirst : levels::kEmpty)
+                EXPECT_EQ(level.at(c, 14),
+                          c == 3 + k ? blockcode::kDestroyableFirst : blockcode::kEmpty)
                     << "copy " << k << " after run " << run << ", column " << c;
         }
     }
@@ -483,8 +485,8 @@ TEST(EditorFiles, ChangesThatCannotBeKeptAreGivenAsTheirCode) {
         levels::Level level;
         ASSERT_TRUE(levels::decodeShareCode(code, bytes, error)) << code << ": " << error;
         ASSERT_TRUE(levels::decodeLevel(bytes, level, error)) << error;
-        EXPECT_EQ(level.at(6, 14), levels::kDestroyableFirst);
-        EXPECT_EQ(level.at(5, 14), levels::kEmpty);
+        EXPECT_EQ(level.at(6, 14), blockcode::kDestroyableFirst);
+        EXPECT_EQ(level.at(5, 14), blockcode::kEmpty);
         if (std::string(c.what) == "every recovery copy there") {
             EXPECT_EQ(dir.read("data/quenora/levels/unsaved.txt"), "kept before\n")
                 << "no copy written over";
@@ -518,7 +520,7 @@ TEST(EditorFiles, ASignalToEndKeepsTheChanges) {
         EXPECT_EQ(end.status, 0) << end.out << end.err;
         EXPECT_NE(end.out.find("Editor: the changes not saved are kept in"), std::string::npos)
             << end.out;
-        EXPECT_EQ(keptLevel(dir, "unsaved.txt").at(7, 14), levels::kDestroyableFirst);
+        EXPECT_EQ(keptLevel(dir, "unsaved.txt").at(7, 14), blockcode::kDestroyableFirst);
     }
 }
 

@@ -1,6 +1,7 @@
 // The verdict on a level: whether it can be cleared, the line that says why, and the budget it
 // is judged within. Each case is a small room at the top left of the field, the rest filler, so
 // that the search's proofs stay quick.
+#include "game/blockcode.h"
 #include "levels/levelfile.h"
 #include "levels/source.h"
 #include "levels/verdict.h"
@@ -23,7 +24,7 @@ levels::Level room(const std::vector<std::string> &rows, int x, int y, int colou
     levels::Level l;
     for (int cx = 0; cx < levels::kColumns; cx++)
         for (int cy = 0; cy < levels::kRows; cy++)
-            l.set(cx, cy, levels::kFiller);
+            l.set(cx, cy, blockcode::kFiller);
     for (size_t r = 0; r < rows.size(); r++)
         for (size_t c = 0; c < rows[r].size(); c++)
             l.set((int)c + 1, (int)r + 1, levels::codeForCell(rows[r][c]));

@@ -7,6 +7,8 @@
 
 namespace levels {
 
+using namespace blockcode; // the game's block codes, read throughout
+
 namespace {
 
 bool sameLevel(const Level &a, const Level &b) {

@@ -112,7 +112,7 @@ class EditModel {
     Level level_;
     Level saved_;
     int cursorX_ = 0, cursorY_ = 0;
-    int chosen_ = kDestroyableFirst;
+    int chosen_ = blockcode::kDestroyableFirst;
     std::deque<Level> undo_, redo_;
     // The drag under way: the level before it, its kind and its last point.
     bool stroking_ = false;

@@ -12,8 +12,7 @@
 
 namespace levels {
 
-// The file layout, the block codes and the ball's size are the game's own.
-using namespace blockcode;
+// The file layout and the ball's size are the game's own; so are the block codes (blockcode::).
 using levelformat::kCellUnits;
 using levelformat::kColumns;
 using levelformat::kGridBytes;

@@ -5,6 +5,8 @@
 
 namespace levels {
 
+using namespace blockcode; // the game's block codes, read throughout
+
 namespace {
 
 std::string cellName(int x, int y) {
