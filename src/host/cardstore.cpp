@@ -51,9 +51,7 @@ bool FolderCardStore::read(const std::string &name, u8 *out, u32 len, u32 offset
     }
     u32 done = 0;
     while (done < len) {
-        ssize_t n = pread(fd, out + done, len - done, (off_t)offset + done);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const long n = hostfile::readSome(fd, out + done, len - done, (int64_t)offset + done);
         if (n < 0) {
             report("read", at);
             close(fd);

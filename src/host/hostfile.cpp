@@ -34,6 +34,14 @@ int openRegular(const char *path, int flags, int mode) {
     return fd;
 }
 
+long readSome(int fd, void *buf, size_t len, int64_t offset) {
+    for (;;) {
+        const ssize_t n = offset < 0 ? read(fd, buf, len) : pread(fd, buf, len, (off_t)offset);
+        if (n >= 0 || errno != EINTR)
+            return (long)n;
+    }
+}
+
 bool readPieces(const std::string &path, size_t limit,
                 const std::function<bool(const char *, size_t)> &take, std::string &why,
                 size_t *fileSize) {
@@ -48,9 +56,7 @@ bool readPieces(const std::string &path, size_t limit,
     char buf[65536];
     size_t total = 0;
     for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const long n = readSome(fd, buf, sizeof buf);
         if (n < 0) {
             why = std::strerror(errno);
             close(fd);

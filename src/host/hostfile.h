@@ -6,6 +6,7 @@
 #include "base/printable.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -19,6 +20,10 @@ namespace hostfile {
 // open(2) for a regular file only: FLAGS as for open, never blocking on a FIFO. -1 with errno
 // set (EISDIR for a folder, EINVAL for anything else that is not a regular file) otherwise.
 int openRegular(const char *path, int flags, int mode = 0644);
+
+// read(2) of up to LEN bytes into BUF, or pread(2) at OFFSET when one is given, asked again
+// while a signal interrupts it: what read returns otherwise.
+long readSome(int fd, void *buf, size_t len, int64_t offset = -1);
 
 // Reads the regular file PATH whole into DATA, refusing one above LIMIT bytes. False with the
 // reason in WHY ("No such file or directory", "not a regular file", "larger than ... bytes").
