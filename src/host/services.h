@@ -1,8 +1,12 @@
-// What the host run offers the console layer (src/wii), which passes it on to the game: the
-// level to start on, the frame trace, the number of the frame being built, the level being
-// shown, whether the colour marks are on, the mixer's work while a window waits, the way out
-// when the player closes the window, and the playing of a level's route for the player to
-// watch. Nothing else of the host is visible there.
+// What the host run offers the game's side of the program: the console layer (src/wii), which
+// passes it on to the game, and the level editor and its verdict (src/levels). To the console
+// layer: the level to start on, the frame trace, the number of the frame being built, the level
+// being shown, the colour marks and the ball's badge, the sound's volumes, the mixer's work while
+// a window waits, the way out when the player closes the window, and the playing of a level's
+// route for the player to watch. To the editor: what it opens, saving its levels, threads or a
+// judge elsewhere for its verdict, the mouse, what was typed and the clipboard, a level held for
+// its play-test, what it shows for a page to read, the data folder and files named on the command
+// line. Nothing else of the host is visible there.
 #pragma once
 
 #include <cstdint>
