@@ -50,7 +50,8 @@ constexpr int kRepeatAfter = 14, kRepeatEvery = 3;
 constexpr int kFirstPlayerLevel = 34;
 // The number the level in the making is played and judged as: the first of the player's own.
 constexpr int kPlayLevel = kFirstPlayerLevel;
-// The verdict starts again this many frames after the last change (half a second).
+// The verdict starts again this many frames after the last change (half a second at 60 frames
+// a second, 0.6 s in PAL).
 constexpr int kVerdictDelay = 30;
 // Control codes of the keys typed with Ctrl.
 constexpr char ctrl(char letter) {
