@@ -451,32 +451,8 @@ bool SettingsFile::create(const std::string &path, const Settings &s, std::strin
 }
 
 std::string defaultScreenshotDir() {
-    const char *pictures = std::getenv("XDG_PICTURES_DIR");
-    if (pictures && pictures[0] == '/')
-        return std::string(pictures) + "/quenora";
-    // The desktop names its pictures folder in user-dirs.dirs, as XDG_PICTURES_DIR="$HOME/..."
-    // or as an absolute path.
-    const char *home = std::getenv("HOME");
-    std::string config = hostfile::xdgHome("XDG_CONFIG_HOME", ".config");
-    std::string dirs = config.empty() ? "" : config + "/user-dirs.dirs";
-    std::string text, why;
-    if (!dirs.empty() && hostfile::readRegular(dirs, 1u << 16, text, why)) {
-        std::stringstream in(text);
-        std::string line;
-        while (std::getline(in, line)) {
-            line = trim(line);
-            const std::string key = "XDG_PICTURES_DIR=\"";
-            if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"')
-                continue;
-            std::string dir = line.substr(key.size(), line.size() - key.size() - 1);
-            if (dir.rfind("$HOME/", 0) == 0 && home && home[0] == '/')
-                dir = home + dir.substr(5);
-            // "$HOME/" alone means no pictures folder of its own.
-            if (dir[0] == '/' && dir != (home ? std::string(home) + "/" : ""))
-                return dir + "/quenora";
-        }
-    }
-    return hostfile::dataDir();
+    const std::string pictures = hostfile::picturesDir();
+    return pictures.empty() ? hostfile::dataDir() : pictures + "/quenora";
 }
 
 std::string controlsTable() {

@@ -1,5 +1,7 @@
 #include "hostfile.h"
 
+#include "text.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -352,6 +355,33 @@ std::string xdgHome(const char *variable, const char *underHome) {
 std::string dataDir() {
     std::string data = xdgHome("XDG_DATA_HOME", ".local/share");
     return data.empty() ? "quenora-card" : data + "/quenora";
+}
+
+std::string picturesDir() {
+    const char *pictures = std::getenv("XDG_PICTURES_DIR");
+    if (pictures && pictures[0] == '/')
+        return pictures;
+    // The desktop names its pictures folder in user-dirs.dirs, as XDG_PICTURES_DIR="$HOME/..."
+    // or as an absolute path.
+    const char *home = std::getenv("HOME");
+    const std::string config = xdgHome("XDG_CONFIG_HOME", ".config");
+    std::string text, why;
+    if (config.empty() || !readRegular(config + "/user-dirs.dirs", 1u << 16, text, why))
+        return "";
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        line = text::trim(line);
+        const std::string key = "XDG_PICTURES_DIR=\"";
+        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"')
+            continue;
+        std::string dir = line.substr(key.size(), line.size() - key.size() - 1);
+        if (dir.rfind("$HOME/", 0) == 0 && home && home[0] == '/')
+            dir = home + dir.substr(5);
+        // "$HOME/" alone means no pictures folder of its own.
+        if (!dir.empty() && dir[0] == '/' && dir != (home ? std::string(home) + "/" : ""))
+            return dir;
+    }
+    return "";
 }
 
 std::string settingsFile() {

@@ -69,6 +69,10 @@ std::string xdgHome(const char *variable, const char *underHome);
 // path, else ~/.local/share/quenora.
 std::string dataDir();
 
+// The desktop's pictures folder: $XDG_PICTURES_DIR when absolute, else the one that
+// $XDG_CONFIG_HOME/user-dirs.dirs (~/.config/user-dirs.dirs) names; "" without one.
+std::string picturesDir();
+
 // The settings file: $XDG_CONFIG_HOME/quenora/settings.conf when that is an absolute path, else
 // ~/.config/quenora/settings.conf; empty when neither can be found.
 std::string settingsFile();
