@@ -2,6 +2,7 @@
 
 #include "host/hostfile.h"
 #include "host/inputscript.h"
+#include "host/options.h"
 #include "host/pngfile.h"
 #include "host/services.h"
 #include "logtap.h"
@@ -372,7 +373,7 @@ void SdlFrontEnd::act(Action a) {
         changed("fullscreen");
         break;
     case Action::Scaling:
-        scaling_ = (Scaling)(((int)scaling_ + 1) % 3);
+        scaling_ = (Scaling)(((int)scaling_ + 1) % kScalingCount);
         settings_.scaling = scaling_;
         changed("scaling");
         std::printf("Scaling: %s\n", scalingName(scaling_));

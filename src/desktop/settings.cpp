@@ -58,7 +58,7 @@ const struct { const char *name; const char *shown; } controllerButtons[] = {
 };
 // clang-format on
 
-const char *scalingNames[] = {"sharp", "integer", "smooth"};
+static_assert((int)Scaling::Smooth + 1 == kScalingCount, "a name for each scaling mode");
 
 std::vector<std::string> splitList(const std::string &v) {
     std::vector<std::string> out;
@@ -230,12 +230,12 @@ const ActionInfo &actionInfo(Action a) {
 }
 
 const char *scalingName(Scaling s) {
-    return scalingNames[(int)s];
+    return kScalingNames[(int)s];
 }
 
 bool scalingFromName(const std::string &name, Scaling &s) {
-    for (int i = 0; i < 3; i++)
-        if (lower(name) == scalingNames[i]) {
+    for (int i = 0; i < kScalingCount; i++)
+        if (lower(name) == kScalingNames[i]) {
             s = (Scaling)i;
             return true;
         }

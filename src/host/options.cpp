@@ -17,7 +17,8 @@ constexpr long kLastFrame = 1000000000L;
 // clang-format off
 constexpr OptionChoice kTvModes[] = {{"ntsc", VI_NTSC}, {"pal", VI_PAL}, {"mpal", VI_MPAL}};
 // The desktop's scaling modes, by the names its settings file uses (kept as text for it).
-constexpr OptionChoice kScalings[] = {{"sharp", 0}, {"integer", 0}, {"smooth", 0}};
+constexpr OptionChoice kScalings[] = {{kScalingNames[0], 0}, {kScalingNames[1], 0}, {kScalingNames[2], 0}};
+static_assert(sizeof kScalings / sizeof kScalings[0] == kScalingCount, "--scaling takes each mode");
 constexpr OptionChoice kSpeeds[] = {{"100", 100}, {"75", 75}, {"50", 50}};
 // clang-format on
 

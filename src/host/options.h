@@ -40,6 +40,11 @@ struct HostOptions {
 // The level a player's own levels start at: the first after the built-in ones.
 constexpr int kFirstPlayerLevel = 34;
 
+// The desktop's scaling modes, in the order a key cycles them, by the names its settings file
+// and --scaling use.
+constexpr const char *kScalingNames[] = {"sharp", "integer", "smooth"};
+constexpr int kScalingCount = sizeof kScalingNames / sizeof kScalingNames[0];
+
 // The speeds a window plays the game at, in per cent of the console's frame rate, in the order
 // a key cycles them. The rules stay the same frame for frame; only the frames come less often.
 constexpr int kGameSpeeds[] = {100, 75, 50};
