@@ -1,10 +1,10 @@
-// The level editor's model (levels/editmodel.h), the legend it chooses blocks from, and the
+// The level editor's model (editor/editmodel.h), the legend it chooses blocks from, and the
 // level source's writer, which must give back every level file and source as it was.
+#include "editor/editmodel.h"
 #include "game/blockcode.h"
 #include "game/board.h"
 #include "game/level.h"
 #include "kit/ogc.h"
-#include "levels/editmodel.h"
 #include "levels/legend.h"
 #include "levels/rules.h"
 #include "levels/source.h"

@@ -3,9 +3,9 @@
 // solver's route in the real game and found by the game after level 33; a play-test that comes
 // back to the editor; changes kept when the window is closed, and when a signal ends it; a text
 // source saved with what its maker wrote.
+#include "editor/editor.h"
+#include "editor/editorfiles.h"
 #include "game/blockcode.h"
-#include "levels/editor.h"
-#include "levels/editorfiles.h"
 #include "levels/levelfile.h"
 #include "levels/sharecode.h"
 #include "levels/source.h"

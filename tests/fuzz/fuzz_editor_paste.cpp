@@ -4,9 +4,9 @@
 // header words and grid bytes unchecked), to reach the model's own fitting. The paste's level
 // must be one the game plays, and however it is edited the model's grid, cursor and start stay
 // inside the grid array, as the editor's screen draws them.
+#include "editor/editmodel.h"
 #include "game/level.h"
 #include "game/levelformat.h"
-#include "levels/editmodel.h"
 #include "levels/levelfile.h"
 #include "levels/sharecode.h"
 

@@ -3,16 +3,16 @@
 // the controller edit it; a menu (START, Escape) holds everything else. Beside it a thread judges
 // the level a moment after each change, and the real game play-tests it.
 #include "editor.h"
-#include "commands.h"
 #include "editmodel.h"
 #include "editorfiles.h"
-#include "legend.h"
-#include "levelfile.h"
+#include "levels/commands.h"
+#include "levels/legend.h"
+#include "levels/levelfile.h"
+#include "levels/sharecode.h"
+#include "levels/solver.h"
+#include "levels/source.h"
+#include "levels/verdict.h"
 #include "liveverdict.h"
-#include "sharecode.h"
-#include "solver.h"
-#include "source.h"
-#include "verdict.h"
 
 #include "audio/audio.h"
 #include "base/printable.h"

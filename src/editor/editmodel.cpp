@@ -1,6 +1,6 @@
 #include "editmodel.h"
 
-#include "rules.h"
+#include "levels/rules.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "editorfiles.h"
 
-#include "sharecode.h"
-#include "source.h"
+#include "levels/sharecode.h"
+#include "levels/source.h"
 
 #include "host/services.h"
 

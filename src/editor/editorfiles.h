@@ -4,7 +4,7 @@
 // unsaved-2.txt ... the first free name), never written over one kept before.
 #pragma once
 
-#include "levelfile.h"
+#include "levels/levelfile.h"
 
 #include <string>
 #include <vector>

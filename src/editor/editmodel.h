@@ -2,8 +2,8 @@
 // edits made so far, which can be undone and redone. Pure logic: drawing and input come later.
 #pragma once
 
-#include "legend.h"
-#include "levelfile.h"
+#include "levels/legend.h"
+#include "levels/levelfile.h"
 
 #include <deque>
 #include <string>
