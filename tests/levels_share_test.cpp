@@ -1,6 +1,8 @@
 // Level codes, the level commands of the command line, and players' own levels: a code carries a
 // level file exactly; the game plays a code's level as it plays that file as a level of its own;
 // a player's levels are found in the host folder, then the data folder.
+#include "game/levelsource.h"
+#include "host/options.h"
 #include "levels/levelfile.h"
 #include "levels/sharecode.h"
 #include "levels/source.h"
@@ -20,8 +22,14 @@ using support::TempDir;
 
 namespace {
 
+// The host run cannot see the game: its copy of where the player's levels start (the number
+// --play-code and --check-level play a level as, the first number a saved level may take) must
+// be the game's.
+static_assert(kFirstPlayerLevel == levelsource::kFirstPlayerLevel,
+              "host/options.h and game/levelsource.h disagree on the first player's level");
+
 std::vector<uint8_t> builtInLevel(int nr) {
-    std::ifstream in(std::string(QUENORA_SOURCE_DIR) + "/levels/level" + std::to_string(nr),
+    std::ifstream in(std::string(QUENORA_SOURCE_DIR) + "/" + levelsource::levelFileName(nr),
                      std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }

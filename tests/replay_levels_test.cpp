@@ -1,6 +1,7 @@
 // Every built-in level cleared in the real game by its replay: tests/replays/levelN.txt,
 // played from the title with --level N, destroys every block without losing a life, and the
 // next level follows (after the last one, the first again, with a new game's lives).
+#include "game/levelsource.h"
 #include "rules_support.h"
 #include "support/gamerun.h"
 #include "support/tempdir.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-const int kBuiltInLevels = 34;
+const int kBuiltInLevels = levelsource::kFirstPlayerLevel;
 
 class Replay : public testing::TestWithParam<int> {};
 

@@ -17,6 +17,7 @@
 #include "audio/audio.h"
 #include "base/printable.h"
 #include "game/board.h"
+#include "game/levelsource.h"
 #include "game/main.h"
 #include "game/menu.h"
 #include "host/services.h"
@@ -47,7 +48,7 @@ constexpr int kPaletteRows = (levels::kLegendSize + 1 + kPaletteColumns - 1) / k
 constexpr int kBallEntry = levels::kLegendSize;
 // A held direction repeats after this many frames, then every few.
 constexpr int kRepeatAfter = 14, kRepeatEvery = 3;
-constexpr int kFirstPlayerLevel = 34;
+using levelsource::kFirstPlayerLevel;
 // The number the level in the making is played and judged as: the first of the player's own.
 constexpr int kPlayLevel = kFirstPlayerLevel;
 // The verdict starts again this many frames after the last change (half a second at 60 frames
@@ -143,11 +144,11 @@ void open(Editor &e, const std::string &what) {
     const bool code = what.rfind(levels::kShareCodePrefix, 0) == 0;
     if (number) {
         const int nr = std::stoi(what);
-        bytes = romBytes("levels/level" + std::to_string(nr));
+        bytes = romBytes(levelsource::levelFileName(nr));
         // A built-in level opens as a copy, saved as a level of the player's own.
         e.title = nr < kFirstPlayerLevel ? "a copy of level " + what : "level " + what;
         if (nr >= kFirstPlayerLevel)
-            e.path = HOST_DataFolder() + "/levels/level" + std::to_string(nr);
+            e.path = HOST_DataFolder() + "/" + levelsource::levelFileName(nr);
         if (bytes.empty()) {
             // A player's level not there yet is made by saving.
             error = "there is no level " + what;

@@ -1,6 +1,7 @@
 #include "level.h"
 
 #include "blockcode.h"
+#include "levelsource.h"
 #include "playrules.h"
 #include "res/rom.h"
 
@@ -31,10 +32,9 @@ void Level::setLevelNr(int nr) {
 }
 
 void Level::initialize() {
-    char name[256];
-    std::snprintf(name, sizeof name, "levels/level%d", levelNr);
+    const std::string name = levelsource::levelFileName(levelNr);
     std::memset(&level, 0, sizeof level);
-    rom_stream_t *fd = rom_open(name, "rb");
+    rom_stream_t *fd = rom_open(name.c_str(), "rb");
     if (!fd) {
         std::printf("Level not found.\n");
         return;

@@ -6,6 +6,7 @@
 #include "fuzz_support.h"
 #include "game/board.h"
 #include "game/level.h"
+#include "game/levelsource.h"
 #include "wii/gamecubepad.h"
 
 #include <cstddef>
@@ -13,7 +14,7 @@
 
 namespace {
 
-const int kLevelNr = 34; // the first level that is not built in
+const int kLevelNr = levelsource::kFirstPlayerLevel;
 const int kFrames = 300;
 const int kDrawEvery = 8; // frames; drawing the field costs far more than playing it
 
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    fuzz::writeInput("levels/level" + std::to_string(kLevelNr), data, size);
+    fuzz::writeInput(levelsource::levelFileName(kLevelNr), data, size);
     Level level;
     level.setLevelNr(kLevelNr);
     Board board;

@@ -5,6 +5,7 @@
 #include "fuzz_support.h"
 #include "game/level.h"
 #include "game/levelformat.h"
+#include "game/levelsource.h"
 #include "game/playrules.h"
 
 #include <cstddef>
@@ -12,11 +13,11 @@
 #include <cstdlib>
 
 namespace {
-const int kLevelNr = 34; // the first level that is not built in
+const int kLevelNr = levelsource::kFirstPlayerLevel;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    fuzz::MemoryFile file("levels/level34", data, size);
+    fuzz::MemoryFile file(levelsource::levelFileName(kLevelNr).c_str(), data, size);
     Level level;
     level.setLevelNr(kLevelNr);
     const int w = level.getWidth(), h = level.getHeight();

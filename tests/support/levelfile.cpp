@@ -2,10 +2,12 @@
 
 #include "support/bytes.h"
 
+#include "game/levelsource.h"
+
 namespace support {
 
 std::string levelPath(int nr) {
-    return "levels/level" + std::to_string(nr);
+    return levelsource::levelFileName(nr);
 }
 
 std::string levelBytes(const LevelHeader &header, const std::vector<uint8_t> &body) {

@@ -4,6 +4,7 @@
 
 #include "game/blockcode.h"
 #include "game/levelformat.h"
+#include "game/levelsource.h"
 #include "res/rom.h"
 
 #include <climits>
@@ -17,14 +18,10 @@ namespace {
 
 using levelformat::kCellUnits;
 
-std::string builtinName(int nr) {
-    return "levels/level" + std::to_string(nr);
-}
-
 // The bytes of built-in level NR, read the way the game reads it.
 std::vector<uint8_t> builtinBytes(int nr) {
     std::vector<uint8_t> bytes;
-    rom_stream_t *fd = rom_open(builtinName(nr).c_str(), "rb");
+    rom_stream_t *fd = rom_open(levelsource::levelFileName(nr).c_str(), "rb");
     if (!fd)
         return bytes;
     uint8_t chunk[512];
@@ -96,19 +93,15 @@ std::string breakHeader(Rng &rng, levels::Level &level, std::vector<uint8_t> &ta
 
 } // namespace
 
-std::string levelFileName(int nr) {
-    return builtinName(nr);
-}
-
 int builtinLevelCount() {
     static int count = -1;
     if (count >= 0)
         return count;
     // The table is filled by the first open.
-    if (rom_stream_t *fd = rom_open(builtinName(0).c_str(), "rb"))
+    if (rom_stream_t *fd = rom_open(levelsource::levelFileName(0).c_str(), "rb"))
         rom_close(fd);
     for (count = 0;; count++) {
-        const std::string name = builtinName(count);
+        const std::string name = levelsource::levelFileName(count);
         bool found = false;
         for (const rom_entry_t *e = rom_files; e->filename[0]; e++)
             found = found || std::strcmp((const char *)e->filename, name.c_str()) == 0;

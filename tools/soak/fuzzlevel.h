@@ -23,9 +23,6 @@ struct FuzzedLevel {
 // sizes, a file cut short, junk after the grid, or the old short layout of levels/empty.
 FuzzedLevel fuzzLevel(Rng &rng);
 
-// The name of level NR's file, built in or under the host folder.
-std::string levelFileName(int nr);
-
 // How many levels are built in: levels/level0 on, as the built-in file table holds them.
 int builtinLevelCount();
 

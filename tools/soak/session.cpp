@@ -4,6 +4,7 @@
 
 #include "audio/audio.h"
 #include "game/blockcode.h"
+#include "game/levelsource.h"
 #include "game/main.h"
 #include "game/menu.h"
 #include "game/playrules.h"
@@ -235,7 +236,7 @@ bool Session::playRun(int run, Totals &totals) {
     if (isFuzzed_) {
         fuzzed_ = fuzzLevel(rng);
         startLevel_ = fuzzed_.number;
-        writeFile(hostDir_ + "/" + levelFileName(startLevel_), fuzzed_.bytes);
+        writeFile(hostDir_ + "/" + levelsource::levelFileName(startLevel_), fuzzed_.bytes);
     } else {
         startLevel_ = rng.below(builtinLevelCount());
     }
@@ -291,7 +292,7 @@ std::string Session::writeReplay(const std::string &what) {
     std::error_code ec;
     fs::create_directories(dir + "/levels", ec);
     if (isFuzzed_)
-        writeFile(dir + "/" + levelFileName(startLevel_), fuzzed_.bytes);
+        writeFile(dir + "/" + levelsource::levelFileName(startLevel_), fuzzed_.bytes);
     const std::string command = opts_.game + " --headless --input " + dir + "/input.txt --level " +
                                 std::to_string(startLevel_) + " --host-dir " + dir +
                                 " --card-dir \"$(mktemp -d)\" --trace trace.json";
