@@ -28,7 +28,7 @@
 
 namespace {
 
-using levels::EditModel;
+using editor::EditModel;
 using namespace blockcode;
 using levelformat::kCellUnits;
 

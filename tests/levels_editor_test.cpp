@@ -460,10 +460,10 @@ TEST(EditorFiles, ChangesThatCannotBeKeptAreGivenAsTheirCode) {
          "cannot make DATA/levels: Not a directory"},
         {"every recovery copy there",
          [](const TempDir &d) {
-             for (int k = 1; k <= levels::kUnsavedCopies; k++)
-                 d.write(levels::unsavedCopy("data/quenora", k), "kept before\n");
+             for (int k = 1; k <= editor::kUnsavedCopies; k++)
+                 d.write(editor::unsavedCopy("data/quenora", k), "kept before\n");
          },
-         std::to_string(levels::kUnsavedCopies) + " recovery copies are in DATA/levels already"},
+         std::to_string(editor::kUnsavedCopies) + " recovery copies are in DATA/levels already"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -575,7 +575,7 @@ TEST(EditorFiles, SavingATextSourceKeepsWhatItsMakerWrote) {
 TEST(EditorFiles, TheStartNamesTheCopiesThere) {
     std::vector<std::string> copies;
     for (int k = 1; k <= 5; k++)
-        copies.push_back(levels::unsavedCopy("/d", k));
+        copies.push_back(editor::unsavedCopy("/d", k));
     const struct {
         size_t copies;
         const char *opened;
@@ -595,7 +595,7 @@ TEST(EditorFiles, TheStartNamesTheCopiesThere) {
          "unsaved-3.txt and 2 more: --edit one to go on"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(levels::unsavedNote({copies.begin(), copies.begin() + (long)c.copies}, c.opened),
+        EXPECT_EQ(editor::unsavedNote({copies.begin(), copies.begin() + (long)c.copies}, c.opened),
                   c.note)
             << c.copies << " " << c.opened;
 }

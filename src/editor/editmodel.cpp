@@ -5,7 +5,22 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace levels {
+namespace editor {
+
+using levelformat::kCellUnits;
+using levelformat::kColumns;
+using levelformat::kRows;
+using levels::checkLevel;
+using levels::CheckOptions;
+using levels::encodeLevel;
+using levels::kLegendSize;
+using levels::kStartInset;
+using levels::legendBegin;
+using levels::LegendEntry;
+using levels::legendForCell;
+using levels::legendForCode;
+using levels::Level;
+using playrules::kBallSize;
 
 using namespace blockcode; // the game's block codes, read throughout
 
@@ -314,4 +329,4 @@ std::vector<std::string> EditModel::problems() const {
     return checkLevel(level_, options);
 }
 
-} // namespace levels
+} // namespace editor

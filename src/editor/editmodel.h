@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace levels {
+namespace editor {
 
 class EditModel {
   public:
@@ -30,13 +30,13 @@ class EditModel {
     EditModel();
     // Edits LEVEL, its history empty and nothing to save. A level in the short layout, which
     // has no start, gets the start of a new level and so has changes to save.
-    explicit EditModel(const Level &level);
+    explicit EditModel(const levels::Level &level);
 
     // An empty 20 x 16 level inside its frame, the ball in the first empty cell from the top
     // left, colour 0, going down; the history empty, nothing to save.
     void newLevel();
 
-    const Level &level() const { return level_; }
+    const levels::Level &level() const { return level_; }
     int columns() const { return level_.width + 1; }
     int rows() const { return level_.height + 1; }
     bool inGrid(int x, int y) const { return x >= 0 && x < columns() && y >= 0 && y < rows(); }
@@ -73,8 +73,8 @@ class EditModel {
 
     // The ball's start, 2 units inside an empty cell of the grid; false for another cell.
     bool setStart(int x, int y);
-    int startCellX() const { return level_.startX / kCellUnits; }
-    int startCellY() const { return level_.startY / kCellUnits; }
+    int startCellX() const { return level_.startX / levelformat::kCellUnits; }
+    int startCellY() const { return level_.startY / levelformat::kCellUnits; }
     bool setStartColour(int colour);  // 0..8
     bool setDirection(int direction); // kDown or kUp
 
@@ -86,7 +86,7 @@ class EditModel {
 
     // The whole level becomes LEVEL (a pasted code), fitted as the constructor fits it, as one
     // undo step; the cursor stays in the grid.
-    void replace(const Level &level);
+    void replace(const levels::Level &level);
 
     bool canUndo() const { return !undo_.empty(); }
     bool canRedo() const { return !redo_.empty(); }
@@ -103,23 +103,23 @@ class EditModel {
     // LEVEL as the model keeps it: sizes outside the grid array's read as the full 20 x 16 (a
     // level read from bytes never has them), a start the short layout lacks put in the first
     // empty cell, colour 0, going down.
-    static Level fitted(const Level &level);
+    static levels::Level fitted(const levels::Level &level);
     void apply(int x, int y);
-    void commit(const Level &before);
+    void commit(const levels::Level &before);
     void clampCursor();
     bool startOnEmptyCell() const;
 
-    Level level_;
-    Level saved_;
+    levels::Level level_;
+    levels::Level saved_;
     int cursorX_ = 0, cursorY_ = 0;
     int chosen_ = blockcode::kDestroyableFirst;
-    std::deque<Level> undo_, redo_;
+    std::deque<levels::Level> undo_, redo_;
     // The drag under way: the level before it, its kind and its last point.
     bool stroking_ = false;
     bool strokeStarted_ = false;
     Stroke strokeKind_ = Stroke::kPlace;
-    Level strokeBefore_;
+    levels::Level strokeBefore_;
     int strokeX_ = 0, strokeY_ = 0;
 };
 
-} // namespace levels
+} // namespace editor

@@ -25,7 +25,6 @@ namespace editor {
 
 namespace {
 
-using levels::EditModel;
 using levelsource::kFirstPlayerLevel;
 using namespace editorlayout;
 
@@ -126,7 +125,7 @@ void Editor::save() {
     std::vector<uint8_t> bytes;
     if (text_) {
         // Written over the source there, whose comments are the maker's.
-        const std::string source = levels::sourceOver(path_, level, "");
+        const std::string source = sourceOver(path_, level, "");
         bytes.assign(source.begin(), source.end());
     } else {
         bytes = levels::encodeLevel(level);
@@ -238,15 +237,15 @@ void Editor::keepUnsaved() {
     if (!model_.modified())
         return;
     const std::string note = "Changes to " + title_ + " not saved when the editor closed.";
-    const std::string source = text_ ? levels::sourceOver(path_, model_.level(), note)
+    const std::string source = text_ ? sourceOver(path_, model_.level(), note)
                                      : levels::formatLevelSource(model_.level(), note);
     std::printf("Editor: %s\n",
-                levels::keepUnsaved(HOST_DataFolder(), source, model_.level()).c_str());
+                editor::keepUnsaved(HOST_DataFolder(), source, model_.level()).c_str());
 }
 
 // The changes a run before this one could not save, named at the start.
 void Editor::tellUnsaved() {
-    const std::string note = levels::unsavedNote(levels::unsavedCopies(HOST_DataFolder()), path_);
+    const std::string note = unsavedNote(unsavedCopies(HOST_DataFolder()), path_);
     if (note.empty())
         return;
     std::printf("Editor: %s\n", note.c_str());

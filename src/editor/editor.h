@@ -102,7 +102,7 @@ class Editor {
     // editor_playtest.cpp
     void playTest(bool watch);
 
-    levels::EditModel model_;
+    EditModel model_;
     std::string path_;  // where Save writes; empty: the data folder's next free level number
     bool text_ = false; // the file is a text source (.txt)
     std::string title_;
@@ -124,7 +124,7 @@ class Editor {
     std::vector<uint8_t> judged_;
     std::vector<uint8_t> coded_; // the level whose code the run was last told
     int changedAt_ = 0;
-    levels::LiveVerdict verdict_{kPlayLevel};
+    LiveVerdict verdict_{kPlayLevel};
     // Where the verdict runs between the editor's frames (no threads): inside its search, and
     // the play-test or route asked for there, which waits until the search has stopped.
     bool inVerdict_ = false;

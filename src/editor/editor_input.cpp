@@ -17,7 +17,6 @@ namespace editor {
 
 namespace {
 
-using levels::EditModel;
 using namespace editorlayout;
 
 // A held direction repeats after this many frames, then every few.

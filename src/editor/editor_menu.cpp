@@ -14,7 +14,6 @@
 
 namespace editor {
 
-using levels::EditModel;
 using namespace editorlayout;
 
 void Editor::undo(bool back) {

@@ -7,7 +7,14 @@
 
 #include <algorithm>
 
-namespace levels {
+namespace editor {
+
+using levels::encodeLevel;
+using levels::encodeShareCode;
+using levels::formatLevelSource;
+using levels::Level;
+using levels::parseLevelSource;
+using levels::rewriteLevelSource;
 
 std::string unsavedCopy(const std::string &folder, int k) {
     return folder + "/levels/unsaved" + (k > 1 ? "-" + std::to_string(k) : "") + ".txt";
@@ -90,4 +97,4 @@ std::string sourceOver(const std::string &path, const Level &level, const std::s
     return formatLevelSource(level, comment);
 }
 
-} // namespace levels
+} // namespace editor

@@ -8,7 +8,15 @@
 #include <sys/resource.h>
 #endif
 
-namespace levels {
+namespace editor {
+
+using levels::Budget;
+using levels::judgeLevelFile;
+using levels::Limits;
+using levels::Outcome;
+using levels::Progress;
+using levels::replayScript;
+using levels::Verdict;
 
 void LiveVerdict::start(const std::vector<uint8_t> &file, const std::function<bool()> &slice) {
     stop();
@@ -107,4 +115,4 @@ void LiveVerdict::judge(const std::vector<uint8_t> &file, const std::function<bo
     std::printf("Editor: %s\n", result_.line.c_str());
 }
 
-} // namespace levels
+} // namespace editor

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace levels {
+namespace editor {
 
 class LiveVerdict {
   public:
@@ -49,10 +49,10 @@ class LiveVerdict {
     std::atomic<bool> cancel_{false};
     std::mutex mutex_;
     bool done_ = false;
-    Progress progress_;
-    Verdict result_;
+    levels::Progress progress_;
+    levels::Verdict result_;
     bool elsewhere_ = false;  // the front end's judge has the verdict under way
     std::string routeScript_; // the route the judge elsewhere found, as a replay
 };
 
-} // namespace levels
+} // namespace editor

@@ -20,7 +20,7 @@
 
 namespace {
 
-using levels::EditModel;
+using editor::EditModel;
 
 void check(bool holds) {
     if (!holds)
