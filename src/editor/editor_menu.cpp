@@ -1,5 +1,5 @@
 // The level editor's menu (START, Escape): its items, chosen with the controller, the keys or
-// the mouse, and what each does that the screen has no key of its own for.
+// the mouse, and what each does (Ctrl+letter chooses some of them too, editor_input.cpp).
 #include "editor.h"
 
 #include "game/board.h"
