@@ -425,6 +425,17 @@ INSTANTIATE_TEST_SUITE_P(
                     GivenCase{{"--speed", "60"}, "speed", nullptr},
                     GivenCase{{"--volume", "20"}, "mute", "no"}));
 
+// Each row's default is one of its own values, written back as the row spells it: a new file
+// says what the game goes by.
+TEST(SettingTable, EachDefaultIsWrittenAsItsRowSpellsIt) {
+    const SettingValues defaults;
+    for (const SettingInfo &s : kSettingTable) {
+        EXPECT_EQ(settingText(s, defaults), s.fallback) << s.name;
+        SettingValues v;
+        EXPECT_TRUE(readSetting(s, s.fallback, v)) << s.name;
+    }
+}
+
 // A window that the test plays as its keys would.
 class Played : public SdlFrontEnd {
   public:
