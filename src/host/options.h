@@ -19,18 +19,20 @@ struct HostOptions {
     int tv = 0;                                            // VI_NTSC, VI_PAL or VI_MPAL
     int level = 0;
     std::string hostDir = ".";
-    std::string cardDir;     // empty: the user's data folder
-    std::string settings;    // empty: the user's settings file
-    int scale = 0;           // 0: the remembered window, else fit the desktop
-    SettingLayer forThisRun; // the settings the options give for this run only
-    std::string kitLog;      // kit calls of the run, one a line
-    std::string audioOut;    // WAV file of everything the audio DMA played (headless)
-    bool pictures = false;   // compose every frame's picture even when nothing looks at it
-    std::string checkLevel;  // --check-level FILE: print the solver's verdict and exit
-    std::string levelCode;   // --level-code FILE: print the file's level code and exit
-    std::string playCode;    // --play-code CODE: play the code's level (as --level, from 34)
-    bool edit = false;       // --edit [N|FILE]: the level editor instead of the game
-    std::string editWhat;    // ... on level N or FILE; empty: a new level
+    std::string cardDir;  // empty: the user's data folder
+    std::string settings; // empty: the user's settings file
+    // Desktop settings given for this run only: the window's size, and the settings of the
+    // settings' table that options give (their names and values as the settings file has them).
+    int scale = 0; // 0: the remembered window, else fit the desktop
+    SettingLayer forThisRun;
+    std::string kitLog;     // kit calls of the run, one a line
+    std::string audioOut;   // WAV file of everything the audio DMA played (headless)
+    bool pictures = false;  // compose every frame's picture even when nothing looks at it
+    std::string checkLevel; // --check-level FILE: print the solver's verdict and exit
+    std::string levelCode;  // --level-code FILE: print the file's level code and exit
+    std::string playCode;   // --play-code CODE: play the code's level (as --level, from 34)
+    bool edit = false;      // --edit [N|FILE]: the level editor instead of the game
+    std::string editWhat;   // ... on level N or FILE; empty: a new level
 };
 
 // The level a player's own levels start at: the first after the built-in ones.

@@ -31,24 +31,35 @@ constexpr int kGameSpeeds[] = {100, 75, 50};
 
 // The values of the settings, one field to a row of the table (the window's size and place
 // take several). The defaults are the table's; a field starts at zero until they are read.
+// (Each field's note stands above it, so that a new one leaves the others' lines as they are.)
 struct SettingValues {
     Scaling scaling = {};
     bool fullscreen = {};
-    int windowWidth = {}; // 0: fit the desktop
+    // The window's size in pixels; 0: fit the desktop.
+    int windowWidth = {};
     int windowHeight = {};
-    bool windowPlaced = {}; // false: centred
+    // Whether the window has a place of its own (else it is centred), and where.
+    bool windowPlaced = {};
     int windowX = {};
     int windowY = {};
-    int volume = {}; // 0..100
+    // The sound volume, 0..100.
+    int volume = {};
     bool mute = {};
     bool focusPause = {};
-    bool showLevel = {};    // the level's number in a corner of the window
-    int speed = {};         // per cent of the frame rate, one of kGameSpeeds
-    bool colourMarks = {};  // a mark of its own shape on each colour's blocks
-    int musicVolume = {};   // per cent of the game's own mix, 0..100
-    int effectsVolume = {}; // the same for the sound effects
-    bool mono = {};         // both speakers play the same
-    bool rumble = {};       // the controller rumbles when the ball explodes
+    // The level's number in a corner of the window.
+    bool showLevel = {};
+    // Per cent of the frame rate, one of kGameSpeeds.
+    int speed = {};
+    // A mark of its own shape on each colour's blocks.
+    bool colourMarks = {};
+    // Per cent of the game's own mix, 0..100.
+    int musicVolume = {};
+    // The same for the sound effects.
+    int effectsVolume = {};
+    // Both speakers play the same.
+    bool mono = {};
+    // The controller rumbles when the ball explodes.
+    bool rumble = {};
 
     SettingValues(); // the defaults
 };
