@@ -360,9 +360,10 @@ class BrowserFrontEnd : public SdlFrontEnd {
             webMount(dir.c_str(), "settings");
         webShowFolders(nullptr, path.c_str());
     }
-    // The page's size and fullscreen are the browser's.
+    // The page's size and fullscreen are the browser's (the settings' table says which).
     bool keepsSetting(const std::string &name) const override {
-        return name != "fullscreen" && name != "window" && name != "window-position";
+        const SettingInfo *setting = findSetting(name);
+        return !setting || setting->pageKeeps;
     }
     // Written once a frame at most, after the frame's events.
     void settingChanged() override { settingsChanged_ = true; }

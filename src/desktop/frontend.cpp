@@ -69,8 +69,7 @@ bool SdlFrontEnd::open(const HostOptions &opts, int width, int height, int fps,
     // thread runs yet.
     logTapStart();
     loadSettings(opts);
-    bool full = opts.fullscreen >= 0 ? opts.fullscreen == 1 : settings_.fullscreen;
-    if (!window_.open(width, height, opts.scale, full, settings_, error))
+    if (!window_.open(width, height, opts.scale, stack_.now().fullscreen, settings_, error))
         return false;
     consoleFps_ = fps;
     pacer_.start(framesPerSecond());
@@ -151,7 +150,7 @@ FrontEnd::Clip SdlFrontEnd::clipboard(std::string &text) {
 }
 
 void SdlFrontEnd::rumble(bool on) {
-    if (controller_ && settings_.rumble)
+    if (controller_ && stack_.now().rumble)
         SDL_GameControllerRumble(controller_, on ? 0xC000 : 0, on ? 0xC000 : 0, on ? 5000 : 0);
 }
 
@@ -190,16 +189,11 @@ void SdlFrontEnd::loadSettings(const HostOptions &opts) {
     }
     input_.bind(settings_);
     // The command line overrides the file for this run only.
-    scaling_ = settings_.scaling;
-    if (!opts.scaling.empty())
-        scalingFromName(opts.scaling, scaling_);
-    volume_ = opts.volume >= 0 ? opts.volume : settings_.volume;
-    muted_ = opts.mute >= 0 ? opts.mute == 1 : settings_.mute;
-    focusPause_ = opts.focusPause && settings_.focusPause;
-    speed_ = opts.speed > 0 ? opts.speed : settings_.speed;
-    HOST_SetColourMarks(opts.colourMarks >= 0 ? opts.colourMarks == 1 : settings_.colourMarks);
-    sound_.setVolume(volume_, muted_);
-    sound_.setMono(settings_.mono);
+    stack_.start(settings_, opts.forThisRun);
+    const SettingValues &now = stack_.now();
+    HOST_SetColourMarks(now.colourMarks);
+    sound_.setVolume(now.volume, now.mute);
+    sound_.setMono(now.mono);
 }
 
 // Marks a setting the player changed, to be written back at the end (a page: sooner).
@@ -256,10 +250,10 @@ void SdlFrontEnd::render() {
     const KitPicture &pic = *shown_;
     const uint64_t now = clock_->nowMs();
     const bool watching = HOST_Watching() && level_ >= 0;
-    const bool levelShown = (settings_.showLevel || watching) && level_ >= 0;
+    const bool levelShown = (stack_.now().showLevel || watching) && level_ >= 0;
     overlaid_ = levelShown || !badge_.empty() || paused_ || cardShown_ || overlay_.visible(now);
     if (!overlaid_) {
-        window_.render(pic.pixels.data(), pic.width, pic.height, scaling_);
+        window_.render(pic.pixels.data(), pic.width, pic.height, stack_.now().scaling);
         return;
     }
     // All of it goes on a copy: the game's picture, and so a screenshot, stays as the console
@@ -281,7 +275,7 @@ void SdlFrontEnd::render() {
                  helpCard(settings_, level_, level_ >= 0 && HOST_HasRoute(level_)));
     if (paused_)
         drawSign(pixels, pic.width, pic.height, "Paused", SignPlace::Middle);
-    window_.render(pixels, pic.width, pic.height, scaling_);
+    window_.render(pixels, pic.width, pic.height, stack_.now().scaling);
 }
 
 void SdlFrontEnd::showingBadge(const uint32_t *argb, int width, int height, int x, int y,
@@ -339,14 +333,11 @@ void SdlFrontEnd::screenshot() {
 // ---------------------------------------------------------------- sound
 
 void SdlFrontEnd::changeVolume(int delta) {
-    volume_ = std::max(0, std::min(100, volume_ + delta));
-    muted_ = false;
-    settings_.volume = volume_;
-    settings_.mute = false;
-    changed("volume");
-    changed("mute");
-    sound_.setVolume(volume_, muted_);
-    std::printf("Volume %d%%\n", volume_);
+    const int volume = std::max(0, std::min(100, stack_.now().volume + delta));
+    playerSets<&SettingValues::volume>(volume);
+    playerSets<&SettingValues::mute>(false);
+    sound_.setVolume(volume, false);
+    std::printf("Volume %d%%\n", volume);
 }
 
 // The next of the game's speeds: the frames come less often, the rules and the sound stay.
@@ -354,13 +345,11 @@ void SdlFrontEnd::cycleSpeed() {
     const int count = (int)(sizeof kGameSpeeds / sizeof kGameSpeeds[0]);
     int next = 0;
     for (int i = 0; i < count; i++)
-        if (kGameSpeeds[i] == speed_)
+        if (kGameSpeeds[i] == speed())
             next = (i + 1) % count;
-    speed_ = kGameSpeeds[next];
-    settings_.speed = speed_;
-    changed("speed");
+    playerSets<&SettingValues::speed>(kGameSpeeds[next]);
     pacer_.start(framesPerSecond());
-    std::printf("Speed %d%%\n", speed_);
+    std::printf("Speed %d%%\n", speed());
 }
 
 // ---------------------------------------------------------------- events
@@ -369,14 +358,12 @@ void SdlFrontEnd::act(Action a) {
     switch (a) {
     case Action::Fullscreen:
         window_.toggleFullscreen();
-        settings_.fullscreen = window_.fullscreen();
-        changed("fullscreen");
+        playerSets<&SettingValues::fullscreen>(window_.fullscreen());
         break;
     case Action::Scaling:
-        scaling_ = (Scaling)(((int)scaling_ + 1) % kScalingCount);
-        settings_.scaling = scaling_;
-        changed("scaling");
-        std::printf("Scaling: %s\n", scalingName(scaling_));
+        playerSets<&SettingValues::scaling>(
+            (Scaling)(((int)stack_.now().scaling + 1) % kScalingCount));
+        std::printf("Scaling: %s\n", scalingName(stack_.now().scaling));
         render();
         break;
     case Action::Screenshot:
@@ -392,11 +379,9 @@ void SdlFrontEnd::act(Action a) {
         cycleSpeed();
         break;
     case Action::Mute:
-        muted_ = !muted_;
-        settings_.mute = muted_;
-        changed("mute");
-        sound_.setVolume(volume_, muted_);
-        std::printf(muted_ ? "Sound muted\n" : "Sound on\n");
+        playerSets<&SettingValues::mute>(!stack_.now().mute);
+        sound_.setVolume(stack_.now().volume, stack_.now().mute);
+        std::printf(stack_.now().mute ? "Sound muted\n" : "Sound on\n");
         break;
     case Action::Help:
         cardShown_ = !cardShown_;
@@ -413,8 +398,7 @@ void SdlFrontEnd::act(Action a) {
         // The run holds whether they are on: a page's button may have turned them too.
         const bool on = !HOST_ColourMarks();
         HOST_SetColourMarks(on);
-        settings_.colourMarks = on;
-        changed("colour-marks");
+        playerSets<&SettingValues::colourMarks>(on);
         std::printf(on ? "Colour marks on\n" : "Colour marks off\n");
         break;
     }
@@ -544,7 +528,7 @@ void SdlFrontEnd::pumpEvents() {
 // While the window is in the background or minimised the game stands still: the frame loop
 // waits here for events, the sound device is paused and the picture says "Paused".
 void SdlFrontEnd::holdWhileInBackground() {
-    if (!focusPause_ || (focused_ && !minimized_) || quitRequested())
+    if (!stack_.now().focusPause || (focused_ && !minimized_) || quitRequested())
         return;
     sound_.pause(true);
     paused_ = true;

@@ -46,8 +46,8 @@ class SdlFrontEnd : public FrontEnd {
     void showingBadge(const uint32_t *argb, int width, int height, int x, int y, int shownWidth,
                       int shownHeight) override;
     void soundVolumes(int &music, int &effects) const override {
-        music = settings_.musicVolume;
-        effects = settings_.effectsVolume;
+        music = stack_.now().musicVolume;
+        effects = stack_.now().effectsVolume;
     }
     void rumble(bool on) override;
     void close() override;
@@ -77,12 +77,12 @@ class SdlFrontEnd : public FrontEnd {
     // The clock all of the front end that goes by time reads and waits on.
     Clock &clock() { return *clock_; }
     // Whether the settings let the controller rumble (the rumble setting).
-    bool rumbleOn() const { return settings_.rumble; }
+    bool rumbleOn() const { return stack_.now().rumble; }
 
     // Frames a second: the console's rate at the chosen speed.
-    double framesPerSecond() const { return consoleFps_ * speed_ / 100.0; }
+    double framesPerSecond() const { return consoleFps_ * speed() / 100.0; }
     // The speed in per cent of the console's rate.
-    int speed() const { return speed_; }
+    int speed() const { return stack_.now().speed; }
 
     // Called before the settings file at PATH is read: a page loads its folder here.
     virtual void useSettingsFile(const std::string &path) { (void)path; }
@@ -107,6 +107,8 @@ class SdlFrontEnd : public FrontEnd {
   private:
     void loadSettings(const HostOptions &opts);
     void changed(const char *name);
+    // The player set the setting whose field is M to VALUE: in force at once, written back.
+    template <auto M, class T> void playerSets(T value) { changed(stack_.change<M>(value)); }
     void takeLogLines();
     void render();
     void screenshot();
@@ -146,14 +148,12 @@ class SdlFrontEnd : public FrontEnd {
     std::string settingsPath_;
     SettingsFile settingsFile_;
     Settings settings_; // as the file has them, plus what the player changed
+    // The values in force: settings_ with the command line's for this run on top, under what
+    // the player changed.
+    SettingStack stack_;
     std::vector<std::string> changedSettings_;
     KeyInput input_;
-    Scaling scaling_ = Scaling::Sharp;
-    int volume_ = 100;
     int consoleFps_ = 60; // 60, or 50 in PAL
-    int speed_ = 100;     // per cent of it
-    bool muted_ = false;
-    bool focusPause_ = true;
 };
 
 std::unique_ptr<FrontEnd> makeSdlFrontEnd();

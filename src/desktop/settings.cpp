@@ -1,7 +1,6 @@
 #include "settings.h"
 
 #include "host/hostfile.h"
-#include "host/options.h"
 #include "host/text.h"
 #include "kit/ogc.h"
 
@@ -18,7 +17,6 @@
 namespace {
 
 using text::lower;
-using text::parseInt;
 using text::trim;
 
 // clang-format off
@@ -58,8 +56,6 @@ const struct { const char *name; const char *shown; } controllerButtons[] = {
 };
 // clang-format on
 
-static_assert((int)Scaling::Smooth + 1 == kScalingCount, "a name for each scaling mode");
-
 std::vector<std::string> splitList(const std::string &v) {
     std::vector<std::string> out;
     if (lower(trim(v)) == "none")
@@ -81,146 +77,12 @@ std::string joinList(const std::vector<std::string> &v) {
     return s;
 }
 
-bool toBool(const std::string &s, bool &v) {
-    std::string l = lower(s);
-    if (l == "yes" || l == "true" || l == "on" || l == "1")
-        v = true;
-    else if (l == "no" || l == "false" || l == "off" || l == "0")
-        v = false;
-    else
-        return false;
-    return true;
-}
-
-bool isGameSpeed(int speed) {
-    return std::find(std::begin(kGameSpeeds), std::end(kGameSpeeds), speed) !=
-           std::end(kGameSpeeds);
-}
-
 // "Alt+Return" binds Return held with Alt.
 bool keyBindingOk(const std::string &key, const KeyNameCheck &isKey) {
     std::string k = key;
     if (lower(k).rfind("alt+", 0) == 0)
         k = k.substr(4);
     return !k.empty() && isKey(k);
-}
-
-// Reading and writing the values of the settings that are not bindings.
-bool readScaling(const std::string &v, Settings &s) {
-    return scalingFromName(v, s.scaling);
-}
-std::string writeScaling(const Settings &s) {
-    return scalingName(s.scaling);
-}
-
-bool readWindow(const std::string &v, Settings &s) {
-    size_t x = lower(v).find('x');
-    long w = 0, h = 0;
-    if (lower(v) == "auto") {
-        s.windowWidth = s.windowHeight = 0;
-        return true;
-    }
-    if (x == std::string::npos || !parseInt(trim(v.substr(0, x)), 320, 16384, w) ||
-        !parseInt(trim(v.substr(x + 1)), 240, 16384, h))
-        return false;
-    s.windowWidth = (int)w;
-    s.windowHeight = (int)h;
-    return true;
-}
-std::string writeWindow(const Settings &s) {
-    return s.windowWidth > 0 ? std::to_string(s.windowWidth) + "x" + std::to_string(s.windowHeight)
-                             : "auto";
-}
-
-bool readPosition(const std::string &v, Settings &s) {
-    size_t c = v.find(',');
-    long x = 0, y = 0;
-    if (lower(v) == "centered" || lower(v) == "centred") {
-        s.windowPlaced = false;
-        return true;
-    }
-    if (c == std::string::npos || !parseInt(trim(v.substr(0, c)), -65536, 65536, x) ||
-        !parseInt(trim(v.substr(c + 1)), -65536, 65536, y))
-        return false;
-    s.windowPlaced = true;
-    s.windowX = (int)x;
-    s.windowY = (int)y;
-    return true;
-}
-std::string writePosition(const Settings &s) {
-    return s.windowPlaced ? std::to_string(s.windowX) + "," + std::to_string(s.windowY)
-                          : "centered";
-}
-
-bool readSpeed(const std::string &v, Settings &s) {
-    long n = 0;
-    if (!parseInt(v, 0, 100, n) || !isGameSpeed((int)n))
-        return false;
-    s.speed = (int)n;
-    return true;
-}
-std::string writeSpeed(const Settings &s) {
-    return std::to_string(s.speed);
-}
-
-// A setting that is not a binding: a yes or no (FLAG), a whole number from 0 to 100 (PERCENT),
-// or one that reads and writes itself (READ, WRITE, with what a bad value was expected to be).
-struct ValueInfo {
-    const char *name;
-    const char *comment; // above it in a new file; none when empty
-    bool Settings::*flag;
-    int Settings::*percent;
-    bool (*read)(const std::string &value, Settings &s);
-    std::string (*write)(const Settings &s);
-    const char *expected;
-};
-
-constexpr ValueInfo flag(const char *name, bool Settings::*member, const char *comment) {
-    return {name, comment, member, nullptr, nullptr, nullptr, "yes or no"};
-}
-constexpr ValueInfo percent(const char *name, int Settings::*member, const char *comment) {
-    return {name, comment, nullptr, member, nullptr, nullptr, "a whole number from 0 to 100"};
-}
-constexpr ValueInfo own(const char *name, bool (*read)(const std::string &, Settings &),
-                        std::string (*write)(const Settings &), const char *expected,
-                        const char *comment) {
-    return {name, comment, nullptr, nullptr, read, write, expected};
-}
-
-// The settings that are not bindings, in the order of a new file.
-const ValueInfo valueTable[] = {
-    own("scaling", readScaling, writeScaling, "sharp, integer or smooth",
-        "sharp (whole multiples, then a light smoothing), integer (whole multiples, black\n"
-        "# bars) or smooth"),
-    flag("fullscreen", &Settings::fullscreen, "yes or no"),
-    own("window", readWindow, writeWindow, "WIDTHxHEIGHT from 320x240, or auto",
-        "window size in pixels, WIDTHxHEIGHT, or auto to fit the desktop"),
-    own("window-position", readPosition, writePosition, "X,Y or centered",
-        "X,Y of the window's top left corner, or centered"),
-    percent("volume", &Settings::volume, "sound volume, 0 to 100"),
-    flag("mute", &Settings::mute, "yes or no"),
-    flag("pause-on-focus-loss", &Settings::focusPause,
-         "yes: the game stands still while its window is in the background"),
-    flag("show-level", &Settings::showLevel,
-         "yes: the number of the level in play shows in the window's top-left corner"),
-    own("speed", readSpeed, writeSpeed, "100, 75 or 50",
-        "the game's speed in per cent: 100, 75 or 50 (frames come less often; the rules\n"
-        "# and the sound stay the same)"),
-    flag("colour-marks", &Settings::colourMarks,
-         "yes: each colour's blocks carry a mark of its own shape, and the ball's colour\n"
-         "# shows large with its mark beside the lives"),
-    percent("music-volume", &Settings::musicVolume,
-            "the music's volume and the sound effects', 0 to 100, under the volume above"),
-    percent("effects-volume", &Settings::effectsVolume, ""),
-    flag("mono", &Settings::mono, "yes: both speakers play the same, for one speaker or one ear"),
-    flag("rumble", &Settings::rumble, "no: the game controller never rumbles"),
-};
-
-const ValueInfo *valueInfo(const std::string &name) {
-    for (const ValueInfo &v : valueTable)
-        if (name == v.name)
-            return &v;
-    return nullptr;
 }
 
 } // namespace
@@ -231,15 +93,6 @@ const ActionInfo &actionInfo(Action a) {
 
 const char *scalingName(Scaling s) {
     return kScalingNames[(int)s];
-}
-
-bool scalingFromName(const std::string &name, Scaling &s) {
-    for (int i = 0; i < kScalingCount; i++)
-        if (lower(name) == kScalingNames[i]) {
-            s = (Scaling)i;
-            return true;
-        }
-    return false;
 }
 
 bool isControllerButtonName(const std::string &name) {
@@ -258,7 +111,7 @@ Settings::Settings() {
 
 std::vector<std::string> settingNames() {
     std::vector<std::string> names;
-    for (const ValueInfo &v : valueTable)
+    for (const SettingInfo &v : kSettingTable)
         names.push_back(v.name);
     for (const ActionInfo &a : actionTable)
         names.push_back(std::string("key.") + a.name);
@@ -268,13 +121,8 @@ std::vector<std::string> settingNames() {
 }
 
 std::string settingValue(const Settings &s, const std::string &name) {
-    if (const ValueInfo *v = valueInfo(name)) {
-        if (v->flag)
-            return s.*v->flag ? "yes" : "no";
-        if (v->percent)
-            return std::to_string(s.*v->percent);
-        return v->write(s);
-    }
+    if (const SettingInfo *v = findSetting(name))
+        return settingText(*v, s);
     for (const ActionInfo &a : actionTable) {
         if (name == std::string("key.") + a.name)
             return joinList(s.keys[(int)a.action]);
@@ -332,19 +180,8 @@ void SettingsFile::parse(const std::string &text, const std::string &name,
             problem("bad value '" + hostfile::printableStart(v) + "' for " + key + ": expected " +
                     expected);
         };
-        if (const ValueInfo *info = valueInfo(key)) {
-            long n = 0;
-            bool ok = false;
-            if (info->flag) {
-                ok = toBool(v, s.*info->flag);
-            } else if (info->percent) {
-                ok = parseInt(v, 0, 100, n);
-                if (ok)
-                    s.*info->percent = (int)n;
-            } else {
-                ok = info->read(v, s);
-            }
-            if (!ok)
+        if (const SettingInfo *info = findSetting(key)) {
+            if (!readSetting(*info, v, s))
                 bad(info->expected);
         } else {
             bool isKeys = key.rfind("key.", 0) == 0, isPad = key.rfind("pad.", 0) == 0;
@@ -389,7 +226,7 @@ std::string SettingsFile::text(const Settings &s, const std::vector<std::string>
                        "# rightstick, leftshoulder, rightshoulder, dpup, dpdown, dpleft, dpright,\n"
                        "# misc1, paddle1 to paddle4, touchpad, or none. The left stick always\n"
                        "# steers as the d-pad does.\n";
-            const ValueInfo *info = valueInfo(name);
+            const SettingInfo *info = findSetting(name);
             const std::string comment = info ? info->comment : "";
             if (!comment.empty())
                 out += "\n# " + comment + "\n";

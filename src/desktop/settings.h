@@ -1,10 +1,13 @@
-// The desktop's settings file: bindings of keys and game controller buttons, the picture's
-// scaling, the window, the sound volume, the speed, the colour marks. A small text file of
+// The desktop's settings file: bindings of keys and game controller buttons, and the settings
+// of the table in host/settingtable.h (the picture's scaling, the window, the sound volume, the
+// speed, the colour marks, ...), which say how each is read and written. A small text file of
 // "name = value" lines, forgiving: a line it does not understand is reported once and skipped.
 // A first run writes it whole at the start, so that the player finds every setting while the
 // game runs; after that it is written back at the end of a run with only what the player
 // changed, so that comments and lines of the player's own stay.
 #pragma once
+
+#include "host/settingtable.h"
 
 #include <cstdint>
 #include <functional>
@@ -48,30 +51,14 @@ struct ActionInfo {
 };
 const ActionInfo &actionInfo(Action a);
 
-enum class Scaling { Sharp, Integer, Smooth };
+// The scaling mode's name in the settings file and on the command line.
 const char *scalingName(Scaling s);
-bool scalingFromName(const std::string &name, Scaling &s);
 
-struct Settings {
+// The settings file's values: the settings of the table in host/settingtable.h, and the
+// bindings of the actions.
+struct Settings : SettingValues {
     std::vector<std::string> keys[actionCount];    // key names, as SDL spells them
     std::vector<std::string> buttons[actionCount]; // game controller button names
-    Scaling scaling = Scaling::Sharp;
-    bool fullscreen = false;
-    int windowWidth = 0; // 0: fit the desktop
-    int windowHeight = 0;
-    bool windowPlaced = false; // false: centred
-    int windowX = 0;
-    int windowY = 0;
-    int volume = 100; // 0..100
-    bool mute = false;
-    bool focusPause = true;
-    bool showLevel = true;    // the level's number in a corner of the window
-    int speed = 100;          // per cent of the frame rate, one of kGameSpeeds
-    bool colourMarks = false; // a mark of its own shape on each colour's blocks
-    int musicVolume = 100;    // per cent of the game's own mix, 0..100
-    int effectsVolume = 100;  // the same for the sound effects
-    bool mono = false;        // both speakers play the same
-    bool rumble = true;       // the controller rumbles when the ball explodes
 
     Settings(); // the defaults
 };

@@ -16,10 +16,6 @@ constexpr long kLastFrame = 1000000000L;
 
 // clang-format off
 constexpr OptionChoice kTvModes[] = {{"ntsc", VI_NTSC}, {"pal", VI_PAL}, {"mpal", VI_MPAL}};
-// The desktop's scaling modes, by the names its settings file uses (kept as text for it).
-constexpr OptionChoice kScalings[] = {{kScalingNames[0], 0}, {kScalingNames[1], 0}, {kScalingNames[2], 0}};
-static_assert(sizeof kScalings / sizeof kScalings[0] == kScalingCount, "--scaling takes each mode");
-constexpr OptionChoice kSpeeds[] = {{"100", 100}, {"75", 75}, {"50", 50}};
 // clang-format on
 
 // The kinds of value, as the table's rows spell them.
@@ -71,13 +67,38 @@ void intoEdit(HostOptions &o, const OptionValue &v) {
     o.editWhat = v.text;
 }
 
+// An option that gives the setting of row I for this run, as the settings file would: a switch
+// FIXED's yes (1) or no (0); otherwise the value read as the setting's words or range allow.
+template <size_t I> void intoSetting(HostOptions &o, const OptionValue &v) {
+    static_assert(I < kSettingCount, "the option names a setting that is not in the table");
+    const SettingInfo &s = kSettingTable[I];
+    std::string value = v.text;
+    if (s.kind == SettingKind::Flag)
+        value = v.number ? "yes" : "no";
+    else if (s.kind == SettingKind::Percent)
+        value = std::to_string(v.number);
+    o.forThisRun.emplace_back(s.name, value);
+}
+template <size_t I>
+constexpr HostOptionInfo givesSetting(const char *name, const char *arg, long fixed,
+                                      const char *help) {
+    const SettingInfo &s = kSettingTable[I];
+    OptionRead read = flag(fixed);
+    if (s.kind == SettingKind::Percent)
+        read = number(0, 100, s.expected);
+    else if (s.kind == SettingKind::Word || s.kind == SettingKind::Step)
+        read = {OptionKind::Choice, 0, 0, 0, s.words, s.wordCount, s.expected};
+    return {name, nullptr, arg, intoSetting<I>, read, help};
+}
+
 // The rows name the fields of HostOptions as O::field.
 using O = HostOptions;
 
 } // namespace
 
 // Every option once: how the command line reads it, where it goes, and its lines in --help and
-// the man page.
+// the man page. An option that gives a setting for this run names the setting's row, which says
+// what its value may be (givesSetting).
 // clang-format off
 constexpr HostOptionInfo hostOptionTable[] = {
     // name               short    value            where it goes          how the value is read
@@ -119,28 +140,28 @@ constexpr HostOptionInfo hostOptionTable[] = {
                           "settings file (default: " QUENORA_SETTINGS_FILE_NAMED ")"},
     {"--scale",          nullptr, "N",             into<&O::scale>,       number(1, 8, "a whole number from 1 to 8"),
                           "window size as a multiple of 640 pixels wide, for this run"},
-    {"--fullscreen",     nullptr, nullptr,         into<&O::fullscreen>,  flag(1),
+    givesSetting<settingIndex("fullscreen")>("--fullscreen", nullptr, 1,
                           "start in fullscreen, for this run\n"
-                          "(a key toggles it: see CONTROLS)"},
-    {"--windowed",       nullptr, nullptr,         into<&O::fullscreen>,  flag(0),
-                          "start in a window, for this run"},
-    {"--scaling",        nullptr, "MODE",          into<&O::scaling>,     choice(kScalings, "sharp, integer or smooth"),
+                          "(a key toggles it: see CONTROLS)"),
+    givesSetting<settingIndex("fullscreen")>("--windowed", nullptr, 0,
+                          "start in a window, for this run"),
+    givesSetting<settingIndex("scaling")>("--scaling", "MODE", 0,
                           "sharp, integer or smooth, for this run\n"
-                          "(a key cycles them: see CONTROLS)"},
-    {"--volume",         nullptr, "N",             into<&O::volume>,      number(0, 100, "a whole number from 0 to 100"),
+                          "(a key cycles them: see CONTROLS)"),
+    givesSetting<settingIndex("volume")>("--volume", "N", 0,
                           "sound volume from 0 to 100, for this run\n"
-                          "(keys turn it down and up: see CONTROLS)"},
-    {"--mute",           nullptr, nullptr,         into<&O::mute>,        flag(1),
+                          "(keys turn it down and up: see CONTROLS)"),
+    givesSetting<settingIndex("mute")>("--mute", nullptr, 1,
                           "start with the sound muted, for this run\n"
-                          "(a key toggles it: see CONTROLS)"},
-    {"--colour-marks",   nullptr, nullptr,         into<&O::colourMarks>, flag(1),
+                          "(a key toggles it: see CONTROLS)"),
+    givesSetting<settingIndex("colour-marks")>("--colour-marks", nullptr, 1,
                           "mark each colour's blocks with a shape of its own, for this run\n"
-                          "(a key toggles it: see CONTROLS)"},
-    {"--no-focus-pause", nullptr, nullptr,         into<&O::focusPause>,  flag(false),
-                          "keep playing while the window is in the background"},
-    {"--speed",          nullptr, "100|75|50",     into<&O::speed>,       choice(kSpeeds, "100, 75 or 50"),
+                          "(a key toggles it: see CONTROLS)"),
+    givesSetting<settingIndex("pause-on-focus-loss")>("--no-focus-pause", nullptr, 0,
+                          "keep playing while the window is in the background"),
+    givesSetting<settingIndex("speed")>("--speed", "100|75|50", 0,
                           "play at that per cent of the frame rate, for this run\n"
-                          "(a key cycles it: see CONTROLS; headless runs ignore it)"},
+                          "(a key cycles it: see CONTROLS; headless runs ignore it)"),
     {"--audio-out",      nullptr, "FILE",          into<&O::audioOut>,    fileName(),
                           "headless: write the sound the game played as a 48 kHz WAV file"},
     {"--pictures",       nullptr, nullptr,         into<&O::pictures>,    flag(true),
@@ -168,18 +189,6 @@ static constexpr bool rowsAgree() {
     return true;
 }
 static_assert(rowsAgree(), "an option's value, kind and store disagree");
-
-// --speed takes the speeds a window plays at, in their order.
-static constexpr bool speedsAgree() {
-    constexpr size_t n = sizeof kGameSpeeds / sizeof kGameSpeeds[0];
-    if (sizeof kSpeeds / sizeof kSpeeds[0] != n)
-        return false;
-    for (size_t i = 0; i < n; i++)
-        if (kSpeeds[i].value != kGameSpeeds[i])
-            return false;
-    return true;
-}
-static_assert(speedsAgree(), "--speed's words are not the game's speeds");
 
 static const HostOptionInfo *findOption(const std::string &name) {
     for (const HostOptionInfo &o : hostOptionTable)

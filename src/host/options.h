@@ -1,5 +1,8 @@
-// Command line of the host run.
+// Command line of the host run. An option that gives a setting for one run names its row of
+// the settings' table (settingtable.h), which says what it takes.
 #pragma once
+
+#include "settingtable.h"
 
 #include <cstddef>
 #include <string>
@@ -18,15 +21,10 @@ struct HostOptions {
     std::string hostDir = ".";
     std::string cardDir;  // empty: the user's data folder
     std::string settings; // empty: the user's settings file
-    // Desktop settings given for this run only; -1 (or empty) leaves the settings file's.
-    int scale = 0;       // 0: the remembered window, else fit the desktop
-    int fullscreen = -1; // 1 --fullscreen, 0 --windowed
-    std::string scaling;
-    int volume = -1;
-    int mute = -1;
-    bool focusPause = true;
-    int speed = -1;         // per cent of the frame rate (kGameSpeeds)
-    int colourMarks = -1;   // 1 --colour-marks
+    // Desktop settings given for this run only: the window's size, and the settings of the
+    // settings' table that options give (their names and values as the settings file has them).
+    int scale = 0; // 0: the remembered window, else fit the desktop
+    SettingLayer forThisRun;
     std::string kitLog;     // kit calls of the run, one a line
     std::string audioOut;   // WAV file of everything the audio DMA played (headless)
     bool pictures = false;  // compose every frame's picture even when nothing looks at it
@@ -39,15 +37,6 @@ struct HostOptions {
 
 // The level a player's own levels start at: the first after the built-in ones.
 constexpr int kFirstPlayerLevel = 34;
-
-// The desktop's scaling modes, in the order a key cycles them, by the names its settings file
-// and --scaling use.
-constexpr const char *kScalingNames[] = {"sharp", "integer", "smooth"};
-constexpr int kScalingCount = sizeof kScalingNames / sizeof kScalingNames[0];
-
-// The speeds a window plays the game at, in per cent of the console's frame rate, in the order
-// a key cycles them. The rules stay the same frame for frame; only the frames come less often.
-constexpr int kGameSpeeds[] = {100, 75, 50};
 
 // Parses argv into opts. Returns -1 to run, 0 after --help/--version (printed to out),
 // 2 after a bad option (one line printed to err).
@@ -64,12 +53,6 @@ enum class OptionKind {
     Choice,    // one of the words of its choices
     FrameFile, // FRAME:FILE, the frame a whole number from lo to hi and the file not empty
     MaybeText, // the next word when it is not an option, else nothing
-};
-
-// A word a Choice accepts, and the number it stands for.
-struct OptionChoice {
-    const char *word;
-    int value;
 };
 
 // How an option reads its value, and what the message for a bad one says it expected.

@@ -466,7 +466,9 @@ int HOST_Start(int argc, char **argv, FrontEndMaker window, const LevelCommands 
         return 2;
     }
     kitRecordCalls(!r.opts.kitLog.empty());
-    r.colourMarks = r.opts.colourMarks == 1;
+    SettingValues given; // the defaults, under what the command line gives for this run
+    applyLayer(r.opts.forThisRun, given);
+    r.colourMarks = given.colourMarks;
     r.openOutputs();
     catchEndSignals(); // before the front end: SDL then leaves them to the run
     r.frontEnd = r.opts.headless ? makeHeadlessFrontEnd(r.opts, false) : window();

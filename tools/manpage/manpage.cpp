@@ -6,6 +6,7 @@
 // the two cannot drift apart.
 #include "desktop/settings.h"
 #include "host/options.h"
+#include "host/settingtable.h"
 #include "version.h"
 
 #include <cstdio>
@@ -63,12 +64,11 @@ void writeOptions(std::ostream &out) {
     }
 }
 
-// The settings file's settings that are not bindings, from its own table, comma-separated.
+// The settings file's settings that are not bindings, from the settings' table, comma-separated.
 std::string valueSettings() {
     std::string list;
-    for (const std::string &name : settingNames())
-        if (name.rfind("key.", 0) != 0 && name.rfind("pad.", 0) != 0)
-            list += (list.empty() ? "" : ", ") + name;
+    for (const SettingInfo &s : kSettingTable)
+        list += (list.empty() ? "" : ", ") + std::string(s.name);
     return list;
 }
 
