@@ -1,6 +1,7 @@
 #include "sounddevice.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,20 +20,26 @@ bool SoundDevice::open(int rate, void (*pull)(int16_t *, int), Clock &clock, std
     }
     pull_ = pull;
     if (!clock.passes()) {
-        // The first block at once, as SDL's device takes it when it starts.
+        const char *driver = SDL_GetCurrentAudioDriver();
+        if (driver && std::strcmp(driver, "disk") == 0) {
+            const char *name = std::getenv("SDL_DISKAUDIOFILE");
+            const std::string path = name ? name : "sdlaudio.raw";
+            file_ = std::fopen(path.c_str(), "wb");
+            if (!file_) {
+                error = "no sound device (cannot write " + path + ": " + std::strerror(errno) +
+                        "): the game plays silently";
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+                return false;
+            }
+        }
         clock_ = &clock;
         rate_ = rate;
         began_ = clock.now();
         blocks_ = 0;
         paused_ = false;
         block_.assign((size_t)audioDeviceFrames * 2, 0);
-        const char *driver = SDL_GetCurrentAudioDriver();
-        if (driver && std::strcmp(driver, "disk") == 0) {
-            const char *name = std::getenv("SDL_DISKAUDIOFILE");
-            file_ = std::fopen(name ? name : "sdlaudio.raw", "wb");
-        }
         clock.onMove([this](uint64_t now) { playDue(now); });
-        playDue(began_);
+        playDue(began_); // the first block at once, as SDL's device takes it when it starts
         return true;
     }
     SDL_AudioSpec want{};
