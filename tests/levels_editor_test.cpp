@@ -505,14 +505,14 @@ TEST(EditorFiles, ASignalToEndKeepsTheChanges) {
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.window ? " in a window" : ""));
         TempDir dir;
-        // A block put on, then nothing until the signal: a run that would go on for minutes
-        // (hours in the window, which keeps time), as a bound should the signal do nothing.
+        // A block put on, then nothing until the signal: a run that would go on for minutes, as
+        // a bound should the signal do nothing. The window's frames come on the test clock.
         dir.write("put.txt", "5 -\n1 -" + cell(7, 14) + " '0\n1 MOUSE1\n");
         support::RunningGame game(
             dir,
             std::string(c.window ? "--frames 360000" : "--headless --frames 3000000") +
                 " --edit --input put.txt",
-            {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
+            {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, support::testClock});
         // The verdict on the level with the block: the block is on.
         ASSERT_TRUE(game.waitForLine("Editor: can be cleared")) << game.finish().err;
         game.signal(c.sig);

@@ -39,6 +39,8 @@ DeviceRun runWithDevice(const std::string &driver, int frames, const std::string
     return DeviceRun{run, support::samples16(dir.read("played.raw"))};
 }
 
+// The one run on the machine's clock: SDL's own device, on its own thread, plays the game's
+// music as the game runs.
 TEST(SoundDevice, PlaysTheMusicWhileTheGameRuns) {
     DeviceRun r = runWithDevice("disk", 90);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -115,13 +117,15 @@ void expectWhole(const std::vector<long> &order) {
 }
 
 // At every speed the sound device, not the frame clock, paces the sound: the title's music
-// plays on, block after block, when frames come at half their rate. These runs keep the real
-// clock, since the device plays in real time: 1.7 s of frames at each speed, about 60 blocks.
+// plays on, block after block, when frames come at half their rate. 1.7 s of frames at each
+// speed, about 60 blocks, on the test clock: the device takes its blocks at its own pace as the
+// clock reaches them, between the frames, as it would in real time.
 TEST(SoundDevice, PlaysTheMusicWholeAtEverySpeed) {
     const std::vector<int16_t> music = headlessMusic();
     for (int speed : {50, 100}) {
         SCOPED_TRACE(speed);
-        DeviceRun r = runWithDevice("disk", 100 * speed / 100, "--speed " + std::to_string(speed));
+        DeviceRun r = runWithDevice("disk", 100 * speed / 100, "--speed " + std::to_string(speed),
+                                    "", {support::testClock});
         ASSERT_EQ(r.status, 0) << r.err;
         const std::vector<long> order = blocksPlayed(r.played, music);
         ASSERT_GT(order.size(), 40u) << "the device played less than a second of music";
@@ -151,7 +155,7 @@ TEST(SoundDevice, PlaysTheMusicAtThePlayersVolumeAndInMono) {
         std::vector<int16_t> heard = music;
         for (size_t i = 0; i + 1 < heard.size(); i += 2)
             c.heard(heard[i], heard[i + 1]);
-        DeviceRun r = runWithDevice("disk", 60, "", c.settings);
+        DeviceRun r = runWithDevice("disk", 60, "", c.settings, {support::testClock});
         ASSERT_EQ(r.status, 0) << r.err;
         const std::vector<long> order = blocksPlayed(r.played, heard);
         ASSERT_GT(order.size(), 20u) << "the music never played as it should be heard";

@@ -23,6 +23,7 @@ class RealClock : public Clock {
         while (now() < at) {
         }
     }
+    bool passes() const override { return true; }
 
   private:
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
@@ -32,13 +33,20 @@ class RealClock : public Clock {
 class TestClock : public Clock {
   public:
     uint64_t now() override { return now_; }
-    void sleep(uint64_t ns) override { now_ += ns; }
+    void sleep(uint64_t ns) override { moveTo(now_ + ns); }
     void sleepUntil(uint64_t at) override {
         if (at > now_)
-            now_ = at;
+            moveTo(at);
     }
+    bool passes() const override { return false; }
 
   private:
+    void moveTo(uint64_t at) {
+        now_ = at;
+        if (moved_)
+            moved_(now_);
+    }
+
     uint64_t now_ = 0;
 };
 

@@ -77,7 +77,7 @@ bool SdlFrontEnd::open(const HostOptions &opts, int width, int height, int fps,
 }
 
 bool SdlFrontEnd::openAudio(int rate, void (*pull)(int16_t *, int), std::string &error) {
-    return sound_.open(rate, pull, error);
+    return sound_.open(rate, pull, *clock_, error);
 }
 
 void SdlFrontEnd::closeAudio() {

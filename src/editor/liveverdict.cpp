@@ -100,7 +100,11 @@ void LiveVerdict::judge(const std::vector<uint8_t> &file, const std::function<bo
     if (!slice)
         setpriority(PRIO_PROCESS, 0, 10);
 #endif
-    Verdict v = judgeLevelFile(nr_, file, Budget(), [this, &slice](const Progress &p) {
+    // The search looks at the flag often, so that a newer level or the editor's end stops it
+    // at once.
+    Budget budget;
+    budget.cancel = &cancel_;
+    Verdict v = judgeLevelFile(nr_, file, budget, [this, &slice](const Progress &p) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             progress_ = p;

@@ -189,6 +189,7 @@ Verdict judgeLevel(int nr, const Budget &budget,
             return progress(Progress{frames, seconds});
         };
     Limits limits(budget.seconds, budget.bytes, report);
+    limits.watch(budget.cancel);
     Verdict v = judge(nr, limits, help);
     v.statesSearched = limits.frames();
     v.seconds = limits.seconds();

@@ -4,6 +4,7 @@
 
 #include "solver.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -20,6 +21,9 @@ enum class Outcome { kClearable, kNotClearable, kUndecided };
 struct Budget {
     double seconds = 30.0;
     size_t bytes = size_t{512} << 20;
+    // When given, the search stops, undecided, soon after it is set (it is looked at every few
+    // thousand frames, not only when the progress is told).
+    const std::atomic<bool> *cancel = nullptr;
 };
 
 // How far the search has got, for a progress display.
