@@ -16,7 +16,7 @@ function(quenora_expose link target)
   file(CREATE_LINK ${target} ${link} SYMBOLIC)
 endfunction()
 
-foreach(room base kit host desktop browser wii res audio game levels)
+foreach(room base kit host desktop browser wii res audio game levels solver)
   quenora_expose(${QUENORA_ROOMS}/${room}/${room} ${PROJECT_SOURCE_DIR}/src/${room})
 endforeach()
 quenora_expose(${QUENORA_ROOMS}/kitcalls/kit/ogc.h ${PROJECT_SOURCE_DIR}/src/kit/ogc.h)

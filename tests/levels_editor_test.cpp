@@ -9,7 +9,7 @@
 #include "levels/levelfile.h"
 #include "levels/sharecode.h"
 #include "levels/source.h"
-#include "levels/verdict.h"
+#include "solver/verdict.h"
 #include "support/gamerun.h"
 #include "support/golden.h"
 #include "support/hostdir.h"

@@ -4,7 +4,7 @@
 #include "game/blockcode.h"
 #include "levels/levelfile.h"
 #include "levels/source.h"
-#include "levels/verdict.h"
+#include "solver/verdict.h"
 #include "support/hostdir.h"
 #include "support/levelfile.h"
 

@@ -1,9 +1,9 @@
 // The page's program: the browser's front end, then the console start-up, as on the desktop.
 #include "frontend.h"
 #include "host/run.h"
-#include "levels/commands.h"
 #include "levels/levelfile.h"
 #include "levels/sharecode.h"
+#include "solver/commands.h"
 
 extern "C" void __crtmain(void);
 

@@ -6,8 +6,8 @@
 // second thread does: the judge hands it the route through the page, and finishes the line with
 // its outcomes. The page ends the workers when a newer level comes, so they judge one level only.
 #include "host/run.h"
-#include "levels/solver.h"
-#include "levels/verdict.h"
+#include "solver/solver.h"
+#include "solver/verdict.h"
 
 #include <emscripten.h>
 

@@ -2,9 +2,9 @@
 // to the console start-up, as the kit's start-up code does on the console.
 #include "frontend.h"
 #include "host/run.h"
-#include "levels/commands.h"
 #include "levels/levelfile.h"
 #include "levels/sharecode.h"
+#include "solver/commands.h"
 
 extern "C" void __crtmain(void);
 

@@ -3,16 +3,13 @@
 // the controller edit it; a menu (START, Escape) holds everything else. Beside it a thread judges
 // the level a moment after each change, and the real game play-tests it.
 #include "editor.h"
-#include "commands.h"
 #include "editmodel.h"
 #include "editorfiles.h"
 #include "legend.h"
 #include "levelfile.h"
 #include "liveverdict.h"
 #include "sharecode.h"
-#include "solver.h"
 #include "source.h"
-#include "verdict.h"
 
 #include "audio/audio.h"
 #include "base/printable.h"
@@ -22,6 +19,9 @@
 #include "host/services.h"
 #include "res/font.h"
 #include "res/rom.h"
+#include "solver/commands.h"
+#include "solver/solver.h"
+#include "solver/verdict.h"
 #include "wii/console.h"
 #include "wii/gamecubegraphic.h"
 #include "wii/gamecubepad.h"

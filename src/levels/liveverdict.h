@@ -4,7 +4,7 @@
 // HOST_JudgeElsewhere), else between the editor's frames.
 #pragma once
 
-#include "verdict.h"
+#include "solver/verdict.h"
 
 #include <atomic>
 #include <cstdint>

@@ -10,7 +10,7 @@
 //                  next grid change (see measureForgiveness)
 //   --host-dir DIR where level files that are not built in are read from
 #include "host/testing.h"
-#include "levels/solver.h"
+#include "solver/solver.h"
 
 #include "wii/gamecubepad.h"
 

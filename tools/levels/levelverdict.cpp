@@ -3,7 +3,7 @@
 // per level its verdict line, the time it took and the most memory its search held, and exits
 // with the status of the last level's verdict (0 can be cleared, 1 cannot, 3 not decided).
 #include "host/testing.h"
-#include "levels/verdict.h"
+#include "solver/verdict.h"
 
 #include <cstdio>
 #include <cstdlib>

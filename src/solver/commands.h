@@ -2,7 +2,7 @@
 // them to the host run (LevelCommands in host/run.h).
 #pragma once
 
-#include "levelfile.h"
+#include "levels/levelfile.h"
 
 #include <cstdint>
 #include <string>

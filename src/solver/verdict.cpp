@@ -1,8 +1,7 @@
 #include "verdict.h"
 
-#include "levelfile.h"
-
 #include "game/blockcode.h"
+#include "levels/levelfile.h"
 
 #include <algorithm>
 #include <cstdarg>

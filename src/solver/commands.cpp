@@ -1,9 +1,9 @@
 #include "commands.h"
 
-#include "source.h"
 #include "verdict.h"
 
 #include "base/printable.h"
+#include "levels/source.h"
 
 #include <cstdio>
 #include <unistd.h>
