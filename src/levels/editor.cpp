@@ -8,6 +8,7 @@
 #include "legend.h"
 #include "levelfile.h"
 #include "liveverdict.h"
+#include "readlevel.h"
 #include "sharecode.h"
 #include "source.h"
 
@@ -19,9 +20,6 @@
 #include "host/services.h"
 #include "res/font.h"
 #include "res/rom.h"
-#include "solver/commands.h"
-#include "solver/solver.h"
-#include "solver/verdict.h"
 #include "wii/console.h"
 #include "wii/gamecubegraphic.h"
 #include "wii/gamecubepad.h"

@@ -1,5 +1,5 @@
 // levelverdict [--host-dir DIR] [--seconds S] [--megabytes M] N...
-// Judges levels N... as the game's editor and `--check-level` do (levels::judgeLevel): prints
+// Judges levels N... as the game's editor and `--check-level` do (solver::judgeLevel): prints
 // per level its verdict line, the time it took and the most memory its search held, and exits
 // with the status of the last level's verdict (0 can be cleared, 1 cannot, 3 not decided).
 #include "host/testing.h"
@@ -25,7 +25,7 @@ const char usage[] = "usage: levelverdict [--host-dir DIR] [--seconds S] [--mega
 
 int main(int argc, char **argv) {
     std::string hostDir;
-    levels::Budget budget;
+    solver::Budget budget;
     std::vector<int> numbers;
     for (int i = 1; i < argc; ++i) {
         double v;
@@ -49,14 +49,15 @@ int main(int argc, char **argv) {
 
     HOST_StartHeadlessForTest(VI_NTSC);
     HOST_SetHostDir(hostDir);
-    levels::prepareSolver();
+    solver::prepare();
     int status = 0;
     for (int nr : numbers) {
-        const levels::Verdict v = levels::judgeLevel(nr, budget);
+        const solver::Verdict v =
+            solver::judgeLevel(solver::Subject::builtIn(nr), solver::Context(), budget);
         std::printf("level %d: %s [%.2f s, %ld states, %.1f MB held at most]\n", nr, v.line.c_str(),
                     v.seconds, v.statesSearched, v.peakBytes / 1048576.0);
         std::fflush(stdout);
-        status = levels::exitStatus(v.outcome);
+        status = solver::exitStatus(v.outcome);
     }
     return status;
 }
