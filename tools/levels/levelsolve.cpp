@@ -9,8 +9,8 @@
 //                  or later, one at a time, after which the player still makes the way's
 //                  next grid change (see measureForgiveness)
 //   --host-dir DIR where level files that are not built in are read from
-#include "host/testing.h"
 #include "solver/solver.h"
+#include "toolrun.h"
 
 #include "wii/gamecubepad.h"
 
@@ -41,29 +41,24 @@ int main(int argc, char **argv) {
     std::string hostDir, replays;
     bool report = false;
     std::vector<int> numbers;
-    for (int i = 1; i < argc; ++i) {
-        int nr;
-        if (std::strcmp(argv[i], "--host-dir") == 0 && i + 1 < argc)
-            hostDir = argv[++i];
-        else if (std::strcmp(argv[i], "--replays") == 0 && i + 1 < argc)
-            replays = argv[++i];
-        else if (std::strcmp(argv[i], "--report") == 0)
-            report = true;
-        else if (toLevel(argv[i], nr))
+    const char *bad = toolrun::readArguments(
+        argc, argv,
+        {{"--host-dir", {}, [&](const char *v) { return hostDir = v, true; }},
+         {"--replays", {}, [&](const char *v) { return replays = v, true; }},
+         {"--report", [&] { report = true; }, {}}},
+        [&](const char *word) {
+            int nr;
+            if (!toLevel(word, nr))
+                return false;
             numbers.push_back(nr);
-        else {
-            std::fprintf(stderr, "levelsolve: not a level number: %s\n%s", argv[i], usage);
-            return 2;
-        }
-    }
-    if (numbers.empty()) {
-        std::fprintf(stderr, "%s", usage);
+            return true;
+        });
+    if (bad) {
+        std::fprintf(stderr, "levelsolve: not a level number: %s\n%s", bad, usage);
         return 2;
     }
-
-    HOST_StartHeadlessForTest(VI_NTSC);
-    HOST_SetHostDir(hostDir);
-    solver::prepare();
+    if (!toolrun::startSolving(numbers, usage, hostDir))
+        return 2;
     int problems = 0;
     for (int nr : numbers) {
         const auto began = std::chrono::steady_clock::now();

@@ -2,8 +2,8 @@
 // Judges levels N... as the game's editor and `--check-level` do (solver::judgeLevel): prints
 // per level its verdict line, the time it took and the most memory its search held, and exits
 // with the status of the last level's verdict (0 can be cleared, 1 cannot, 3 not decided).
-#include "host/testing.h"
 #include "solver/verdict.h"
+#include "toolrun.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,29 +27,32 @@ int main(int argc, char **argv) {
     std::string hostDir;
     solver::Budget budget;
     std::vector<int> numbers;
-    for (int i = 1; i < argc; ++i) {
-        double v;
-        if (std::strcmp(argv[i], "--host-dir") == 0 && i + 1 < argc)
-            hostDir = argv[++i];
-        else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc && toNumber(argv[++i], v))
-            budget.seconds = v;
-        else if (std::strcmp(argv[i], "--megabytes") == 0 && i + 1 < argc && toNumber(argv[++i], v))
-            budget.bytes = (size_t)(v * 1024 * 1024);
-        else if (toNumber(argv[i], v) && v == (int)v)
+    const char *bad = toolrun::readArguments(
+        argc, argv,
+        {{"--host-dir", {}, [&](const char *v) { return hostDir = v, true; }},
+         {"--seconds", {}, [&](const char *v) { return toNumber(v, budget.seconds); }},
+         {"--megabytes",
+          {},
+          [&](const char *v) {
+              double mb;
+              if (!toNumber(v, mb))
+                  return false;
+              budget.bytes = (size_t)(mb * 1024 * 1024);
+              return true;
+          }}},
+        [&](const char *word) {
+            double v;
+            if (!toNumber(word, v) || v != (int)v)
+                return false;
             numbers.push_back((int)v);
-        else {
-            std::fprintf(stderr, "levelverdict: not understood: %s\n%s", argv[i], usage);
-            return 2;
-        }
-    }
-    if (numbers.empty()) {
-        std::fprintf(stderr, "%s", usage);
+            return true;
+        });
+    if (bad) {
+        std::fprintf(stderr, "levelverdict: not understood: %s\n%s", bad, usage);
         return 2;
     }
-
-    HOST_StartHeadlessForTest(VI_NTSC);
-    HOST_SetHostDir(hostDir);
-    solver::prepare();
+    if (!toolrun::startSolving(numbers, usage, hostDir))
+        return 2;
     int status = 0;
     for (int nr : numbers) {
         const solver::Verdict v =
