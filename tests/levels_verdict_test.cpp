@@ -7,6 +7,7 @@
 #include "solver/verdict.h"
 #include "support/hostdir.h"
 #include "support/levelfile.h"
+#include "wii/gamecubegraphic.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,23 @@ TEST_F(VerdictTest, BuiltInLevelsKeepTheirFigures) {
         EXPECT_EQ(v.line, f.line);
         EXPECT_TRUE(solver::Solver(solver::Subject::builtIn(f.level)).routeClears(v.route));
     }
+}
+
+// The solver plays on the NTSC screen its routes are replayed in, whatever video mode the process
+// around it holds (a game shown in PAL, a tool that never started the graphics), and leaves that
+// mode as it is.
+TEST_F(VerdictTest, PlaysOnItsOwnScreenWhateverTheVideoMode) {
+    GXRModeObj *const was = vmode;
+    for (GXRModeObj *mode : {(GXRModeObj *)nullptr, &TVPal528IntDf, &TVMpal480IntDf}) {
+        SCOPED_TRACE(mode ? mode->xfbHeight : 0);
+        vmode = mode;
+        solver::prepare();
+        const solver::Verdict v = solver::judgeLevel(solver::Subject::builtIn(6));
+        EXPECT_EQ(vmode, mode);
+        EXPECT_EQ(v.line, "can be cleared: a route of 24.6 s (1479 frames) with 15 presses, 88% "
+                          "forgiving");
+    }
+    vmode = was;
 }
 
 // Where there are no threads (a page's workers), a second judge measures half the forgiveness
