@@ -9,7 +9,7 @@
 #include "levels/levelfile.h"
 #include "levels/sharecode.h"
 #include "levels/source.h"
-#include "levels/verdict.h"
+#include "solver/verdict.h"
 #include "support/gamerun.h"
 #include "support/golden.h"
 #include "support/hostdir.h"
@@ -40,7 +40,7 @@ namespace {
 // pixel where the editor draws that point (NTSC).
 std::string at(int x, int y) {
     support::HostDir kit;
-    levels::prepareSolver(); // the video mode (NTSC) the picture's pixels are worked out in
+    vmode = &TVNtsc480IntDf; // the video mode (NTSC) the picture's pixels are worked out in
     int px = 0, py = 0;
     logical_to_screen(x, y, &px, &py);
     return " @" + std::to_string(px) + "," + std::to_string(py);
@@ -126,14 +126,14 @@ TEST(EditorEndToEnd, BuildsSavesAndTheGamePlaysItsLevel) {
     EXPECT_EQ(level.at(9, 7), blockcode::kFrameBottomRight) << "the frame round the new size";
 
     // The solver's route for it, played in the real game as the player's level 34.
-    levels::Verdict verdict;
+    solver::Verdict verdict;
     {
         support::HostDir kit;
-        levels::prepareSolver();
-        verdict = levels::judgeLevelFile(34, bytes);
+        solver::prepare();
+        verdict = solver::judgeLevel(solver::Subject::ofFile(34, bytes));
     }
-    ASSERT_EQ(verdict.outcome, levels::Outcome::kClearable) << verdict.line;
-    dir.write("route.txt", levels::replayScript(verdict.route, "# the editor's level\n"));
+    ASSERT_EQ(verdict.outcome, solver::Outcome::kClearable) << verdict.line;
+    dir.write("route.txt", solver::replayScript(verdict.route, "# the editor's level\n"));
     GameRun play = runGame(dir, "--headless --level 34 --input route.txt --trace play.json");
     ASSERT_EQ(play.status, 0) << play.err;
     const auto trace = support::readTrace(dir.file("play.json"));

@@ -4,9 +4,10 @@
 #include "game/blockcode.h"
 #include "levels/levelfile.h"
 #include "levels/source.h"
-#include "levels/verdict.h"
+#include "solver/verdict.h"
 #include "support/hostdir.h"
 #include "support/levelfile.h"
+#include "wii/gamecubegraphic.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,8 @@
 
 namespace {
 
-using levels::Budget;
-using levels::Outcome;
+using solver::Budget;
+using solver::Outcome;
 
 // A level whose play is in a room from column 1, row 1: ROWS in the sources' legend
 // (tools/levels/README.md), the ball starting in the room's cell (X, Y), going down.
@@ -40,7 +41,7 @@ class VerdictTest : public testing::Test {
     void serve(const levels::Level &level, int nr) {
         const std::vector<uint8_t> bytes = levels::encodeLevel(level);
         dir_.write(support::levelPath(nr), std::string(bytes.begin(), bytes.end()));
-        levels::prepareSolver();
+        solver::prepare();
     }
     support::HostDir dir_;
 };
@@ -96,9 +97,9 @@ TEST_F(VerdictTest, NamesTheOutcomeAndItsReason) {
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
         serve(c.level, ++nr);
-        const levels::Verdict v = levels::judgeLevel(nr);
+        const solver::Verdict v = solver::judgeLevel(solver::Subject::builtIn(nr));
         EXPECT_EQ(v.outcome, c.outcome) << v.line;
-        EXPECT_EQ(levels::exitStatus(v.outcome), c.outcome == Outcome::kClearable      ? 0
+        EXPECT_EQ(solver::exitStatus(v.outcome), c.outcome == Outcome::kClearable      ? 0
                                                  : c.outcome == Outcome::kNotClearable ? 1
                                                                                        : 3);
         for (const std::string &word : c.words)
@@ -110,7 +111,7 @@ TEST_F(VerdictTest, NamesTheOutcomeAndItsReason) {
 // A level file the game would not play is not judged as the empty level the game then plays:
 // the line says why the game refuses it, whatever its grid holds.
 TEST_F(VerdictTest, RefusesAFileTheGameDoesNotPlay) {
-    levels::prepareSolver();
+    solver::prepare();
     const support::LevelFile solvable = support::LevelFile(20, 16).set(3, 6, 1);
     support::LevelFile big = support::LevelFile(40, 32).set(3, 6, 1);
     support::LevelFile colour = solvable;
@@ -124,23 +125,25 @@ TEST_F(VerdictTest, RefusesAFileTheGameDoesNotPlay) {
         {"", "the game does not play it (it is empty)"},
     };
     for (const auto &c : cases) {
-        const levels::Verdict v =
-            levels::judgeLevelFile(100, std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()));
+        const solver::Verdict v = solver::judgeLevel(
+            solver::Subject::ofFile(100, std::vector<uint8_t>(c.bytes.begin(), c.bytes.end())));
         EXPECT_EQ(v.outcome, Outcome::kNotClearable) << v.line;
         EXPECT_EQ(v.line.rfind(std::string("cannot be cleared: ") + c.says, 0), 0u) << v.line;
     }
     const std::string bytes = solvable.bytes();
-    EXPECT_EQ(levels::judgeLevelFile(100, std::vector<uint8_t>(bytes.begin(), bytes.end())).outcome,
+    EXPECT_EQ(solver::judgeLevel(
+                  solver::Subject::ofFile(100, std::vector<uint8_t>(bytes.begin(), bytes.end())))
+                  .outcome,
               Outcome::kClearable);
 }
 
 // The route of a clearable level clears it when played again, and its presses are counted.
 TEST_F(VerdictTest, GivesARouteThatClears) {
     serve(kCases[0].level, 120);
-    const levels::Verdict v = levels::judgeLevel(120);
+    const solver::Verdict v = solver::judgeLevel(solver::Subject::builtIn(120));
     ASSERT_EQ(v.outcome, Outcome::kClearable) << v.line;
-    EXPECT_TRUE(levels::routeClears(120, v.route));
-    EXPECT_EQ(v.presses, (int)levels::pressesOf(v.route).size());
+    EXPECT_TRUE(solver::Solver(solver::Subject::builtIn(120)).routeClears(v.route));
+    EXPECT_EQ(v.presses, (int)solver::pressesOf(v.route).size());
     // More than one press: the second thread that measures the forgiveness has one to measure.
     EXPECT_GE(v.presses, 2);
     EXPECT_GE(v.forgiving, 0.0);
@@ -162,46 +165,65 @@ TEST_F(VerdictTest, BuiltInLevelsKeepTheirFigures) {
         {22, "can be cleared: a route of 20.2 s (1212 frames) with 16 presses, 78% forgiving"},
     };
     // clang-format on
-    levels::prepareSolver();
+    solver::prepare();
     for (const Figures &f : figures) {
         SCOPED_TRACE(f.level);
-        const levels::Verdict v = levels::judgeLevel(f.level);
+        const solver::Verdict v = solver::judgeLevel(solver::Subject::builtIn(f.level));
         EXPECT_EQ(v.line, f.line);
-        EXPECT_TRUE(levels::routeClears(f.level, v.route));
+        EXPECT_TRUE(solver::Solver(solver::Subject::builtIn(f.level)).routeClears(v.route));
     }
+}
+
+// The solver plays on the NTSC screen its routes are replayed in, whatever video mode the process
+// around it holds (a game shown in PAL, a tool that never started the graphics), and leaves that
+// mode as it is.
+TEST_F(VerdictTest, PlaysOnItsOwnScreenWhateverTheVideoMode) {
+    GXRModeObj *const was = vmode;
+    for (GXRModeObj *mode : {(GXRModeObj *)nullptr, &TVPal528IntDf, &TVMpal480IntDf}) {
+        SCOPED_TRACE(mode ? mode->xfbHeight : 0);
+        vmode = mode;
+        solver::prepare();
+        const solver::Verdict v = solver::judgeLevel(solver::Subject::builtIn(6));
+        EXPECT_EQ(vmode, mode);
+        EXPECT_EQ(v.line, "can be cleared: a route of 24.6 s (1479 frames) with 15 presses, 88% "
+                          "forgiving");
+    }
+    vmode = was;
 }
 
 // Where there are no threads (a page's workers), a second judge measures half the forgiveness
 // of the route found: the two halves together give the whole verdict's line, and a half the
 // time cut short gives the route without it, saying so.
 TEST_F(VerdictTest, ForgivenessInTwoHalvesGivesTheWholeVerdict) {
-    levels::prepareSolver();
+    solver::prepare();
     for (int nr : {0, 22}) {
         SCOPED_TRACE(nr);
-        const levels::Verdict whole = levels::judgeLevel(nr);
-        levels::Route handed;
+        const solver::Verdict whole = solver::judgeLevel(solver::Subject::builtIn(nr));
+        solver::Route handed;
         double seconds = 0;
-        levels::Verdict halves =
-            levels::judgeLevel(nr, Budget(), {}, [&](const levels::Route &route, double s, size_t) {
-                handed = route;
-                seconds = s;
-            });
+        solver::Verdict halves =
+            solver::judgeLevel(solver::Subject::builtIn(nr), solver::Context(), Budget(), {},
+                               [&](const solver::Route &route, double s, size_t) {
+                                   handed = route;
+                                   seconds = s;
+                               });
         ASSERT_EQ(halves.outcome, Outcome::kClearable);
         EXPECT_EQ(halves.line, "");
         EXPECT_EQ(handed, whole.route);
         EXPECT_GT(seconds, 0.0);
-        levels::Limits limits(seconds, size_t{256} << 20);
-        const std::vector<signed char> other = levels::forgivenessTrials(nr, handed, limits, 1, 2);
+        solver::Limits limits(seconds, size_t{256} << 20);
+        const std::vector<signed char> other =
+            solver::Solver(solver::Subject::builtIn(nr)).forgivenessTrials(handed, limits, 1, 2);
         ASSERT_EQ(other.size(), halves.trials.size());
         // Each trial is one half's: the other half's are left unmade.
         for (size_t i = 0; i < other.size(); i++)
             EXPECT_NE(other[i] < 0, halves.trials[i] < 0) << i;
-        levels::Verdict cut = halves;
-        levels::finishVerdict(halves, other, levels::Limits::Stop::kNone);
+        solver::Verdict cut = halves;
+        solver::finishVerdict(halves, other, solver::Limits::Stop::kNone);
         EXPECT_EQ(halves.line, whole.line);
         EXPECT_EQ(halves.forgiving, whole.forgiving);
-        levels::finishVerdict(cut, std::vector<signed char>(other.size(), -1),
-                              levels::Limits::Stop::kSeconds);
+        solver::finishVerdict(cut, std::vector<signed char>(other.size(), -1),
+                              solver::Limits::Stop::kSeconds);
         EXPECT_EQ(cut.line, whole.line.substr(0, whole.line.find(',')) +
                                 " (how forgiving it is was not measured: the time ran out)");
     }
@@ -230,14 +252,15 @@ TEST_F(VerdictTest, RunsOutOfBudgetUndecided) {
             SCOPED_TRACE(std::string(c.name) + ", " + limit.name);
             serve(c.level, ++nr);
             int calls = 0;
-            const levels::Verdict v =
-                levels::judgeLevel(nr, limit.budget, [&](const levels::Progress &p) {
-                    calls++;
-                    EXPECT_GE(p.seconds, 0.0);
-                    return limit.carryOn;
-                });
+            const solver::Verdict v =
+                solver::judgeLevel(solver::Subject::builtIn(nr), solver::Context(), limit.budget,
+                                   [&](const solver::Progress &p) {
+                                       calls++;
+                                       EXPECT_GE(p.seconds, 0.0);
+                                       return limit.carryOn;
+                                   });
             EXPECT_EQ(v.outcome, Outcome::kUndecided) << v.line;
-            EXPECT_EQ(levels::exitStatus(v.outcome), 3);
+            EXPECT_EQ(solver::exitStatus(v.outcome), 3);
             EXPECT_NE(v.line.find("not decided yet"), std::string::npos) << v.line;
             EXPECT_NE(v.line.find(limit.word), std::string::npos) << v.line;
             EXPECT_NE(v.line.find("states searched"), std::string::npos) << v.line;
@@ -250,10 +273,11 @@ TEST_F(VerdictTest, RunsOutOfBudgetUndecided) {
 // whole proof took, the tables that double on the way must not carry it past the budget.
 TEST_F(VerdictTest, StaysWithinItsMemory) {
     serve(kCases[1].level, 160);
-    const levels::Verdict whole = levels::judgeLevel(160);
+    const solver::Verdict whole = solver::judgeLevel(solver::Subject::builtIn(160));
     ASSERT_EQ(whole.outcome, Outcome::kNotClearable) << whole.line;
     const Budget budget{30.0, whole.peakBytes / 2};
-    const levels::Verdict v = levels::judgeLevel(160, budget);
+    const solver::Verdict v =
+        solver::judgeLevel(solver::Subject::builtIn(160), solver::Context(), budget);
     EXPECT_EQ(v.outcome, Outcome::kUndecided) << v.line;
     EXPECT_NE(v.line.find("memory ran out"), std::string::npos) << v.line;
     EXPECT_LE(v.peakBytes, budget.bytes);
@@ -265,12 +289,13 @@ TEST_F(VerdictTest, ReportsProgress) {
     serve(kCases[1].level, 150);
     long lastStates = -1;
     int calls = 0;
-    const levels::Verdict v = levels::judgeLevel(150, Budget(), [&](const levels::Progress &p) {
-        EXPECT_GE(p.statesSearched, lastStates);
-        lastStates = p.statesSearched;
-        calls++;
-        return true;
-    });
+    const solver::Verdict v = solver::judgeLevel(solver::Subject::builtIn(150), solver::Context(),
+                                                 Budget(), [&](const solver::Progress &p) {
+                                                     EXPECT_GE(p.statesSearched, lastStates);
+                                                     lastStates = p.statesSearched;
+                                                     calls++;
+                                                     return true;
+                                                 });
     EXPECT_EQ(v.outcome, Outcome::kNotClearable) << v.line;
     EXPECT_GE(calls, 1);
     EXPECT_GE(v.statesSearched, lastStates);

@@ -1,16 +1,17 @@
 // The page's program: the browser's front end, then the console start-up, as on the desktop.
 #include "frontend.h"
 #include "host/run.h"
-#include "levels/commands.h"
 #include "levels/levelfile.h"
+#include "levels/readlevel.h"
 #include "levels/sharecode.h"
+#include "solver/commands.h"
 
 extern "C" void __crtmain(void);
 
 // The level commands of the command line, on the game's level code.
 static const LevelCommands levelCommands = {levels::fileProblem, levels::readLevelFile,
                                             levels::encodeShareCode, levels::decodeCodeIn,
-                                            levels::checkCommand};
+                                            solver::checkCommand};
 
 int main(int argc, char **argv) {
     int rc = HOST_Start(argc, argv, makeBrowserFrontEnd, &levelCommands);

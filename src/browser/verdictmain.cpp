@@ -6,8 +6,8 @@
 // second thread does: the judge hands it the route through the page, and finishes the line with
 // its outcomes. The page ends the workers when a newer level comes, so they judge one level only.
 #include "host/run.h"
-#include "levels/solver.h"
-#include "levels/verdict.h"
+#include "solver/solver.h"
+#include "solver/verdict.h"
 
 #include <emscripten.h>
 
@@ -43,7 +43,7 @@ void prepare() {
         return;
     // A worker has no threads: each part of the forgiveness is made on one.
     HOST_StartJudging(false);
-    levels::prepareSolver();
+    solver::prepare();
     started = true;
 }
 
@@ -51,14 +51,14 @@ std::vector<uint8_t> bytesOf(const uint8_t *bytes, int size) {
     return std::vector<uint8_t>(bytes, bytes + (size > 0 ? size : 0));
 }
 
-void tell(const levels::Verdict &v) {
+void tell(const solver::Verdict &v) {
     const std::string route =
-        v.outcome == levels::Outcome::kClearable ? levels::replayScript(v.route, "") : "";
+        v.outcome == solver::Outcome::kClearable ? solver::replayScript(v.route, "") : "";
     tellVerdict((double)v.statesSearched, v.seconds, v.line.c_str(), route.c_str());
 }
 
 // A clearable verdict whose line waits for the helper's half of the forgiveness.
-levels::Verdict pending;
+solver::Verdict pending;
 
 } // namespace
 
@@ -68,19 +68,19 @@ levels::Verdict pending;
 extern "C" EMSCRIPTEN_KEEPALIVE int quenora_verdict_judge(int nr, const uint8_t *bytes, int size,
                                                           int helped) {
     prepare();
-    levels::ForgivenessHelp help;
+    solver::ForgivenessHelp help;
     if (helped)
-        help = [](const levels::Route &route, double seconds, size_t room) {
+        help = [](const solver::Route &route, double seconds, size_t room) {
             askHelp(route.data(), (int)route.size(), seconds, (double)room);
         };
-    levels::Verdict v = levels::judgeLevelFile(
-        nr, bytesOf(bytes, size), levels::Budget(),
-        [](const levels::Progress &p) {
+    solver::Verdict v = solver::judgeLevel(
+        solver::Subject::ofFile(nr, bytesOf(bytes, size)), solver::Context(), solver::Budget(),
+        [](const solver::Progress &p) {
             tellProgress((double)p.statesSearched, p.seconds);
             return true;
         },
         help);
-    if (helped && v.outcome == levels::Outcome::kClearable) {
+    if (helped && v.outcome == solver::Outcome::kClearable) {
         pending = std::move(v);
         return 1;
     }
@@ -91,8 +91,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quenora_verdict_judge(int nr, const uint8_t 
 // The helper's COUNT outcomes at OTHER, stopped by STOP: the waiting verdict's line, told.
 extern "C" EMSCRIPTEN_KEEPALIVE void quenora_verdict_finish(const signed char *other, int count,
                                                             int stop) {
-    levels::finishVerdict(pending, std::vector<signed char>(other, other + (count > 0 ? count : 0)),
-                          (levels::Limits::Stop)stop);
+    solver::finishVerdict(pending, std::vector<signed char>(other, other + (count > 0 ? count : 0)),
+                          (solver::Limits::Stop)stop);
     tell(pending);
 }
 
@@ -102,10 +102,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quenora_verdict_help(int nr, const uint8_t 
                                                           const uint16_t *route, int frames,
                                                           double seconds, double room) {
     prepare();
-    levels::useLevelFile(bytesOf(bytes, size));
-    levels::Limits limits(seconds, (size_t)room);
-    const std::vector<signed char> outcomes = levels::forgivenessTrials(
-        nr, levels::Route(route, route + (frames > 0 ? frames : 0)), limits, 1, 2);
-    levels::useLevelFile({});
+    solver::Solver helper(solver::Subject::ofFile(nr, bytesOf(bytes, size)));
+    solver::Limits limits(seconds, (size_t)room);
+    const std::vector<signed char> outcomes = helper.forgivenessTrials(
+        solver::Route(route, route + (frames > 0 ? frames : 0)), limits, 1, 2);
     tellTrials(outcomes.data(), (int)outcomes.size(), limits.stopped() ? (int)limits.stop() : 0);
 }

@@ -8,7 +8,7 @@
 #include "game/board.h"
 #include "game/main.h"
 #include "host/services.h"
-#include "levels/commands.h"
+#include "levels/readlevel.h"
 #include "levels/legend.h"
 #include "levels/levelfile.h"
 #include "levels/sharecode.h"

@@ -1,5 +1,7 @@
 #include "liveverdict.h"
 
+#include "game/playscreen.h"
+
 #include "host/services.h"
 
 #include <cstdio>
@@ -10,21 +12,13 @@
 
 namespace editor {
 
-using levels::Budget;
-using levels::judgeLevelFile;
-using levels::Limits;
-using levels::Outcome;
-using levels::Progress;
-using levels::replayScript;
-using levels::Verdict;
-
 void LiveVerdict::start(const std::vector<uint8_t> &file, const std::function<bool()> &slice) {
     stop();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         cancel_ = false;
         done_ = false;
-        progress_ = Progress();
+        progress_ = solver::Progress();
         routeScript_.clear();
     }
     // A program without threads (a page built without them) stops at the first it tries.
@@ -69,9 +63,9 @@ std::string LiveVerdict::line() {
 bool LiveVerdict::route(std::string &text) {
     hearElsewhere();
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!done_ || (result_.outcome != Outcome::kClearable && routeScript_.empty()))
+    if (!done_ || (result_.outcome != solver::Outcome::kClearable && routeScript_.empty()))
         return false;
-    text = routeScript_.empty() ? replayScript(result_.route, "") : routeScript_;
+    text = routeScript_.empty() ? solver::replayScript(result_.route, "") : routeScript_;
     return true;
 }
 
@@ -80,11 +74,11 @@ void LiveVerdict::hearElsewhere() {
     if (!elsewhere_ || !HOST_JudgedElsewhere(news))
         return;
     std::lock_guard<std::mutex> lock(mutex_);
-    progress_ = Progress{news.statesSearched, news.seconds};
+    progress_ = solver::Progress{news.statesSearched, news.seconds};
     if (!news.done)
         return;
     elsewhere_ = false;
-    result_ = Verdict();
+    result_ = solver::Verdict();
     result_.line = news.line;
     result_.statesSearched = news.statesSearched;
     result_.seconds = news.seconds;
@@ -102,17 +96,20 @@ void LiveVerdict::judge(const std::vector<uint8_t> &file, const std::function<bo
 #endif
     // The search looks at the flag often, so that a newer level or the editor's end stops it
     // at once.
-    Budget budget;
+    solver::Budget budget;
     budget.cancel = &cancel_;
-    Verdict v = judgeLevelFile(nr_, file, budget, [this, &slice](const Progress &p) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            progress_ = p;
-        }
-        return !cancel_.load() && (!slice || slice());
-    });
+    // The level as the game around the editor plays it, on the screen of its video mode.
+    const solver::Context inThisGame{PlayScreen::inUse()};
+    solver::Verdict v = solver::judgeLevel(solver::Subject::ofFile(nr_, file), inThisGame, budget,
+                                           [this, &slice](const solver::Progress &p) {
+                                               {
+                                                   std::lock_guard<std::mutex> lock(mutex_);
+                                                   progress_ = p;
+                                               }
+                                               return !cancel_.load() && (!slice || slice());
+                                           });
     std::lock_guard<std::mutex> lock(mutex_);
-    if (cancel_ || v.stoppedBy == Limits::Stop::kCancelled)
+    if (cancel_ || v.stoppedBy == solver::Limits::Stop::kCancelled)
         return;
     result_ = std::move(v);
     done_ = true;

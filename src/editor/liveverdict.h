@@ -4,7 +4,7 @@
 // HOST_JudgeElsewhere), else between the editor's frames.
 #pragma once
 
-#include "levels/verdict.h"
+#include "solver/verdict.h"
 
 #include <atomic>
 #include <cstdint>
@@ -49,8 +49,8 @@ class LiveVerdict {
     std::atomic<bool> cancel_{false};
     std::mutex mutex_;
     bool done_ = false;
-    levels::Progress progress_;
-    levels::Verdict result_;
+    solver::Progress progress_;
+    solver::Verdict result_;
     bool elsewhere_ = false;  // the front end's judge has the verdict under way
     std::string routeScript_; // the route the judge elsewhere found, as a replay
 };

@@ -24,6 +24,15 @@ int Board::soundOn = -1;
 int screen_tile_width = screencell::kWidth;
 int screen_tile_height = screencell::kHeightNtsc;
 
+PlayScreen PlayScreen::ntsc() {
+    return PlayScreen{screencell::kWidth, screencell::kHeightNtsc, TVNtsc480IntDf.fbWidth,
+                      TVNtsc480IntDf.xfbHeight};
+}
+
+PlayScreen PlayScreen::inUse() {
+    return PlayScreen{screen_tile_width, screen_tile_height, vmode->fbWidth, vmode->xfbHeight};
+}
+
 Board::Board()
     : level(nullptr), ball(new Ball()), mainmenu(nullptr), loadMenu(nullptr), saveMenu(nullptr),
       soff_x(0), soff_y(0), old_pad(0), padnr(0), showLevelFinish(playrules::kBannerAtStart),

@@ -4,6 +4,7 @@
 
 #include "ball.h"
 #include "level.h"
+#include "playscreen.h"
 #include "res/tiles.h"
 #include "saveformat.h"
 
@@ -74,6 +75,9 @@ struct StartHow {
     // The level's file, taken or refused as the game reads one (the solver's level from the
     // editor or the command line); null: level NR as the game finds it.
     const std::vector<uint8_t> *file;
+    // The screen the board plays in (the solver's own); null: the video mode in use, whatever
+    // it is in each frame (the game's).
+    const PlayScreen *screen;
 };
 
 class Board {
@@ -199,6 +203,10 @@ class Board {
     void showBadge(bool inPlay);
 
   private:
+    // The screen play goes by this frame: the one handed to startLevel, else the video mode's.
+    PlayScreen playScreen() const { return playsOn ? ownScreen : PlayScreen::inUse(); }
+    PlayScreen ownScreen{};
+    bool playsOn = false;
     // The block tiles to draw this frame: the marked ones while the colour marks are on.
     static tile_t *blockTiles();
     // The ball colours' badges, loaded the first time they are wanted.

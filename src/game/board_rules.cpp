@@ -106,9 +106,10 @@ int Board::crashBlockAt(int x, int y, ball_direction direction) {
         if (!silent)
             playBlockmove();
         level->setBlock(cx, cy, kEmpty);
+        const PlayScreen screen = playScreen();
         appendTail(movingblocks,
-                   new blockmove{c, cx * screen_tile_width, cy * screen_tile_height,
-                                 tx * screen_tile_width, ty * screen_tile_height, tx, ty, nullptr});
+                   new blockmove{c, cx * screen.cellWidth, cy * screen.cellHeight,
+                                 tx * screen.cellWidth, ty * screen.cellHeight, tx, ty, nullptr});
         return 1;
     }
     if (c > kSilentWall && !silent)
@@ -156,12 +157,13 @@ void Board::moveBall(int w) {
     if (w & BUTTON_RIGHT)
         steer++;
 
+    const PlayScreen screen = playScreen();
     int maxx = level->getWidth() * kCellUnits;
-    int screenx = vmode->fbWidth * kCellUnits / screen_tile_width;
+    int screenx = screen.width * kCellUnits / screen.cellWidth;
     if (screenx < maxx)
         maxx = screenx;
     int maxy = level->getHeight() * kCellUnits;
-    int screeny = vmode->xfbHeight * kCellUnits / screen_tile_height;
+    int screeny = screen.height * kCellUnits / screen.cellHeight;
     if (screeny < maxy)
         maxy = screeny;
     ball->move(steer, maxx, maxy);
@@ -269,6 +271,9 @@ void Board::startLevel(Level &into, int nr, const StartHow &how) {
     else
         into.setLevelNr(nr);
     setLevel(&into);
+    playsOn = how.screen != nullptr;
+    if (how.screen)
+        ownScreen = *how.screen;
     showLevelFinish = how.banner == StartHow::Banner::kShown ? kBannerAtStart : 0;
     if (how.counters == StartHow::Counters::kNewGame) {
         lives = kNewGameLives;

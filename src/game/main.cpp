@@ -178,9 +178,9 @@ int main_game(int, char **) {
     Board::initialize();
     prepareGame();
     // A new game's start of the level, its banner shown once the title is left.
-    boarda.startLevel(
-        levelInPlay(), game_startLevel(),
-        {StartHow::Banner::kShown, StartHow::Held::kNone, StartHow::Counters::kNewGame, nullptr});
+    boarda.startLevel(levelInPlay(), game_startLevel(),
+                      {StartHow::Banner::kShown, StartHow::Held::kNone,
+                       StartHow::Counters::kNewGame, nullptr, nullptr});
     selectPlayer();
     for (;;)
         game_loop();
@@ -192,9 +192,9 @@ PlayTestEnd game_playTest(int nr, bool (*stop)(void), const std::string *route) 
     // A new game's start of the level, with the buttons that started it already held; the field
     // where the title leaves it.
     Level &levela = levelInPlay();
-    boarda.startLevel(
-        levela, nr,
-        {StartHow::Banner::kShown, StartHow::Held::kPadNow, StartHow::Counters::kNewGame, nullptr});
+    boarda.startLevel(levela, nr,
+                      {StartHow::Banner::kShown, StartHow::Held::kPadNow,
+                       StartHow::Counters::kNewGame, nullptr, nullptr});
     boarda.setScreenOffset(160, 30);
     playTesting = true;
     playTestLeft = false;

@@ -39,9 +39,9 @@ bool playRoute(Board &board, const std::string &text, void (*frame)(void)) {
     // From the level's start, as the route was made: a new ball (an explosion or a zip under
     // way when the player asked is not the route's), the banner first, the route's buttons
     // from none held; the lives and the blocks are the game's in progress.
-    board.startLevel(
-        *board.level, nr,
-        {StartHow::Banner::kShown, StartHow::Held::kNone, StartHow::Counters::kKept, nullptr});
+    board.startLevel(*board.level, nr,
+                     {StartHow::Banner::kShown, StartHow::Held::kNone, StartHow::Counters::kKept,
+                      nullptr, nullptr});
     // Until the route ends, the player stops it, or the level is left (cleared, or lost).
     bool cleared = false;
     while (game_watching() && board.level->getLevelNr() == nr && board.lives >= lives &&

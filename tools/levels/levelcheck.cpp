@@ -4,6 +4,7 @@
 // on purpose. Whether a level can be cleared in play is levelsolve's to find out.
 #include "levels/levelfile.h"
 #include "levels/rules.h"
+#include "toolrun.h"
 
 #include <cstdio>
 #include <cstring>
@@ -25,12 +26,17 @@ std::string baseName(const std::string &path) {
 int main(int argc, char **argv) {
     std::set<std::string> openFrames;
     std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--open") == 0 && i + 1 < argc)
-            openFrames.insert(argv[++i]);
-        else
-            files.emplace_back(argv[i]);
-    }
+    toolrun::readArguments(argc, argv,
+                           {{"--open",
+                             {},
+                             [&](const char *name) {
+                                 openFrames.insert(name);
+                                 return true;
+                             }}},
+                           [&](const char *file) {
+                               files.emplace_back(file);
+                               return true;
+                           });
     if (files.empty()) {
         std::fprintf(stderr, "usage: levelcheck [--open NAME]... FILE...\n");
         return 2;

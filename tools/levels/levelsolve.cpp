@@ -9,8 +9,8 @@
 //                  or later, one at a time, after which the player still makes the way's
 //                  next grid change (see measureForgiveness)
 //   --host-dir DIR where level files that are not built in are read from
-#include "host/testing.h"
-#include "levels/solver.h"
+#include "solver/solver.h"
+#include "toolrun.h"
 
 #include "wii/gamecubepad.h"
 
@@ -41,33 +41,29 @@ int main(int argc, char **argv) {
     std::string hostDir, replays;
     bool report = false;
     std::vector<int> numbers;
-    for (int i = 1; i < argc; ++i) {
-        int nr;
-        if (std::strcmp(argv[i], "--host-dir") == 0 && i + 1 < argc)
-            hostDir = argv[++i];
-        else if (std::strcmp(argv[i], "--replays") == 0 && i + 1 < argc)
-            replays = argv[++i];
-        else if (std::strcmp(argv[i], "--report") == 0)
-            report = true;
-        else if (toLevel(argv[i], nr))
+    const char *bad = toolrun::readArguments(
+        argc, argv,
+        {{"--host-dir", {}, [&](const char *v) { return hostDir = v, true; }},
+         {"--replays", {}, [&](const char *v) { return replays = v, true; }},
+         {"--report", [&] { report = true; }, {}}},
+        [&](const char *word) {
+            int nr;
+            if (!toLevel(word, nr))
+                return false;
             numbers.push_back(nr);
-        else {
-            std::fprintf(stderr, "levelsolve: not a level number: %s\n%s", argv[i], usage);
-            return 2;
-        }
-    }
-    if (numbers.empty()) {
-        std::fprintf(stderr, "%s", usage);
+            return true;
+        });
+    if (bad) {
+        std::fprintf(stderr, "levelsolve: not a level number: %s\n%s", bad, usage);
         return 2;
     }
-
-    HOST_StartHeadlessForTest(VI_NTSC);
-    HOST_SetHostDir(hostDir);
-    levels::prepareSolver();
+    if (!toolrun::startSolving(numbers, usage, hostDir))
+        return 2;
     int problems = 0;
     for (int nr : numbers) {
         const auto began = std::chrono::steady_clock::now();
-        const levels::SolveResult r = levels::solveLevel(nr);
+        solver::Solver solver(solver::Subject::builtIn(nr));
+        const solver::SolveResult r = solver.solve();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         if (!r.cleared) {
@@ -83,28 +79,28 @@ int main(int argc, char **argv) {
             std::fflush(stdout);
             continue;
         }
-        if (!levels::routeClears(nr, r.route)) {
+        if (!solver.routeClears(r.route)) {
             problems++;
             std::printf("level %d: the way found does not clear the level when played again\n", nr);
             continue;
         }
         if (report) {
-            const levels::Forgiveness f = levels::measureForgiveness(nr, r.route);
+            const solver::Forgiveness f = solver.measureForgiveness(r.route);
             std::printf("level %d: cleared in %zu frames with %d presses; forgiving %.0f%% "
                         "(%d of %d moved presses forgiven), %d frame-exact; searched %ld "
                         "frames in %.1f s\n",
                         nr, r.route.size(), f.presses, 100 * f.share(), f.cleared, f.trials,
                         f.exactPresses, r.framesPlayed, seconds);
             // Where they are, in the game's frames (play begins on frame 63 of a replay).
-            for (const levels::Press &p : f.exact)
+            for (const solver::Press &p : f.exact)
                 std::printf("level %d: frame-exact press: %s for %d frames from frame %d\n", nr,
                             p.buttons == BUTTON_LEFT ? "left" : "right", p.length,
-                            p.start + levels::kFirstPlayFrame);
+                            p.start + solver::kFirstPlayFrame);
         }
         if (!replays.empty()) {
             const std::string path = replays + "/level" + std::to_string(nr) + ".txt";
             std::ofstream out(path, std::ios::binary);
-            out << levels::replayScript(
+            out << solver::replayScript(
                 r.route, "# Clears level " + std::to_string(nr) +
                              " without losing a life (written by levelsolve).\n"
                              "# Frames 1-62: \"1 Player\" and the banner; play from frame 63.\n");

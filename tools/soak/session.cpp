@@ -196,7 +196,7 @@ void Session::powerOn(int level) {
         Level start;
         board.startLevel(start, level,
                          {StartHow::Banner::kShown, StartHow::Held::kNone,
-                          StartHow::Counters::kNewGame, nullptr});
+                          StartHow::Counters::kNewGame, nullptr, nullptr});
         board.savePlay(fresh);
     }
     boarda.restorePlay(fresh);

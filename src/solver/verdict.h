@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace levels {
+namespace solver {
 
 enum class Outcome { kClearable, kNotClearable, kUndecided };
 
@@ -59,21 +59,18 @@ struct Verdict {
 // until finishVerdict.
 using ForgivenessHelp = std::function<void(const Route &route, double seconds, size_t bytes)>;
 
-// Judges level NR as the game loads it (prepareSolver first). PROGRESS, if given, is called about
-// every 50 ms during the search; when it returns false the search stops, undecided.
+// Judges LEVEL, played on the screen CONTEXT gives (prepare first). PROGRESS, if given, is
+// called about every 50 ms during the search; when it returns false the search stops, undecided.
 //
 // A level that cannot be cleared is proven so by playing every state the ball can reach
-// (exploreLevel) or by the grid alone (a colour no colour block gives); the line names the first
-// block in the way, by column and row counted from 0 at the top left as in the level sources.
-Verdict judgeLevel(int nr, const Budget &budget = Budget(),
+// (Solver::explore) or by the grid alone (a colour no colour block gives); the line names the
+// first block in the way, by column and row counted from 0 at the top left as in the level
+// sources. A level file the game refuses (fileProblem) cannot be cleared, and the line says why
+// the game refuses it.
+Verdict judgeLevel(const Subject &level, const Context &context = Context(),
+                   const Budget &budget = Budget(),
                    const std::function<bool(const Progress &)> &progress = {},
                    const ForgivenessHelp &help = {});
-
-// Judges the level file FILE as level NR (the editor's level in the making), as above. A file
-// the game refuses (fileProblem) cannot be cleared, and the line says why the game refuses it.
-Verdict judgeLevelFile(int nr, const std::vector<uint8_t> &file, const Budget &budget = Budget(),
-                       const std::function<bool(const Progress &)> &progress = {},
-                       const ForgivenessHelp &help = {});
 
 // The line of verdict V, judged with ForgivenessHelp, once the other judge's outcomes OTHER of
 // its part of the trials are in, with what stopped them.
@@ -82,4 +79,4 @@ void finishVerdict(Verdict &v, const std::vector<signed char> &other, Limits::St
 // The exit status of `quenora --check-level`: 0 can be cleared, 1 cannot, 3 not decided.
 int exitStatus(Outcome outcome);
 
-} // namespace levels
+} // namespace solver

@@ -1,5 +1,5 @@
-// The level commands of the game program's command line, on this room's code: the program hands
-// them to the host run (LevelCommands in host/run.h).
+// A level read from a file by its name: its text source or the level file itself, as the editor
+// and the command line take it.
 #pragma once
 
 #include "levelfile.h"
@@ -25,9 +25,5 @@ bool readLevel(const std::string &name, const std::vector<uint8_t> &bytes, Level
 // would refuse the file.
 bool readLevelFile(const std::string &name, const std::vector<uint8_t> &bytes,
                    std::vector<uint8_t> &file, std::string &error);
-
-// --check-level: the solver's verdict on level NR as the kit loads it, its line in LINE; the
-// exit status (0 can be cleared, 1 cannot, 3 not decided).
-int checkCommand(int nr, std::string &line);
 
 } // namespace levels

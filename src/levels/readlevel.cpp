@@ -1,12 +1,8 @@
-#include "commands.h"
+#include "readlevel.h"
 
 #include "source.h"
-#include "verdict.h"
 
 #include "base/printable.h"
-
-#include <cstdio>
-#include <unistd.h>
 
 namespace levels {
 
@@ -42,21 +38,6 @@ bool readLevelFile(const std::string &name, const std::vector<uint8_t> &bytes,
         return true;
     error = base::printable(name) + ": the game would not play its level: " + problem;
     return false;
-}
-
-int checkCommand(int nr, std::string &line) {
-    prepareSolver();
-    // On a terminal, how far the search has got, on one line that the verdict replaces.
-    const bool showProgress = isatty(STDERR_FILENO) == 1;
-    const Verdict verdict = judgeLevel(nr, Budget(), [&](const Progress &p) {
-        if (showProgress && p.seconds >= 1)
-            std::fprintf(stderr, "\rsearching: %ld states in %.0f s ", p.statesSearched, p.seconds);
-        return true;
-    });
-    if (showProgress && verdict.seconds >= 1)
-        std::fprintf(stderr, "\r%*s\r", 40, "");
-    line = verdict.line;
-    return exitStatus(verdict.outcome);
 }
 
 } // namespace levels

@@ -1,14 +1,13 @@
 #include "verdict.h"
 
-#include "levelfile.h"
-
 #include "game/blockcode.h"
+#include "levels/levelfile.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
-namespace levels {
+namespace solver {
 
 namespace {
 
@@ -100,7 +99,7 @@ void sayClearable(const Forgiveness &f, Limits::Stop stop, Verdict &v) {
     }
 }
 
-void clearable(int nr, const Route &route, Limits &limits, Verdict &v,
+void clearable(Solver &solver, const Route &route, Limits &limits, Verdict &v,
                const ForgivenessHelp &help) {
     v.outcome = Outcome::kClearable;
     v.route = route;
@@ -109,24 +108,24 @@ void clearable(int nr, const Route &route, Limits &limits, Verdict &v,
         const size_t share = (limits.bytes() - std::min(limits.bytes(), limits.held())) / 2;
         help(route, limits.secondsLeft(), share);
         limits.reserve(share);
-        v.trials = forgivenessTrials(nr, route, limits, 0, 2);
+        v.trials = solver.forgivenessTrials(route, limits, 0, 2);
         limits.reserve(0);
         v.trialsStop = limits.stopped() ? limits.stop() : Limits::Stop::kNone;
         v.presses = (int)pressesOf(route).size();
         return;
     }
-    const Forgiveness f = measureForgiveness(nr, route, limits);
+    const Forgiveness f = solver.measureForgiveness(route, limits);
     sayClearable(f, limits.stop(), v);
 }
 
-// Why level NR cannot be cleared, from an exploration that played every reachable state.
-std::string whyNot(int nr, const StartGrid &g, const Exploration &e, Limits &limits) {
+// Why the level cannot be cleared, from an exploration that played every reachable state.
+std::string whyNot(Solver &solver, const StartGrid &g, const Exploration &e, Limits &limits) {
     if (e.clearedLosingLife)
         return "cannot be cleared: every route loses a life (the last block only goes in the "
                "frame the ball explodes)";
     if (e.lostLives) {
         // Skulls were hit on the way: are they what stands in it?
-        const Exploration without = exploreLevel(nr, limits, true);
+        const Exploration without = solver.explore(limits, true);
         if (without.cleared)
             return "cannot be cleared: every route loses a life (each way on passes a skull)";
     }
@@ -147,27 +146,27 @@ std::string whyNot(int nr, const StartGrid &g, const Exploration &e, Limits &lim
                   e.fewestLeft);
 }
 
-Verdict judge(int nr, Limits &limits, const ForgivenessHelp &help) {
+Verdict judge(Solver &solver, Limits &limits, const ForgivenessHelp &help) {
     Verdict v;
-    const StartGrid g = startGrid(nr);
+    const StartGrid g = solver.startGrid();
     if (judgeByGrid(g, v))
         return v;
 
     // The greedy search finds most ways quickly; when it finds none, that proves nothing.
-    const SolveResult r = solveLevel(nr, limits);
+    const SolveResult r = solver.solve(limits);
     if (r.cleared) {
-        clearable(nr, r.route, limits, v, help);
+        clearable(solver, r.route, limits, v, help);
         return v;
     }
     if (!limits.stopped()) {
-        const Exploration e = exploreLevel(nr, limits);
+        const Exploration e = solver.explore(limits);
         if (e.cleared) {
-            clearable(nr, e.route, limits, v, help);
+            clearable(solver, e.route, limits, v, help);
             return v;
         }
         if (e.complete) {
             v.outcome = Outcome::kNotClearable;
-            v.line = whyNot(nr, g, e, limits);
+            v.line = whyNot(solver, g, e, limits);
             return v;
         }
     }
@@ -180,9 +179,18 @@ Verdict judge(int nr, Limits &limits, const ForgivenessHelp &help) {
 
 } // namespace
 
-Verdict judgeLevel(int nr, const Budget &budget,
+Verdict judgeLevel(const Subject &level, const Context &context, const Budget &budget,
                    const std::function<bool(const Progress &)> &progress,
                    const ForgivenessHelp &help) {
+    if (level.file) {
+        const std::string refused = levels::fileProblem(*level.file);
+        if (!refused.empty()) {
+            Verdict v;
+            v.outcome = Outcome::kNotClearable;
+            v.line = "cannot be cleared: the game does not play it (" + refused + ")";
+            return v;
+        }
+    }
     Limits::Report report;
     if (progress)
         report = [&progress](long frames, double seconds) {
@@ -190,26 +198,11 @@ Verdict judgeLevel(int nr, const Budget &budget,
         };
     Limits limits(budget.seconds, budget.bytes, report);
     limits.watch(budget.cancel);
-    Verdict v = judge(nr, limits, help);
+    Solver solver(level, context);
+    Verdict v = judge(solver, limits, help);
     v.statesSearched = limits.frames();
     v.seconds = limits.seconds();
     v.peakBytes = limits.peakBytes();
-    return v;
-}
-
-Verdict judgeLevelFile(int nr, const std::vector<uint8_t> &file, const Budget &budget,
-                       const std::function<bool(const Progress &)> &progress,
-                       const ForgivenessHelp &help) {
-    const std::string refused = fileProblem(file);
-    if (!refused.empty()) {
-        Verdict v;
-        v.outcome = Outcome::kNotClearable;
-        v.line = "cannot be cleared: the game does not play it (" + refused + ")";
-        return v;
-    }
-    useLevelFile(file);
-    Verdict v = judgeLevel(nr, budget, progress, help);
-    useLevelFile({});
     return v;
 }
 
@@ -236,4 +229,4 @@ int exitStatus(Outcome outcome) {
     return 3;
 }
 
-} // namespace levels
+} // namespace solver
