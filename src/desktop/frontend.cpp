@@ -197,7 +197,9 @@ void SdlFrontEnd::loadSettings(const HostOptions &opts) {
     muted_ = opts.mute >= 0 ? opts.mute == 1 : settings_.mute;
     focusPause_ = opts.focusPause && settings_.focusPause;
     speed_ = opts.speed > 0 ? opts.speed : settings_.speed;
-    HOST_SetColourMarks(opts.colourMarks >= 0 ? opts.colourMarks == 1 : settings_.colourMarks);
+    hostServices().setFeature(HostServices::Feature::ColourMarks, opts.colourMarks >= 0
+                                                                      ? opts.colourMarks == 1
+                                                                      : settings_.colourMarks);
     sound_.setVolume(volume_, muted_);
     sound_.setMono(settings_.mono);
 }
@@ -235,7 +237,7 @@ void SdlFrontEnd::saveSettings() {
 void SdlFrontEnd::takeLogLines() {
     const uint64_t now = clock_->nowMs();
     std::vector<std::string> lines = logTapTake();
-    if (HOST_FramesShown() == 0)
+    if (hostServices().framesShown() == 0)
         return;
     // The level editor shows its own messages on its screen; the terminal still has them.
     if (editing_)
@@ -255,7 +257,7 @@ void SdlFrontEnd::render() {
         return;
     const KitPicture &pic = *shown_;
     const uint64_t now = clock_->nowMs();
-    const bool watching = HOST_Watching() && level_ >= 0;
+    const bool watching = hostServices().watching() && level_ >= 0;
     const bool levelShown = (settings_.showLevel || watching) && level_ >= 0;
     overlaid_ = levelShown || !badge_.empty() || paused_ || cardShown_ || overlay_.visible(now);
     if (!overlaid_) {
@@ -278,7 +280,7 @@ void SdlFrontEnd::render() {
     overlay_.draw(pixels, pic.width, pic.height, now);
     if (cardShown_)
         drawCard(pixels, pic.width, pic.height,
-                 helpCard(settings_, level_, level_ >= 0 && HOST_HasRoute(level_)));
+                 helpCard(settings_, level_, level_ >= 0 && hostServices().hasRoute(level_)));
     if (paused_)
         drawSign(pixels, pic.width, pic.height, "Paused", SignPlace::Middle);
     window_.render(pixels, pic.width, pic.height, scaling_);
@@ -404,15 +406,15 @@ void SdlFrontEnd::act(Action a) {
         break;
     case Action::Watch:
         // Only from the card, for a level with a route; the game plays it at its next frame.
-        if (cardShown_ && level_ >= 0 && HOST_HasRoute(level_)) {
-            HOST_AskToWatch();
+        if (cardShown_ && level_ >= 0 && hostServices().hasRoute(level_)) {
+            hostServices().askToWatch();
             cardShown_ = false;
         }
         break;
     case Action::ColourMarks: {
         // The run holds whether they are on: a page's button may have turned them too.
-        const bool on = !HOST_ColourMarks();
-        HOST_SetColourMarks(on);
+        const bool on = !hostServices().hasFeature(HostServices::Feature::ColourMarks);
+        hostServices().setFeature(HostServices::Feature::ColourMarks, on);
         settings_.colourMarks = on;
         changed("colour-marks");
         std::printf(on ? "Colour marks on\n" : "Colour marks off\n");

@@ -3,15 +3,12 @@
 // process, and answers the kit's questions (KitPort).
 #include "run.h"
 
-#include "cardstore.h"
 #include "endsignals.h"
 #include "headless.h"
 #include "hostfile.h"
-#include "inputscript.h"
+#include "hostrun.h"
 #include "pngfile.h"
-#include "services.h"
 #include "testing.h"
-#include "wavfile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,103 +24,11 @@
 #include <unistd.h>
 #include <utility>
 
-namespace {
-
-class HostRun : public KitPort {
-  public:
-    HostOptions opts;
-    std::unique_ptr<FrontEnd> frontEnd;
-    bool frontEndOpen = false;
-    bool testMode = false;
-    bool scripted = false;
-    InputScript script;
-    InputRecorder recorder;
-    FILE *trace = nullptr;
-    WavFile soundFile; // --audio-out
-    long framesShown = 0;
-    int levelShown = -1; // HOST_ShowingLevel
-    // Buttons of the frame being built, as the input record keeps them.
-    bool inputSampled = false;
-    uint16_t recordedPad = 0;
-    uint32_t recordedWpad = 0;
-    // The window's buttons of the frame being built, and those of a frame the game did not read,
-    // which its next reading gets too: a key tapped between two of the game's readings (the
-    // window keeps such a tap for one reading) is then seen once, at most a frame late, instead
-    // of going with a frame nobody read.
-    uint16_t livePad = 0, carriedPad = 0;
-    uint32_t liveWpad = 0, carriedWpad = 0;
-    // The mouse over the picture in the frame being built (-1 outside), its buttons, and what
-    // was typed for it (the level editor's).
-    int pointerX = -1, pointerY = -1;
-    uint32_t pointerButtons = 0;
-    std::string typed;
-    std::string clipboard;                  // a run without a window's clipboard keeps its own
-    std::string editedLevel;                // HOST_EditingLevel
-    char editingPiece = 0;                  // HOST_EditingWith
-    bool windowClosed = false;              // the player closed the window (or the script says so)
-    int framesSinceClose = 0;               // frames shown since the window was closed
-    std::function<unsigned()> buttonSource; // HOST_SetButtonSource
-    std::mutex callsLock;                   // the audio interrupt records calls on its own thread
-    std::vector<std::string> calls;
-    void (*leave)(void) = nullptr;    // HOST_SetLeave
-    void (*waitWork)(void) = nullptr; // HOST_SetWaitWork
-    bool cardsChosen = false;
-    bool colourMarks = false; // HOST_SetColourMarks, at first --colour-marks
-    bool noThreads = false;   // HOST_StartJudging in a program without threads
-    // Watching a level's route: the game's check for routes, the player's asking (kept in the
-    // record on the frame the game saw it), and the route while it plays.
-    bool (*hasRoute)(int) = nullptr;
-    bool watchAsked = false;
-    bool watchRecorded = false;
-    bool watching = false;
-    bool watchStopped = false;   // the player pressed START while it played
-    bool startStillHeld = false; // ... and START presses nothing until it is let go
-    InputScript route;
-    long routeFrame = 0; // the route's frame whose buttons the frame being built holds
-    std::unique_ptr<FolderCardStore> cards[2];
-    // Level files the run holds in memory by name (a level code's), read before any folder's.
-    std::map<std::string, std::vector<uint8_t>> heldLevels;
-
-    // KitPort
-    u32 tvMode() const override { return (u32)opts.tv; }
-    void openVideo(int width, int height) override;
-    void present(const KitPicture *shown) override;
-    void frameShown(KitPicture *shown, bool gameRead) override;
-    bool composeNextFrame() const override {
-        return frontEnd ? frontEnd->composesFrame(framesShown + 1) : true;
-    }
-    void buttons(uint16_t &pad, uint32_t &wpad) override;
-    void rumble(bool on) override {
-        if (frontEndOpen)
-            frontEnd->rumble(on);
-    }
-    bool openSoundDevice(int rate, void (*pull)(int16_t *, int), std::string &error) override {
-        error.clear();
-        return frontEnd && frontEnd->openAudio(rate, pull, error);
-    }
-    bool soundHeard() const override { return frontEnd && frontEnd->soundHeard(); }
-    void soundPlayed(const int16_t *samples, size_t count) override {
-        soundFile.add(samples, count);
-    }
-    KitCardStore *card(s32 slot) override;
-    FILE *openHostFile(const char *name, const char *mode) override;
-    FILE *openFile(const char *path, const char *mode) override;
-    [[noreturn]] void exit(int status) override { HOST_Exit(status); }
-    void recordCall(const char *name) override {
-        std::lock_guard<std::mutex> guard(callsLock);
-        calls.emplace_back(name);
-    }
-
-    void setCard(int slot, const std::string &dir, unsigned sectorSize);
-    void openOutputs();
-};
-
-HostRun &run() {
+HostRun &hostRun() {
     static HostRun r;
     return r;
 }
 
-// The card folder: --card-dir, else the data folder.
 std::string cardFolder(const HostOptions &opts) {
     return opts.cardDir.empty() ? hostfile::dataDir() : opts.cardDir;
 }
@@ -233,7 +138,7 @@ void HostRun::buttons(uint16_t &pad, uint32_t &wpad) {
     // the closing.
     if ((wpad & kWindowClosed) || (frontEndOpen && frontEnd->quitRequested()) || endSignalled())
         windowClosed = true;
-    // Asking to watch is no button: HOST_WatchAsked reads it from the script.
+    // Asking to watch is no button: HostServices::watchAsked reads it from the script.
     wpad = (wpad & ~(kWindowClosed | kWatchAsked | kPointerButtons)) |
            (windowClosed ? WPAD_BUTTON_HOME : 0);
     recordedPad = pad;
@@ -354,6 +259,8 @@ FILE *HostRun::openHostFile(const char *name, const char *mode) {
     return f;
 }
 
+namespace {
+
 std::string tvName(u32 tv) {
     switch (tv) {
     case VI_PAL:
@@ -368,7 +275,7 @@ std::string tvName(u32 tv) {
 } // namespace
 
 KitPort &kitPort() {
-    return run();
+    return hostRun();
 }
 
 namespace {
@@ -414,7 +321,7 @@ int levelCommand(HostRun &r, const LevelCommands &levels) {
 } // namespace
 
 int HOST_Start(int argc, char **argv, FrontEndMaker window, const LevelCommands *levelsGiven) {
-    HostRun &r = run();
+    HostRun &r = hostRun();
     // From the defaults: a second start (the page's, after a link it could not open) keeps
     // nothing of the first's.
     r.opts = HostOptions();
@@ -466,7 +373,7 @@ int HOST_Start(int argc, char **argv, FrontEndMaker window, const LevelCommands 
         return 2;
     }
     kitRecordCalls(!r.opts.kitLog.empty());
-    r.colourMarks = r.opts.colourMarks == 1;
+    switchFeatures(r.opts);
     r.openOutputs();
     catchEndSignals(); // before the front end: SDL then leaves them to the run
     r.frontEnd = r.opts.headless ? makeHeadlessFrontEnd(r.opts, false) : window();
@@ -478,7 +385,7 @@ int HOST_Start(int argc, char **argv, FrontEndMaker window, const LevelCommands 
 }
 
 void HOST_StartHeadlessForTest(int tv_mode) {
-    HostRun &r = run();
+    HostRun &r = hostRun();
     r.opts = HostOptions();
     r.opts.headless = true;
     r.opts.tv = tv_mode;
@@ -490,7 +397,7 @@ void HOST_StartHeadlessForTest(int tv_mode) {
     r.liveWpad = r.carriedWpad = 0;
     r.windowClosed = false;
     r.framesSinceClose = 0;
-    r.colourMarks = false;
+    r.switched.reset();
     r.heldLevels.clear();
     r.watchAsked = r.watchRecorded = r.watching = r.startStillHeld = false;
     r.frontEnd = makeHeadlessFrontEnd(r.opts, true);
@@ -499,7 +406,7 @@ void HOST_StartHeadlessForTest(int tv_mode) {
 }
 
 void HOST_StartJudging(bool threads) {
-    HostRun &r = run();
+    HostRun &r = hostRun();
     r.opts = HostOptions();
     r.opts.headless = true;
     r.noThreads = !threads;
@@ -507,301 +414,31 @@ void HOST_StartJudging(bool threads) {
     kitStart();
 }
 
-bool HOST_Editing(std::string &what) {
-    what = run().opts.editWhat;
-    return run().opts.edit;
-}
-
-bool HOST_SaveLevel(const std::vector<uint8_t> &file, const std::string &path, std::string &where,
-                    int &number, std::string &error) {
-    number = -1;
-    where = path;
-    const std::string dir = hostfile::dataDir();
-    const bool inData = path.empty() || (!dir.empty() && path.rfind(dir + "/levels/", 0) == 0);
-    if (inData && dir.empty()) {
-        error = "there is no data folder (neither XDG_DATA_HOME nor HOME is set)";
-        return false;
-    }
-    if (inData && !hostfile::makeDirs(dir + "/levels")) {
-        error = "cannot make " + hostfile::printable(dir) + "/levels: " + std::strerror(errno);
-        return false;
-    }
-    if (where.empty()) {
-        // The next number neither folder has a level for.
-        for (number = kFirstPlayerLevel;; number++) {
-            const std::string name = "levels/level" + std::to_string(number);
-            if (access((dir + "/" + name).c_str(), F_OK) != 0 &&
-                access((run().opts.hostDir + "/" + name).c_str(), F_OK) != 0)
-                break;
-        }
-        where = dir + "/levels/level" + std::to_string(number);
-    }
-    std::string why;
-    if (!hostfile::replaceFile(where, file.data(), file.size(), why)) {
-        error = "cannot write " + hostfile::printable(where) + ": " + why;
-        return false;
-    }
-    // A front end that keeps the data folder elsewhere (a browser's storage) stores it now.
-    if (run().frontEndOpen)
-        run().frontEnd->cardStored();
-    return true;
-}
-
-bool HOST_SaveNewLevel(const std::vector<uint8_t> &file, const std::string &path, bool &taken,
-                       std::string &error) {
-    taken = false;
-    const size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-    if (!hostfile::makeDirs(dir)) {
-        error = "cannot make " + hostfile::printable(dir) + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!hostfile::writeNewFile(path, file.data(), file.size())) {
-        taken = errno == EEXIST;
-        error = "cannot write " + hostfile::printable(path) + ": " + std::strerror(errno);
-        return false;
-    }
-    if (run().frontEndOpen)
-        run().frontEnd->cardStored();
-    return true;
-}
-
-void HOST_EditingLevel(const std::string &code) {
-    run().editedLevel = code;
-}
-
-std::string HOST_EditedLevel(void) {
-    return run().editedLevel;
-}
-
-void HOST_EditingWith(char letter) {
-    run().editingPiece = letter;
-}
-
-char HOST_EditingPiece(void) {
-    return run().editingPiece;
-}
-
-bool HOST_ThreadsAvailable(void) {
-    const HostRun &r = run();
-    return !r.noThreads && (!r.frontEnd || r.frontEnd->threadsAvailable());
-}
-
-bool HOST_JudgeElsewhere(int nr, const std::vector<uint8_t> &file) {
-    HostRun &r = run();
-    return r.frontEnd && r.frontEnd->judgeElsewhere(nr, file);
-}
-
-void HOST_StopJudgingElsewhere(void) {
-    HostRun &r = run();
-    if (r.frontEnd)
-        r.frontEnd->stopJudgingElsewhere();
-}
-
-bool HOST_JudgedElsewhere(JudgedElsewhere &news) {
-    HostRun &r = run();
-    return r.frontEnd && r.frontEnd->judgedElsewhere(news);
-}
-
-bool HOST_Repeatable(void) {
-    return run().opts.headless;
-}
-
-bool HOST_Pointer(int &x, int &y, unsigned &buttons) {
-    const HostRun &r = run();
-    x = r.pointerX;
-    y = r.pointerY;
-    buttons =
-        (r.pointerButtons & kPointerLeft ? 1u : 0u) | (r.pointerButtons & kPointerRight ? 2u : 0u);
-    return x >= 0;
-}
-
-std::string HOST_TakeTyped(void) {
-    std::string typed;
-    typed.swap(run().typed);
-    return typed;
-}
-
-bool HOST_SetClipboard(const std::string &text) {
-    HostRun &r = run();
-    r.clipboard = text;
-    return !r.frontEndOpen || r.frontEnd->setClipboard(text) != FrontEnd::Clip::Shown;
-}
-
-bool HOST_Clipboard(std::string &text) {
-    HostRun &r = run();
-    if (r.frontEndOpen) {
-        const FrontEnd::Clip got = r.frontEnd->clipboard(text);
-        if (got != FrontEnd::Clip::None)
-            return got == FrontEnd::Clip::Done;
-    }
-    text = r.clipboard;
-    return true;
-}
-
-void HOST_HoldLevel(int number, const std::vector<uint8_t> &file) {
-    const std::string name = "levels/level" + std::to_string(number);
-    if (file.empty())
-        run().heldLevels.erase(name);
-    else
-        run().heldLevels[name] = file;
-}
-
-std::string HOST_DataFolder(void) {
-    return hostfile::dataDir();
-}
-
-bool HOST_ReadFile(const std::string &path, size_t limit, std::vector<uint8_t> &data,
-                   std::string &error, bool *missing) {
-    std::string bytes;
-    if (missing)
-        *missing = false;
-    if (!hostfile::readRegular(path, limit, bytes, error)) {
-        if (missing)
-            *missing = access(path.c_str(), F_OK) != 0 && errno == ENOENT;
-        return false;
-    }
-    data.assign(bytes.begin(), bytes.end());
-    return true;
-}
-
-int HOST_LevelShown(void) {
-    return run().levelShown;
-}
-
-int HOST_FramesShown(void) {
-    return (int)run().framesShown;
-}
-
-bool HOST_TraceWanted(void) {
-    return run().trace != nullptr;
-}
-
-void HOST_TraceLine(const std::string &json) {
-    FILE *f = run().trace;
-    if (!f || run().watching)
-        return;
-    std::fputs(json.c_str(), f);
-    std::fputc('\n', f);
-}
-
-void HOST_ShowingLevel(int level) {
-    run().levelShown = level;
-    if (run().frontEndOpen)
-        run().frontEnd->showingLevel(level);
-}
-
-bool HOST_BadgeWanted(void) {
-    return run().frontEndOpen && run().frontEnd->wantsBadge();
-}
-
-void HOST_ShowingBadge(const uint32_t *argb, int width, int height, int x, int y, int shownWidth,
-                       int shownHeight) {
-    if (run().frontEndOpen)
-        run().frontEnd->showingBadge(argb, width, height, x, y, shownWidth, shownHeight);
-}
-
-void HOST_SoundVolumes(int *music, int *effects) {
-    *music = *effects = 100;
-    if (run().frontEndOpen)
-        run().frontEnd->soundVolumes(*music, *effects);
-}
-
-void HOST_SetWaitWork(void (*work)(void)) {
-    run().waitWork = work;
-}
-
-void HOST_SetLeave(void (*leave)(void)) {
-    run().leave = leave;
-}
-
-bool HOST_ColourMarks(void) {
-    return run().colourMarks;
-}
-
-void HOST_SetColourMarks(bool on) {
-    run().colourMarks = on;
-}
-
-void HOST_SetRouteCheck(bool (*hasRoute)(int level)) {
-    run().hasRoute = hasRoute;
-}
-
-bool HOST_HasRoute(int level) {
-    return run().hasRoute && run().hasRoute(level);
-}
-
-void HOST_AskToWatch(void) {
-    run().watchAsked = true;
-}
-
-bool HOST_WatchAsked(void) {
-    HostRun &r = run();
-    bool asked = r.watchAsked;
-    r.watchAsked = false;
-    // A script asks on the frame about to be built, which may be one the game reads no
-    // controller in (a level's banner).
-    if (r.scripted && !r.buttonSource) {
-        uint16_t pad;
-        uint32_t wpad;
-        r.script.buttonsAt(r.framesShown + 1, pad, wpad);
-        asked = asked || (wpad & kWatchAsked);
-    }
-    if (asked)
-        r.watchRecorded = true;
-    return asked;
-}
-
-bool HOST_BeginWatch(const std::string &route, long first) {
-    HostRun &r = run();
-    std::string error;
-    if (!r.route.parse(route, error)) {
-        std::printf("Cannot play the route: %s\n", error.c_str());
-        return false;
-    }
-    r.routeFrame = first;
-    r.watchStopped = false;
-    r.watching = first <= r.route.totalFrames();
-    return true;
-}
-
-bool HOST_Watching(void) {
-    return run().watching;
-}
-
-void HOST_EndWatch(void) {
-    run().watching = false;
-}
-
-int HOST_StartLevel(void) {
-    return run().opts.level;
-}
-
 void HOST_RecordCalls(bool on) {
     kitRecordCalls(on);
 }
 
 const std::vector<std::string> &HOST_RecordedCalls(void) {
-    return run().calls;
+    return hostRun().calls;
 }
 
 void HOST_ClearRecordedCalls(void) {
-    run().calls.clear();
+    hostRun().calls.clear();
 }
 
 void HOST_SetHostDir(const std::string &dir) {
-    run().opts.hostDir = dir;
+    hostRun().opts.hostDir = dir;
 }
 
 void HOST_SetCard(int slot, const std::string &dir, unsigned sectorSize) {
-    HostRun &r = run();
+    HostRun &r = hostRun();
     r.card(slot == CARD_SLOTA ? CARD_SLOTA : CARD_SLOTB); // the default cards first
     r.setCard(slot == CARD_SLOTA ? CARD_SLOTA : CARD_SLOTB, dir, sectorSize);
     kitCardChanged(slot == CARD_SLOTA ? CARD_SLOTA : CARD_SLOTB);
 }
 
 void HOST_SetTestButtons(unsigned pad, unsigned wpad) {
-    HostRun &r = run();
+    HostRun &r = hostRun();
     kitSetButtons((uint16_t)pad, wpad);
     r.inputSampled = true;
     r.recordedPad = (uint16_t)pad;
@@ -809,7 +446,7 @@ void HOST_SetTestButtons(unsigned pad, unsigned wpad) {
 }
 
 void HOST_SetButtonSource(std::function<unsigned()> source) {
-    run().buttonSource = std::move(source);
+    hostRun().buttonSource = std::move(source);
 }
 
 void HOST_PlayAudio(int count, std::vector<int16_t> *played) {
@@ -831,7 +468,7 @@ bool HOST_ShownPicture(int &width, int &height, std::vector<uint32_t> &pixels) {
 }
 
 void HOST_Exit(int status) {
-    HostRun &r = run();
+    HostRun &r = hostRun();
     if (r.trace) {
         std::fclose(r.trace);
         r.trace = nullptr;

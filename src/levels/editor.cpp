@@ -147,7 +147,7 @@ void open(Editor &e, const std::string &what) {
         // A built-in level opens as a copy, saved as a level of the player's own.
         e.title = nr < kFirstPlayerLevel ? "a copy of level " + what : "level " + what;
         if (nr >= kFirstPlayerLevel)
-            e.path = HOST_DataFolder() + "/levels/level" + std::to_string(nr);
+            e.path = hostServices().dataFolder() + "/levels/level" + std::to_string(nr);
         if (bytes.empty()) {
             // A player's level not there yet is made by saving.
             error = "there is no level " + what;
@@ -162,7 +162,7 @@ void open(Editor &e, const std::string &what) {
         e.title = what;
         e.text = levels::isSourceName(what);
         bool missing = false;
-        if (!HOST_ReadFile(what, 1 << 16, bytes, error, &missing) && missing) {
+        if (!hostServices().readFile(what, 1 << 16, bytes, error, &missing) && missing) {
             // A file not there yet: a new level, which saving makes.
             say(e, "A new level: saving makes " + base::printable(what));
             return;
@@ -201,7 +201,7 @@ void save(Editor &e) {
     }
     std::string where, error;
     int number = -1;
-    if (!HOST_SaveLevel(bytes, e.path, where, number, error)) {
+    if (!hostServices().saveLevel(bytes, e.path, where, number, error)) {
         say(e, "Not saved: " + error);
         return;
     }
@@ -219,8 +219,9 @@ void save(Editor &e) {
 
 void copyCode(Editor &e) {
     const std::string code = levels::encodeShareCode(levels::encodeLevel(e.model.level()));
-    say(e, HOST_SetClipboard(code) ? "The level's code is copied"
-                                   : "The level's code is in the box below: copy it from there");
+    say(e, hostServices().setClipboard(code)
+               ? "The level's code is copied"
+               : "The level's code is in the box below: copy it from there");
     std::printf("Editor: code %s\n", code.c_str());
 }
 
@@ -228,7 +229,7 @@ void copyCode(Editor &e) {
 // checks and the fitting of a code opened from the command line.
 void pasteCode(Editor &e) {
     std::string pasted;
-    if (!HOST_Clipboard(pasted)) {
+    if (!hostServices().clipboard(pasted)) {
         say(e, "Paste the code into the box below (Ctrl+V)");
         return;
     }
@@ -333,7 +334,7 @@ void editorFlip();
 
 // Stops a play-test: Ctrl+P again, or Ctrl+E.
 bool playTestStopped() {
-    for (char c : HOST_TakeTyped())
+    for (char c : hostServices().takeTyped())
         if (c == ctrl('P') || c == ctrl('E'))
             return true;
     return false;
@@ -358,9 +359,9 @@ void playTest(Editor &e, bool watch) {
         return;
     }
     std::printf(watch ? "Editor: watching the route\n" : "Editor: play-testing\n");
-    HOST_HoldLevel(kPlayLevel, file);
+    hostServices().holdLevel(kPlayLevel, file);
     const PlayTestEnd end = game_playTest(kPlayLevel, playTestStopped, watch ? &route : nullptr);
-    HOST_HoldLevel(kPlayLevel, {});
+    hostServices().holdLevel(kPlayLevel, {});
     setFlipHook(editorFlip);
     e.board->setScreenOffset(kFieldX, kFieldY);
     e.oldPad = readPad(0); // the buttons that ended it press nothing here
@@ -432,7 +433,7 @@ void openMenu(Editor &e) {
 int menuClicked(Editor &e) {
     int px = -1, py = -1;
     unsigned buttons = 0;
-    const bool over = HOST_Pointer(px, py, buttons);
+    const bool over = hostServices().pointer(px, py, buttons);
     const bool pressed = (buttons & ~e.oldMouse & 1) != 0;
     e.oldMouse = buttons;
     if (!over || !pressed)
@@ -468,7 +469,7 @@ constexpr CtrlKey kCtrlKeys[] = {
 };
 
 void typed(Editor &e) {
-    for (char c : HOST_TakeTyped()) {
+    for (char c : hostServices().takeTyped()) {
         const CtrlKey *key = std::find_if(std::begin(kCtrlKeys), std::end(kCtrlKeys),
                                           [c](const CtrlKey &k) { return ctrl(k.letter) == c; });
         if (key != std::end(kCtrlKeys))
@@ -483,7 +484,7 @@ void typed(Editor &e) {
 void mouse(Editor &e) {
     int px = -1, py = -1;
     unsigned buttons = 0;
-    const bool over = HOST_Pointer(px, py, buttons);
+    const bool over = hostServices().pointer(px, py, buttons);
     if (over)
         screen_to_logical(px, py, &px, &py);
     e.mouseSpent = e.mouseSpent && (buttons & 3);
@@ -664,9 +665,9 @@ void draw(Editor &e) {
 
 // Before each frame is flipped: the player's volumes for the mixer; no level is in play.
 void editorFlip() {
-    game_showingLevel(-1);
+    hostServices().showingLevel(-1);
     int music = 100, effects = 100;
-    game_soundVolumes(&music, &effects);
+    hostServices().soundVolumes(music, effects);
     setMixVolumes(music, effects);
 }
 
@@ -694,7 +695,7 @@ void judgeWhenSettled(Editor &e) {
         return same && e.deferred == Editor::Deferred::kNone;
     });
     // A run that must repeat itself frame for frame waits for the verdict.
-    if (HOST_Repeatable())
+    if (hostServices().hasFeature(HostServices::Feature::Repeatable))
         e.verdict.wait();
     // A play-test asked for while the search ran here; the verdict starts again afterwards.
     if (e.deferred != Editor::Deferred::kNone) {
@@ -717,12 +718,12 @@ void frame(Editor &e, bool judging) {
     // The page's Copy link reads the level's code: told again only when the level changed.
     std::vector<uint8_t> file = levels::encodeLevel(e.model.level());
     if (file != e.coded) {
-        HOST_EditingLevel(levels::encodeShareCode(file));
+        hostServices().editingLevel(levels::encodeShareCode(file));
         e.coded = std::move(file);
     }
     // The page's Erase button shows whether the piece is the empty one.
     const levels::LegendEntry *piece = levels::legendForCode(e.model.chosen());
-    HOST_EditingWith(e.paletteIndex == kBallEntry || !piece ? '\0' : piece->cell);
+    hostServices().editingWith(e.paletteIndex == kBallEntry || !piece ? '\0' : piece->cell);
     draw(e);
     playAudio();
     flip_buffers();
@@ -740,12 +741,13 @@ void keepUnsaved() {
     const std::string source = e.text ? levels::sourceOver(e.path, e.model.level(), note)
                                       : levels::formatLevelSource(e.model.level(), note);
     std::printf("Editor: %s\n",
-                levels::keepUnsaved(HOST_DataFolder(), source, e.model.level()).c_str());
+                levels::keepUnsaved(hostServices().dataFolder(), source, e.model.level()).c_str());
 }
 
 // The changes a run before this one could not save, named at the start.
 void tellUnsaved(Editor &e) {
-    const std::string note = levels::unsavedNote(levels::unsavedCopies(HOST_DataFolder()), e.path);
+    const std::string note =
+        levels::unsavedNote(levels::unsavedCopies(hostServices().dataFolder()), e.path);
     if (note.empty())
         return;
     std::printf("Editor: %s\n", note.c_str());
@@ -765,9 +767,7 @@ int main_editor(int, char **) {
     Editor &e = editor();
     e.board = new Board(); // kept to the end of the process, like the game's
     e.board->setScreenOffset(kFieldX, kFieldY);
-    std::string what;
-    HOST_Editing(what);
-    open(e, what);
+    open(e, hostServices().editWhat());
     tellUnsaved(e);
     game_setBeforeExit(keepUnsaved);
     for (;;)
