@@ -1,78 +1,49 @@
-// The host run's state, shared by the units of the host room that answer the kit (run.cpp) and
-// the game's side (services.cpp). Not for other rooms: they see run.h, frontend.h and services.h.
+// The host run: the kit's host (KitPort), made of units of their own, each with its own state:
+// the input (RunInput) and the watched route (RoutePlayer), the outputs (RunOutputs), the files
+// (RunFiles) and the editor's desk (EditorDesk). What is left here is what they share: the
+// options, the front end, the frames shown and the ways out. There is one, for the whole of the
+// process (hostRun); run.cpp answers the kit, services.cpp the game's side. Not for other
+// rooms: they see run.h, frontend.h and services.h.
 #pragma once
 
-#include "cardstore.h"
+#include "editordesk.h"
 #include "frontend.h"
-#include "inputscript.h"
 #include "options.h"
+#include "routeplayer.h"
 #include "run.h"
-#include "wavfile.h"
+#include "runfiles.h"
+#include "runinput.h"
+#include "runoutputs.h"
 
 #include <bitset>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
 class HostRun : public KitPort {
   public:
     HostOptions opts;
     std::unique_ptr<FrontEnd> frontEnd;
     bool frontEndOpen = false;
-    bool testMode = false;
-    bool scripted = false;
-    InputScript script;
-    InputRecorder recorder;
-    FILE *trace = nullptr;
-    WavFile soundFile; // --audio-out
+    bool testMode = false;  // HOST_StartHeadlessForTest: the exit throws HostExit
+    bool noThreads = false; // HOST_StartJudging in a program without threads
     long framesShown = 0;
-    int levelShown = -1; // HostServices::showingLevel
-    // Buttons of the frame being built, as the input record keeps them.
-    bool inputSampled = false;
-    uint16_t recordedPad = 0;
-    uint32_t recordedWpad = 0;
-    // The window's buttons of the frame being built, and those of a frame the game did not read,
-    // which its next reading gets too: a key tapped between two of the game's readings (the
-    // window keeps such a tap for one reading) is then seen once, at most a frame late, instead
-    // of going with a frame nobody read.
-    uint16_t livePad = 0, carriedPad = 0;
-    uint32_t liveWpad = 0, carriedWpad = 0;
-    // The mouse over the picture in the frame being built (-1 outside), its buttons, and what
-    // was typed for it (the level editor's).
-    int pointerX = -1, pointerY = -1;
-    uint32_t pointerButtons = 0;
-    std::string typed;
-    std::string clipboard;                  // a run without a window's clipboard keeps its own
-    std::string editedLevel;                // HostServices::editingLevel
-    char editingPiece = 0;                  // HostServices::editingWith
-    bool windowClosed = false;              // the player closed the window (or the script says so)
-    int framesSinceClose = 0;               // frames shown since the window was closed
-    std::function<unsigned()> buttonSource; // HOST_SetButtonSource
-    std::mutex callsLock;                   // the audio interrupt records calls on its own thread
-    std::vector<std::string> calls;
+    int levelShown = -1;              // HostServices::showingLevel
+    std::bitset<8> switched;          // the features a player switches (HostServices::setFeature)
     void (*leave)(void) = nullptr;    // HostServices::setLeave
     void (*waitWork)(void) = nullptr; // HostServices::setWaitWork
-    bool cardsChosen = false;
-    std::bitset<8> switched; // the features a player switches (HostServices::setFeature)
-    bool noThreads = false;  // HOST_StartJudging in a program without threads
-    // Watching a level's route: the game's check for routes, the player's asking (kept in the
-    // record on the frame the game saw it), and the route while it plays.
-    bool (*hasRoute)(int) = nullptr;
-    bool watchAsked = false;
-    bool watchRecorded = false;
-    bool watching = false;
-    bool watchStopped = false;   // the player pressed START while it played
-    bool startStillHeld = false; // ... and START presses nothing until it is let go
-    InputScript route;
-    long routeFrame = 0; // the route's frame whose buttons the frame being built holds
-    std::unique_ptr<FolderCardStore> cards[2];
-    // Level files the run holds in memory by name (a level code's), read before any folder's.
-    std::map<std::string, std::vector<uint8_t>> heldLevels;
+    RunInput input;
+    RoutePlayer route;
+    RunOutputs outputs;
+    RunFiles files{[this] {
+        if (frontEnd)
+            frontEnd->cardStored();
+    }};
+    EditorDesk desk;
+
+    // The front end once its picture's output is open, else null.
+    FrontEnd *live() const { return frontEndOpen ? frontEnd.get() : nullptr; }
 
     // KitPort
     u32 tvMode() const override { return (u32)opts.tv; }
@@ -93,19 +64,17 @@ class HostRun : public KitPort {
     }
     bool soundHeard() const override { return frontEnd && frontEnd->soundHeard(); }
     void soundPlayed(const int16_t *samples, size_t count) override {
-        soundFile.add(samples, count);
+        outputs.soundPlayed(samples, count);
     }
     KitCardStore *card(s32 slot) override;
-    FILE *openHostFile(const char *name, const char *mode) override;
-    FILE *openFile(const char *path, const char *mode) override;
-    [[noreturn]] void exit(int status) override { HOST_Exit(status); }
-    void recordCall(const char *name) override {
-        std::lock_guard<std::mutex> guard(callsLock);
-        calls.emplace_back(name);
+    FILE *openHostFile(const char *name, const char *mode) override {
+        return files.openHostFile(opts.hostDir, name, mode);
     }
-
-    void setCard(int slot, const std::string &dir, unsigned sectorSize);
-    void openOutputs();
+    FILE *openFile(const char *path, const char *mode) override {
+        return RunFiles::openFile(path, mode);
+    }
+    [[noreturn]] void exit(int status) override { HOST_Exit(status); }
+    void recordCall(const char *name) override { outputs.recordCall(name); }
 };
 
 HostRun &hostRun();

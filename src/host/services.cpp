@@ -18,7 +18,7 @@ class RunServices final : public HostServices {
         const HostRun &r = hostRun();
         switch (feature) {
         case Feature::Trace:
-            return r.trace != nullptr;
+            return r.outputs.traceWanted();
         case Feature::ColourMarks:
             return r.switched[(size_t)feature];
         case Feature::Badge:
@@ -40,11 +40,8 @@ class RunServices final : public HostServices {
     int startLevel() const override { return hostRun().opts.level; }
     int framesShown() const override { return (int)hostRun().framesShown; }
     void traceLine(const std::string &json) override {
-        FILE *f = hostRun().trace;
-        if (!f || hostRun().watching)
-            return;
-        std::fputs(json.c_str(), f);
-        std::fputc('\n', f);
+        if (!hostRun().route.watching())
+            hostRun().outputs.traceLine(json);
     }
     void showingLevel(int level) override {
         HostRun &r = hostRun();
@@ -66,21 +63,31 @@ class RunServices final : public HostServices {
     }
     void setLeave(void (*leave)(void)) override { hostRun().leave = leave; }
 
-    void setRouteCheck(bool (*hasRoute)(int level)) override { hostRun().hasRoute = hasRoute; }
-    bool hasRoute(int level) const override {
-        return hostRun().hasRoute && hostRun().hasRoute(level);
+    void setRouteCheck(bool (*hasRoute)(int level)) override {
+        hostRun().route.setRouteCheck(hasRoute);
     }
-    void askToWatch() override { hostRun().watchAsked = true; }
-    bool watchAsked() override;
-    bool beginWatch(const std::string &route, long first) override;
-    bool watching() const override { return hostRun().watching; }
-    void endWatch() override { hostRun().watching = false; }
+    bool hasRoute(int level) const override { return hostRun().route.hasRoute(level); }
+    void askToWatch() override { hostRun().route.ask(); }
+    bool watchAsked() override {
+        HostRun &r = hostRun();
+        return r.route.takeAsked(r.input.scriptAsksWatch(r.framesShown + 1));
+    }
+    bool beginWatch(const std::string &route, long first) override {
+        return hostRun().route.begin(route, first);
+    }
+    bool watching() const override { return hostRun().route.watching(); }
+    void endWatch() override { hostRun().route.end(); }
 
     std::string editWhat() const override { return hostRun().opts.editWhat; }
     bool saveLevel(const std::vector<uint8_t> &file, const std::string &path, std::string &where,
-                   int &number, std::string &error) override;
+                   int &number, std::string &error) override {
+        HostRun &r = hostRun();
+        return stored(r.files.saveLevel(r.opts.hostDir, file, path, where, number, error));
+    }
     bool saveNewLevel(const std::vector<uint8_t> &file, const std::string &path, bool &taken,
-                      std::string &error) override;
+                      std::string &error) override {
+        return stored(RunFiles::saveNewLevel(file, path, taken, error));
+    }
     bool judgeElsewhere(int nr, const std::vector<uint8_t> &file) override {
         HostRun &r = hostRun();
         return r.frontEnd && r.frontEnd->judgeElsewhere(nr, file);
@@ -94,102 +101,40 @@ class RunServices final : public HostServices {
         return r.frontEnd && r.frontEnd->judgedElsewhere(news);
     }
     bool pointer(int &x, int &y, unsigned &buttons) const override {
-        const HostRun &r = hostRun();
-        x = r.pointerX;
-        y = r.pointerY;
-        buttons = (r.pointerButtons & kPointerLeft ? 1u : 0u) |
-                  (r.pointerButtons & kPointerRight ? 2u : 0u);
+        const RunInput &in = hostRun().input;
+        x = in.pointerX();
+        y = in.pointerY();
+        buttons = (in.pointerButtons() & kPointerLeft ? 1u : 0u) |
+                  (in.pointerButtons() & kPointerRight ? 2u : 0u);
         return x >= 0;
     }
-    std::string takeTyped() override {
-        std::string typed;
-        typed.swap(hostRun().typed);
-        return typed;
-    }
+    std::string takeTyped() override { return hostRun().input.takeTyped(); }
     bool setClipboard(const std::string &text) override {
-        HostRun &r = hostRun();
-        r.clipboard = text;
-        return !r.frontEndOpen || r.frontEnd->setClipboard(text) != FrontEnd::Clip::Shown;
+        return hostRun().desk.setClipboard(hostRun().live(), text);
     }
     bool clipboard(std::string &text) override {
-        HostRun &r = hostRun();
-        if (r.frontEndOpen) {
-            const FrontEnd::Clip got = r.frontEnd->clipboard(text);
-            if (got != FrontEnd::Clip::None)
-                return got == FrontEnd::Clip::Done;
-        }
-        text = r.clipboard;
-        return true;
+        return hostRun().desk.clipboard(hostRun().live(), text);
     }
     void holdLevel(int number, const std::vector<uint8_t> &file) override {
-        const std::string name = "levels/level" + std::to_string(number);
-        if (file.empty())
-            hostRun().heldLevels.erase(name);
-        else
-            hostRun().heldLevels[name] = file;
+        hostRun().files.hold("levels/level" + std::to_string(number), file);
     }
-    void editingLevel(const std::string &code) override { hostRun().editedLevel = code; }
-    std::string editedLevel() const override { return hostRun().editedLevel; }
-    void editingWith(char letter) override { hostRun().editingPiece = letter; }
-    char editingPiece() const override { return hostRun().editingPiece; }
+    void editingLevel(const std::string &code) override { hostRun().desk.editingLevel(code); }
+    std::string editedLevel() const override { return hostRun().desk.editedLevel(); }
+    void editingWith(char letter) override { hostRun().desk.editingWith(letter); }
+    char editingPiece() const override { return hostRun().desk.editingPiece(); }
     std::string dataFolder() const override { return hostfile::dataDir(); }
     bool readFile(const std::string &path, size_t limit, std::vector<uint8_t> &data,
                   std::string &error, bool *missing) override;
+
+  private:
+    // A front end that keeps the data folder elsewhere (a browser's storage) stores it after
+    // a save.
+    static bool stored(bool saved) {
+        if (saved && hostRun().frontEndOpen)
+            hostRun().frontEnd->cardStored();
+        return saved;
+    }
 };
-
-bool RunServices::saveLevel(const std::vector<uint8_t> &file, const std::string &path,
-                            std::string &where, int &number, std::string &error) {
-    number = -1;
-    where = path;
-    const std::string dir = hostfile::dataDir();
-    const bool inData = path.empty() || (!dir.empty() && path.rfind(dir + "/levels/", 0) == 0);
-    if (inData && dir.empty()) {
-        error = "there is no data folder (neither XDG_DATA_HOME nor HOME is set)";
-        return false;
-    }
-    if (inData && !hostfile::makeDirs(dir + "/levels")) {
-        error = "cannot make " + hostfile::printable(dir) + "/levels: " + std::strerror(errno);
-        return false;
-    }
-    if (where.empty()) {
-        // The next number neither folder has a level for.
-        for (number = kFirstPlayerLevel;; number++) {
-            const std::string name = "levels/level" + std::to_string(number);
-            if (access((dir + "/" + name).c_str(), F_OK) != 0 &&
-                access((hostRun().opts.hostDir + "/" + name).c_str(), F_OK) != 0)
-                break;
-        }
-        where = dir + "/levels/level" + std::to_string(number);
-    }
-    std::string why;
-    if (!hostfile::replaceFile(where, file.data(), file.size(), why)) {
-        error = "cannot write " + hostfile::printable(where) + ": " + why;
-        return false;
-    }
-    // A front end that keeps the data folder elsewhere (a browser's storage) stores it now.
-    if (hostRun().frontEndOpen)
-        hostRun().frontEnd->cardStored();
-    return true;
-}
-
-bool RunServices::saveNewLevel(const std::vector<uint8_t> &file, const std::string &path,
-                               bool &taken, std::string &error) {
-    taken = false;
-    const size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-    if (!hostfile::makeDirs(dir)) {
-        error = "cannot make " + hostfile::printable(dir) + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!hostfile::writeNewFile(path, file.data(), file.size())) {
-        taken = errno == EEXIST;
-        error = "cannot write " + hostfile::printable(path) + ": " + std::strerror(errno);
-        return false;
-    }
-    if (hostRun().frontEndOpen)
-        hostRun().frontEnd->cardStored();
-    return true;
-}
 
 bool RunServices::readFile(const std::string &path, size_t limit, std::vector<uint8_t> &data,
                            std::string &error, bool *missing) {
@@ -202,36 +147,6 @@ bool RunServices::readFile(const std::string &path, size_t limit, std::vector<ui
         return false;
     }
     data.assign(bytes.begin(), bytes.end());
-    return true;
-}
-
-bool RunServices::watchAsked() {
-    HostRun &r = hostRun();
-    bool asked = r.watchAsked;
-    r.watchAsked = false;
-    // A script asks on the frame about to be built, which may be one the game reads no
-    // controller in (a level's banner).
-    if (r.scripted && !r.buttonSource) {
-        uint16_t pad;
-        uint32_t wpad;
-        r.script.buttonsAt(r.framesShown + 1, pad, wpad);
-        asked = asked || (wpad & kWatchAsked);
-    }
-    if (asked)
-        r.watchRecorded = true;
-    return asked;
-}
-
-bool RunServices::beginWatch(const std::string &route, long first) {
-    HostRun &r = hostRun();
-    std::string error;
-    if (!r.route.parse(route, error)) {
-        std::printf("Cannot play the route: %s\n", error.c_str());
-        return false;
-    }
-    r.routeFrame = first;
-    r.watchStopped = false;
-    r.watching = first <= r.route.totalFrames();
     return true;
 }
 
