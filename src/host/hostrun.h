@@ -30,7 +30,7 @@ class HostRun : public KitPort {
     bool noThreads = false; // HOST_StartJudging in a program without threads
     long framesShown = 0;
     int levelShown = -1;              // HostServices::showingLevel
-    std::bitset<8> switched;          // the features a player switches (HostServices::setFeature)
+    std::bitset<16> switched;         // the features a player switches (HostServices::setFeature)
     void (*leave)(void) = nullptr;    // HostServices::setLeave
     void (*waitWork)(void) = nullptr; // HostServices::setWaitWork
     RunInput input;

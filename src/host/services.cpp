@@ -19,8 +19,6 @@ class RunServices final : public HostServices {
         switch (feature) {
         case Feature::Trace:
             return r.outputs.traceWanted();
-        case Feature::ColourMarks:
-            return r.switched[(size_t)feature];
         case Feature::Badge:
             return r.frontEndOpen && r.frontEnd->wantsBadge();
         case Feature::Editor:
@@ -29,11 +27,12 @@ class RunServices final : public HostServices {
             return !r.noThreads && (!r.frontEnd || r.frontEnd->threadsAvailable());
         case Feature::Repeatable:
             return r.opts.headless;
+        default: // the features a player switches
+            return r.switched[(size_t)feature];
         }
-        return false;
     }
     void setFeature(Feature feature, bool on) override {
-        if (feature == Feature::ColourMarks)
+        if (switched(feature))
             hostRun().switched[(size_t)feature] = on;
     }
 

@@ -24,19 +24,21 @@ struct JudgedElsewhere {
 
 class HostServices {
   public:
-    // What a run can do, or what the player has switched on; hasFeature may change from one
-    // frame to the next only for those a player switches (ColourMarks).
+    // What a run can do, and after them what a player switches on and off (from ColourMarks
+    // on): only those change from one frame to the next.
     enum class Feature {
-        Trace,       // a frame trace was asked for (traceLine writes it)
+        Trace,      // a frame trace was asked for (traceLine writes it)
+        Badge,      // a window draws the ball's badge beside the picture (showingBadge)
+        Editor,     // the run edits a level (--edit; editWhat says which)
+        Threads,    // the program may start threads (a page built without them may not)
+        Repeatable, // the run must be repeatable frame for frame (a headless run, no clock)
+        // Switched by the player:
         ColourMarks, // the blocks are drawn from their marked tiles and the ball shows its badge
-        Badge,       // a window draws the ball's badge beside the picture (showingBadge)
-        Editor,      // the run edits a level (--edit; editWhat says which)
-        Threads,     // the program may start threads (a page built without them may not)
-        Repeatable,  // the run must be repeatable frame for frame (a headless run, no clock)
     };
+    static constexpr bool switched(Feature feature) { return feature >= Feature::ColourMarks; }
     virtual bool hasFeature(Feature feature) const = 0;
-    // Switches a feature a player switches (ColourMarks, from the next picture on: the
-    // settings, a key while playing, the page's button); the others stay as the run has them.
+    // Switches a feature a player switches, from the next picture on (the settings, a key
+    // while playing, the page's button); the others stay as the run has them.
     virtual void setFeature(Feature feature, bool on) = 0;
 
     // The run.
