@@ -15,7 +15,6 @@
 #include "runinput.h"
 #include "runoutputs.h"
 
-#include <bitset>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -30,7 +29,6 @@ class HostRun : public KitPort {
     bool noThreads = false; // HOST_StartJudging in a program without threads
     long framesShown = 0;
     int levelShown = -1;              // HostServices::showingLevel
-    std::bitset<16> switched;         // the features a player switches (HostServices::setFeature)
     void (*leave)(void) = nullptr;    // HostServices::setLeave
     void (*waitWork)(void) = nullptr; // HostServices::setWaitWork
     RunInput input;

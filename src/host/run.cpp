@@ -220,7 +220,7 @@ void HOST_StartHeadlessForTest(int tv_mode) {
     r.testMode = true;
     r.input.restart();
     r.framesShown = 0;
-    r.switched.reset();
+    switchFeatures(r.opts);
     r.files.restart();
     r.route.restart();
     r.frontEnd = makeHeadlessFrontEnd(r.opts, true);

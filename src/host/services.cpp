@@ -14,28 +14,6 @@ namespace {
 
 class RunServices final : public HostServices {
   public:
-    bool hasFeature(Feature feature) const override {
-        const HostRun &r = hostRun();
-        switch (feature) {
-        case Feature::Trace:
-            return r.outputs.traceWanted();
-        case Feature::Badge:
-            return r.frontEndOpen && r.frontEnd->wantsBadge();
-        case Feature::Editor:
-            return r.opts.edit;
-        case Feature::Threads:
-            return !r.noThreads && (!r.frontEnd || r.frontEnd->threadsAvailable());
-        case Feature::Repeatable:
-            return r.opts.headless;
-        default: // the features a player switches
-            return r.switched[(size_t)feature];
-        }
-    }
-    void setFeature(Feature feature, bool on) override {
-        if (switched(feature))
-            hostRun().switched[(size_t)feature] = on;
-    }
-
     int startLevel() const override { return hostRun().opts.level; }
     int framesShown() const override { return (int)hostRun().framesShown; }
     void traceLine(const std::string &json) override {
@@ -126,6 +104,24 @@ class RunServices final : public HostServices {
                   std::string &error, bool *missing) override;
 
   private:
+    bool offers(Feature feature) const override {
+        const HostRun &r = hostRun();
+        switch (feature) {
+        case Feature::Trace:
+            return r.outputs.traceWanted();
+        case Feature::Badge:
+            return r.frontEndOpen && r.frontEnd->wantsBadge();
+        case Feature::Editor:
+            return r.opts.edit;
+        case Feature::Threads:
+            return !r.noThreads && (!r.frontEnd || r.frontEnd->threadsAvailable());
+        case Feature::Repeatable:
+            return r.opts.headless;
+        default: // the features a player switches are the door's own
+            return false;
+        }
+    }
+
     // A front end that keeps the data folder elsewhere (a browser's storage) stores it after
     // a save.
     static bool stored(bool saved) {

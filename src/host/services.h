@@ -8,6 +8,7 @@
 // Nothing else of the host is visible on the game's side.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,10 +37,17 @@ class HostServices {
         ColourMarks, // the blocks are drawn from their marked tiles and the ball shows its badge
     };
     static constexpr bool switched(Feature feature) { return feature >= Feature::ColourMarks; }
-    virtual bool hasFeature(Feature feature) const = 0;
+    // The game asks for the switched ones as it draws each block: they are kept here, and
+    // only the others ask the run (offers).
+    bool hasFeature(Feature feature) const {
+        return switched(feature) ? switched_[(size_t)feature] : offers(feature);
+    }
     // Switches a feature a player switches, from the next picture on (the settings, a key
     // while playing, the page's button); the others stay as the run has them.
-    virtual void setFeature(Feature feature, bool on) = 0;
+    void setFeature(Feature feature, bool on) {
+        if (switched(feature))
+            switched_[(size_t)feature] = on;
+    }
 
     // The run.
     // The level to start on (--level N), or 0.
@@ -143,6 +151,11 @@ class HostServices {
 
   protected:
     ~HostServices() = default;
+    // Whether the run can do FEATURE, one of those a player does not switch.
+    virtual bool offers(Feature feature) const = 0;
+
+  private:
+    std::bitset<16> switched_;
 };
 
 // The run's host, for the whole of the process.
