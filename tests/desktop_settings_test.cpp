@@ -584,7 +584,7 @@ TEST(HelpCard, TheWindowShowsItForThePlayersKeys) {
 
     HostOptions opts;
     opts.settings = dir.file("settings.conf");
-    HOST_SetRouteCheck([](int level) { return level == 5; });
+    hostServices().setRouteCheck([](int level) { return level == 5; });
     SdlFrontEnd window;
     std::string error;
     ASSERT_TRUE(window.open(opts, 640, 480, 60, error)) << error;
@@ -618,27 +618,27 @@ TEST(HelpCard, TheWindowShowsItForThePlayersKeys) {
     window.poll(pad, wpad);
     EXPECT_EQ(pad, 0) << "the Escape that closed the card pressed START";
 
-    EXPECT_FALSE(HOST_WatchAsked());
+    EXPECT_FALSE(hostServices().watchAsked());
     pressKey(SDLK_w); // off the card, the watch key does nothing
     window.present(pic);
-    EXPECT_FALSE(HOST_WatchAsked());
+    EXPECT_FALSE(hostServices().watchAsked());
     pressKey(SDLK_q);
     pressKey(SDLK_w);
     window.present(pic);
-    EXPECT_TRUE(HOST_WatchAsked());
+    EXPECT_TRUE(hostServices().watchAsked());
     EXPECT_TRUE(window.drawnPicture() == plain) << "the card closes for the route";
-    EXPECT_FALSE(HOST_WatchAsked());
+    EXPECT_FALSE(hostServices().watchAsked());
 
     // While the route plays, the level's sign says so, and which key stops it.
-    ASSERT_TRUE(HOST_BeginWatch("10 -\n", 1));
+    ASSERT_TRUE(hostServices().beginWatch("10 -\n", 1));
     window.present(pic);
     std::vector<uint32_t> watching = pic.pixels;
     drawSign(watching.data(), pic.width, pic.height, "Level 5: watch how (Escape stops)",
              SignPlace::Corner);
     EXPECT_TRUE(window.drawnPicture() == watching);
-    HOST_EndWatch();
+    hostServices().endWatch();
     window.close();
-    HOST_SetRouteCheck(nullptr);
+    hostServices().setRouteCheck(nullptr);
 }
 
 // F1 and the watch key are the window's: they press no button of the game.

@@ -307,7 +307,7 @@ TEST(ColourMarks, TurnFromOneFrameToTheNext) {
     board.showLevelFinish = 0;
     board.setScreenOffset(160, 30);
     auto frame = [&](bool marks, int colour) {
-        HOST_SetColourMarks(marks);
+        hostServices().setFeature(HostServices::Feature::ColourMarks, marks);
         board.ball->setColor(colour);
         board.paint();
         return showFrame();

@@ -299,7 +299,7 @@ class BrowserFrontEnd : public SdlFrontEnd {
     void present(const KitPicture &picture) override {
         doPageActions();
         SdlFrontEnd::present(picture);
-        if (audioPull_ && HOST_FramesShown() > 0) {
+        if (audioPull_ && hostServices().framesShown() > 0) {
             std::string error;
             if (!SdlFrontEnd::openAudio(audioRate_, audioPull_, error))
                 std::fprintf(stderr, "quenora: %s\n", error.c_str());
@@ -403,7 +403,8 @@ class BrowserFrontEnd : public SdlFrontEnd {
         for (Action a : pageTakeActions())
             act(a);
         const int marks = pageTakeColourMarks();
-        if (marks >= 0 && (marks == 1) != HOST_ColourMarks())
+        if (marks >= 0 &&
+            (marks == 1) != hostServices().hasFeature(HostServices::Feature::ColourMarks))
             act(Action::ColourMarks);
     }
 

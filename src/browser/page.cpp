@@ -63,19 +63,19 @@ void pageShowSettings(int speed) {
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_frames() {
-    return HOST_FramesShown();
+    return hostServices().framesShown();
 }
 
 // The level in play, -1 on the title.
 extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_level() {
-    return HOST_LevelShown();
+    return hostServices().levelShown();
 }
 
 // The code of the level the editor shows; "" outside the editor. The string stays until the
 // next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char *quenora_web_edited_level() {
     static std::string code;
-    code = HOST_EditedLevel();
+    code = hostServices().editedLevel();
     return code.c_str();
 }
 
@@ -94,7 +94,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_picture_height() {
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_colour_marks() {
-    return HOST_ColourMarks() ? 1 : 0;
+    return hostServices().hasFeature(HostServices::Feature::ColourMarks) ? 1 : 0;
 }
 
 // Sets the colour marks at the next frame, and so into the settings file.
@@ -137,10 +137,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quenora_web_editor_key(int key) {
 // The piece the editor draws with, as its legend letter's code ('.' for empty), 0 for the
 // ball's start or outside the editor.
 extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_editor_piece() {
-    return (unsigned char)HOST_EditingPiece();
+    return (unsigned char)hostServices().editingPiece();
 }
 
 // 1 while the game plays a level's route for the player to watch (START stops it), else 0.
 extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_watching() {
-    return HOST_Watching() ? 1 : 0;
+    return hostServices().watching() ? 1 : 0;
 }

@@ -191,7 +191,7 @@ void SdlFrontEnd::loadSettings(const HostOptions &opts) {
     // The command line overrides the file for this run only.
     stack_.start(settings_, opts.forThisRun);
     const SettingValues &now = stack_.now();
-    HOST_SetColourMarks(now.colourMarks);
+    hostServices().setFeature(HostServices::Feature::ColourMarks, now.colourMarks);
     sound_.setVolume(now.volume, now.mute);
     sound_.setMono(now.mono);
 }
@@ -229,7 +229,7 @@ void SdlFrontEnd::saveSettings() {
 void SdlFrontEnd::takeLogLines() {
     const uint64_t now = clock_->nowMs();
     std::vector<std::string> lines = logTapTake();
-    if (HOST_FramesShown() == 0)
+    if (hostServices().framesShown() == 0)
         return;
     // The level editor shows its own messages on its screen; the terminal still has them.
     if (editing_)
@@ -249,7 +249,7 @@ void SdlFrontEnd::render() {
         return;
     const KitPicture &pic = *shown_;
     const uint64_t now = clock_->nowMs();
-    const bool watching = HOST_Watching() && level_ >= 0;
+    const bool watching = hostServices().watching() && level_ >= 0;
     const bool levelShown = (stack_.now().showLevel || watching) && level_ >= 0;
     overlaid_ = levelShown || !badge_.empty() || paused_ || cardShown_ || overlay_.visible(now);
     if (!overlaid_) {
@@ -272,7 +272,7 @@ void SdlFrontEnd::render() {
     overlay_.draw(pixels, pic.width, pic.height, now);
     if (cardShown_)
         drawCard(pixels, pic.width, pic.height,
-                 helpCard(settings_, level_, level_ >= 0 && HOST_HasRoute(level_)));
+                 helpCard(settings_, level_, level_ >= 0 && hostServices().hasRoute(level_)));
     if (paused_)
         drawSign(pixels, pic.width, pic.height, "Paused", SignPlace::Middle);
     window_.render(pixels, pic.width, pic.height, stack_.now().scaling);
@@ -389,15 +389,15 @@ void SdlFrontEnd::act(Action a) {
         break;
     case Action::Watch:
         // Only from the card, for a level with a route; the game plays it at its next frame.
-        if (cardShown_ && level_ >= 0 && HOST_HasRoute(level_)) {
-            HOST_AskToWatch();
+        if (cardShown_ && level_ >= 0 && hostServices().hasRoute(level_)) {
+            hostServices().askToWatch();
             cardShown_ = false;
         }
         break;
     case Action::ColourMarks: {
         // The run holds whether they are on: a page's button may have turned them too.
-        const bool on = !HOST_ColourMarks();
-        HOST_SetColourMarks(on);
+        const bool on = !hostServices().hasFeature(HostServices::Feature::ColourMarks);
+        hostServices().setFeature(HostServices::Feature::ColourMarks, on);
         playerSets<&SettingValues::colourMarks>(on);
         std::printf(on ? "Colour marks on\n" : "Colour marks off\n");
         break;

@@ -8,9 +8,9 @@
 #include "game/board.h"
 #include "game/main.h"
 #include "host/services.h"
-#include "levels/readlevel.h"
 #include "levels/legend.h"
 #include "levels/levelfile.h"
+#include "levels/readlevel.h"
 #include "levels/sharecode.h"
 #include "levels/source.h"
 #include "res/rom.h"
@@ -78,7 +78,7 @@ void Editor::open(const std::string &what) {
         // A built-in level opens as a copy, saved as a level of the player's own.
         title_ = nr < kFirstPlayerLevel ? "a copy of level " + what : "level " + what;
         if (nr >= kFirstPlayerLevel)
-            path_ = HOST_DataFolder() + "/" + levelsource::levelFileName(nr);
+            path_ = hostServices().dataFolder() + "/" + levelsource::levelFileName(nr);
         if (bytes.empty()) {
             // A player's level not there yet is made by saving.
             error = "there is no level " + what;
@@ -93,7 +93,7 @@ void Editor::open(const std::string &what) {
         title_ = what;
         text_ = levels::isSourceName(what);
         bool missing = false;
-        if (!HOST_ReadFile(what, 1 << 16, bytes, error, &missing) && missing) {
+        if (!hostServices().readFile(what, 1 << 16, bytes, error, &missing) && missing) {
             // A file not there yet: a new level, which saving makes.
             say("A new level: saving makes " + base::printable(what));
             return;
@@ -132,7 +132,7 @@ void Editor::save() {
     }
     std::string where, error;
     int number = -1;
-    if (!HOST_SaveLevel(bytes, path_, where, number, error)) {
+    if (!hostServices().saveLevel(bytes, path_, where, number, error)) {
         say("Not saved: " + error);
         return;
     }
@@ -150,8 +150,9 @@ void Editor::save() {
 
 void Editor::copyCode() {
     const std::string code = levels::encodeShareCode(levels::encodeLevel(model_.level()));
-    say(HOST_SetClipboard(code) ? "The level's code is copied"
-                                : "The level's code is in the box below: copy it from there");
+    say(hostServices().setClipboard(code)
+            ? "The level's code is copied"
+            : "The level's code is in the box below: copy it from there");
     std::printf("Editor: code %s\n", code.c_str());
 }
 
@@ -159,7 +160,7 @@ void Editor::copyCode() {
 // checks and the fitting of a code opened from the command line.
 void Editor::pasteCode() {
     std::string pasted;
-    if (!HOST_Clipboard(pasted)) {
+    if (!hostServices().clipboard(pasted)) {
         say("Paste the code into the box below (Ctrl+V)");
         return;
     }
@@ -195,7 +196,7 @@ void Editor::judgeWhenSettled() {
         return same && deferred_ == Editor::Deferred::kNone;
     });
     // A run that must repeat itself frame for frame waits for the verdict.
-    if (HOST_Repeatable())
+    if (hostServices().hasFeature(HostServices::Feature::Repeatable))
         verdict_.wait();
     // A play-test asked for while the search ran here; the verdict starts again afterwards.
     if (deferred_ != Editor::Deferred::kNone) {
@@ -218,12 +219,12 @@ void Editor::frame(bool judging) {
     // The page's Copy link reads the level's code: told again only when the level changed.
     std::vector<uint8_t> file = levels::encodeLevel(model_.level());
     if (file != coded_) {
-        HOST_EditingLevel(levels::encodeShareCode(file));
+        hostServices().editingLevel(levels::encodeShareCode(file));
         coded_ = std::move(file);
     }
     // The page's Erase button shows whether the piece is the empty one.
     const levels::LegendEntry *piece = levels::legendForCode(model_.chosen());
-    HOST_EditingWith(paletteIndex_ == kBallEntry || !piece ? '\0' : piece->cell);
+    hostServices().editingWith(paletteIndex_ == kBallEntry || !piece ? '\0' : piece->cell);
     draw();
     playAudio();
     flip_buffers();
@@ -240,12 +241,12 @@ void Editor::keepUnsaved() {
     const std::string source = text_ ? sourceOver(path_, model_.level(), note)
                                      : levels::formatLevelSource(model_.level(), note);
     std::printf("Editor: %s\n",
-                editor::keepUnsaved(HOST_DataFolder(), source, model_.level()).c_str());
+                editor::keepUnsaved(hostServices().dataFolder(), source, model_.level()).c_str());
 }
 
 // The changes a run before this one could not save, named at the start.
 void Editor::tellUnsaved() {
-    const std::string note = unsavedNote(unsavedCopies(HOST_DataFolder()), path_);
+    const std::string note = unsavedNote(unsavedCopies(hostServices().dataFolder()), path_);
     if (note.empty())
         return;
     std::printf("Editor: %s\n", note.c_str());
@@ -258,9 +259,7 @@ void Editor::tellUnsaved() {
 void Editor::run() {
     board_ = new Board(); // kept to the end of the process, like the game's
     board_->setScreenOffset(kFieldX, kFieldY);
-    std::string what;
-    HOST_Editing(what);
-    open(what);
+    open(hostServices().editWhat());
     tellUnsaved();
     running = this;
     game_setBeforeExit(keepRunningUnsaved);

@@ -101,7 +101,7 @@ void Editor::act(bool place, bool pressed) {
 }
 
 void Editor::typed() {
-    for (char c : HOST_TakeTyped()) {
+    for (char c : hostServices().takeTyped()) {
         const CtrlKey *key = std::find_if(std::begin(kCtrlKeys), std::end(kCtrlKeys),
                                           [c](const CtrlKey &k) { return ctrl(k.letter) == c; });
         if (key != std::end(kCtrlKeys))
@@ -116,7 +116,7 @@ void Editor::typed() {
 void Editor::mouse() {
     int px = -1, py = -1;
     unsigned buttons = 0;
-    const bool over = HOST_Pointer(px, py, buttons);
+    const bool over = hostServices().pointer(px, py, buttons);
     if (over)
         screen_to_logical(px, py, &px, &py);
     mouseSpent_ = mouseSpent_ && (buttons & 3);

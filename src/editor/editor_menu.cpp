@@ -97,7 +97,7 @@ void Editor::openMenu() {
 int Editor::menuClicked() {
     int px = -1, py = -1;
     unsigned buttons = 0;
-    const bool over = HOST_Pointer(px, py, buttons);
+    const bool over = hostServices().pointer(px, py, buttons);
     const bool pressed = (buttons & ~oldMouse_ & 1) != 0;
     oldMouse_ = buttons;
     if (!over || !pressed)

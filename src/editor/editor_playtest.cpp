@@ -23,7 +23,7 @@ using namespace editorlayout;
 
 // Stops a play-test: Ctrl+P again, or Ctrl+E.
 bool playTestStopped() {
-    for (char c : HOST_TakeTyped())
+    for (char c : hostServices().takeTyped())
         if (c == ctrl('P') || c == ctrl('E'))
             return true;
     return false;
@@ -50,9 +50,9 @@ void Editor::playTest(bool watch) {
         return;
     }
     std::printf(watch ? "Editor: watching the route\n" : "Editor: play-testing\n");
-    HOST_HoldLevel(kPlayLevel, file);
+    hostServices().holdLevel(kPlayLevel, file);
     const PlayTestEnd end = game_playTest(kPlayLevel, playTestStopped, watch ? &route : nullptr);
-    HOST_HoldLevel(kPlayLevel, {});
+    hostServices().holdLevel(kPlayLevel, {});
     setFlipHook(editorFlip);
     board_->setScreenOffset(kFieldX, kFieldY);
     oldPad_ = readPad(0); // the buttons that ended it press nothing here
@@ -65,9 +65,9 @@ void Editor::playTest(bool watch) {
 
 // Before each frame is flipped: the player's volumes for the mixer; no level is in play.
 void editorFlip() {
-    game_showingLevel(-1);
+    hostServices().showingLevel(-1);
     int music = 100, effects = 100;
-    game_soundVolumes(&music, &effects);
+    hostServices().soundVolumes(music, effects);
     setMixVolumes(music, effects);
 }
 

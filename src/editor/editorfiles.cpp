@@ -27,7 +27,7 @@ std::vector<std::string> unsavedCopies(const std::string &folder) {
     for (int k = 1; k <= kUnsavedCopies; k++) {
         std::vector<uint8_t> bytes;
         std::string error;
-        if (HOST_ReadFile(unsavedCopy(folder, k), 1 << 16, bytes, error))
+        if (hostServices().readFile(unsavedCopy(folder, k), 1 << 16, bytes, error))
             copies.push_back(unsavedCopy(folder, k));
     }
     return copies;
@@ -67,7 +67,7 @@ std::string keepUnsaved(const std::string &folder, const std::string &source, co
             break;
         }
         bool taken = false;
-        if (HOST_SaveNewLevel(bytes, unsavedCopy(folder, k), taken, why))
+        if (hostServices().saveNewLevel(bytes, unsavedCopy(folder, k), taken, why))
             return "the changes not saved are kept in " + unsavedCopy(folder, k);
         if (!taken)
             break;
@@ -81,7 +81,7 @@ std::string sourceOver(const std::string &path, const Level &level, const std::s
     std::string error;
     Level there;
     std::vector<std::string> errors;
-    if (!path.empty() && HOST_ReadFile(path, 1 << 16, bytes, error)) {
+    if (!path.empty() && hostServices().readFile(path, 1 << 16, bytes, error)) {
         const std::string text(bytes.begin(), bytes.end());
         if (parseLevelSource(text, path, there, errors)) {
             // COMMENT's lines first, as formatLevelSource writes them.

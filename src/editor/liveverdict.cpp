@@ -22,8 +22,8 @@ void LiveVerdict::start(const std::vector<uint8_t> &file, const std::function<bo
         routeScript_.clear();
     }
     // A program without threads (a page built without them) stops at the first it tries.
-    if (!HOST_ThreadsAvailable()) {
-        elsewhere_ = HOST_JudgeElsewhere(nr_, file);
+    if (!hostServices().hasFeature(HostServices::Feature::Threads)) {
+        elsewhere_ = hostServices().judgeElsewhere(nr_, file);
         if (!elsewhere_)
             judge(file, slice);
         return;
@@ -42,7 +42,7 @@ void LiveVerdict::wait() {
 
 void LiveVerdict::stop() {
     if (elsewhere_)
-        HOST_StopJudgingElsewhere();
+        hostServices().stopJudgingElsewhere();
     elsewhere_ = false;
     cancel_ = true;
     if (worker_.joinable())
@@ -71,7 +71,7 @@ bool LiveVerdict::route(std::string &text) {
 
 void LiveVerdict::hearElsewhere() {
     JudgedElsewhere news;
-    if (!elsewhere_ || !HOST_JudgedElsewhere(news))
+    if (!elsewhere_ || !hostServices().judgedElsewhere(news))
         return;
     std::lock_guard<std::mutex> lock(mutex_);
     progress_ = solver::Progress{news.statesSearched, news.seconds};

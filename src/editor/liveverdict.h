@@ -1,7 +1,7 @@
 // The verdict beside the level editor: a thread of its own judges the level as it was when it
 // started, and says how far it has got; a newer level stops it and starts another. A program
 // without threads has it judged beside it where its front end can (a page's Web Worker,
-// HOST_JudgeElsewhere), else between the editor's frames.
+// HostServices::judgeElsewhere), else between the editor's frames.
 #pragma once
 
 #include "solver/verdict.h"

@@ -4,6 +4,7 @@
 #include "playrules.h"
 
 #include "audio/audio.h"
+#include "host/services.h"
 #include "menu.h"
 #include "res/font.h"
 #include "wii/console.h"
@@ -80,7 +81,7 @@ void Board::setPad(int nr) {
 }
 
 tile_t *Board::blockTiles() {
-    if (!game_colourMarks())
+    if (!hostServices().hasFeature(HostServices::Feature::ColourMarks))
         return blocks;
     // Loaded once, the first time the marks are on; a run that never turns them on reads and
     // does exactly what it always did.
@@ -106,8 +107,9 @@ tile_t *Board::badgeTiles() {
 void Board::showBadge(bool inPlay) {
     const int colour = ball->getColor();
     // A headless run (no window) never asks, and so never loads the badges.
-    if (!inPlay || game_colourMarks() || colour < 0 || colour >= blockcode::kColours ||
-        !game_badgeWanted() || !badgeTiles()) {
+    if (!inPlay || hostServices().hasFeature(HostServices::Feature::ColourMarks) || colour < 0 ||
+        colour >= blockcode::kColours || !hostServices().hasFeature(HostServices::Feature::Badge) ||
+        !badgeTiles()) {
         game_showBadge(nullptr, 0, 0, 0, 0);
         return;
     }

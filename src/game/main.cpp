@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "audio/audio.h"
+#include "host/services.h"
 #include "menu.h"
 #include "res/font.h"
 #include "version.h"
@@ -28,12 +29,12 @@ bool playTestLeft = false;
 // mixer, and one line of game state for the trace.
 void atFlip() {
     const Board &b = boarda;
-    game_showingLevel(!titleRunning && b.level ? b.level->getLevelNr() : -1);
+    hostServices().showingLevel(!titleRunning && b.level ? b.level->getLevelNr() : -1);
     boarda.showBadge(!titleRunning && b.level);
     int music = 100, effects = 100;
-    game_soundVolumes(&music, &effects);
+    hostServices().soundVolumes(music, effects);
     setMixVolumes(music, effects);
-    if (!game_traceWanted())
+    if (!hostServices().hasFeature(HostServices::Feature::Trace))
         return;
     int x = 0, y = 0;
     b.ball->getPosition(&x, &y);
@@ -43,12 +44,12 @@ void atFlip() {
                   "\"showLevelFinish\":%d,\"loadNext\":%d,\"pause\":%d,\"showMenu\":%d,"
                   "\"ball_x\":%d,\"ball_y\":%d,\"ball_color\":%d,\"y_dir\":%d,\"exploding\":%d,"
                   "\"ziping\":%d,\"destroyable\":%d}",
-                  game_frameNumber(), titleRunning ? 1 : 0, b.level ? b.level->getLevelNr() : 0,
-                  b.lives, b.destroyedBlocks, b.showLevelFinish, b.loadNext ? 1 : 0,
-                  b.pause ? 1 : 0, b.showMenu, x, y, b.ball->getColor(), b.ball->getYDir(),
-                  b.ball->isExplosion() ? 1 : 0, b.ball->isZip() ? 1 : 0,
-                  b.level ? b.level->countDestroyable() : 0);
-    game_traceLine(line);
+                  hostServices().framesShown() + 1, titleRunning ? 1 : 0,
+                  b.level ? b.level->getLevelNr() : 0, b.lives, b.destroyedBlocks,
+                  b.showLevelFinish, b.loadNext ? 1 : 0, b.pause ? 1 : 0, b.showMenu, x, y,
+                  b.ball->getColor(), b.ball->getYDir(), b.ball->isExplosion() ? 1 : 0,
+                  b.ball->isZip() ? 1 : 0, b.level ? b.level->countDestroyable() : 0);
+    hostServices().traceLine(line);
 }
 
 } // namespace
@@ -145,7 +146,7 @@ void game_startSound() {
     initializeAudio();
     // The mixer keeps the sound's blocks filled while a window waits for a frame too, so that
     // the sound plays on without repeats whatever the frame rate.
-    game_setWaitWork(playAudio);
+    hostServices().setWaitWork(playAudio);
 }
 
 namespace {
@@ -158,7 +159,7 @@ void prepareGame() {
         return;
     ready = true;
     game_startSound();
-    game_setRouteCheck(hasRoute);
+    hostServices().setRouteCheck(hasRoute);
     boarda.setPad(0);
     redfont = new Font("resources/beastwars.png", 64, 48, rgb_color_t{255, 0, 0, 128}, 0);
 }
@@ -178,7 +179,7 @@ int main_game(int, char **) {
     Board::initialize();
     prepareGame();
     // A new game's start of the level, its banner shown once the title is left.
-    boarda.startLevel(levelInPlay(), game_startLevel(),
+    boarda.startLevel(levelInPlay(), hostServices().startLevel(),
                       {StartHow::Banner::kShown, StartHow::Held::kNone,
                        StartHow::Counters::kNewGame, nullptr, nullptr});
     selectPlayer();

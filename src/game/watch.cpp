@@ -1,5 +1,6 @@
 #include "watch.h"
 
+#include "host/services.h"
 #include "res/rom.h"
 #include "wii/console.h"
 
@@ -34,7 +35,7 @@ bool hasRoute(int nr) {
 bool playRoute(Board &board, const std::string &text, void (*frame)(void)) {
     const int nr = board.level->getLevelNr();
     const int lives = board.lives;
-    if (!game_beginWatch(text, route::kLevelStartFrame))
+    if (!hostServices().beginWatch(text, route::kLevelStartFrame))
         return false;
     // From the level's start, as the route was made: a new ball (an explosion or a zip under
     // way when the player asked is not the route's), the banner first, the route's buttons
@@ -44,17 +45,17 @@ bool playRoute(Board &board, const std::string &text, void (*frame)(void)) {
                       nullptr, nullptr});
     // Until the route ends, the player stops it, or the level is left (cleared, or lost).
     bool cleared = false;
-    while (game_watching() && board.level->getLevelNr() == nr && board.lives >= lives &&
+    while (hostServices().watching() && board.level->getLevelNr() == nr && board.lives >= lives &&
            !board.pause) {
         frame();
         cleared = cleared || board.isLevelFinished();
     }
-    game_endWatch();
+    hostServices().endWatch();
     return cleared;
 }
 
 void watchRouteIfAsked(Board &board, void (*frame)(void)) {
-    if (!game_watchAsked() || !board.level)
+    if (!hostServices().watchAsked() || !board.level)
         return;
     const int nr = board.level->getLevelNr();
     std::string text;

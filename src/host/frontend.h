@@ -5,7 +5,7 @@
 #include "endsignals.h" // endSignalled: a front end waiting for events stops waiting
 #include "kit/port.h"
 #include "options.h"
-#include "services.h" // JudgedElsewhere
+#include "services.h" // JudgedElsewhere, and the door the front ends reach the game's side by
 
 #include <cstdint>
 #include <memory>
@@ -59,7 +59,7 @@ class FrontEnd {
     virtual void showingLevel(int level) { (void)level; }
 
     // Whether the front end draws the ball's badge beside the picture, and the badge to draw
-    // (HOST_ShowingBadge); a run without a window has none.
+    // (HostServices::showingBadge); a run without a window has none.
     virtual bool wantsBadge() const { return false; }
     virtual void showingBadge(const uint32_t *argb, int width, int height, int x, int y,
                               int shownWidth, int shownHeight) {
@@ -81,7 +81,7 @@ class FrontEnd {
     virtual bool soundHeard() const { return true; }
     // Whether the program may start threads (a page built without them may not).
     virtual bool threadsAvailable() const { return true; }
-    // A judge of levels beside a program without threads (HOST_JudgeElsewhere): none here.
+    // A judge of levels beside a program without threads (HostServices::judgeElsewhere): none here.
     virtual bool judgeElsewhere(int nr, const std::vector<uint8_t> &file) {
         (void)nr;
         (void)file;
@@ -104,15 +104,6 @@ class FrontEnd {
     // display outlives the program (a browser's page) tells it here, and need not return.
     virtual void ended(int status) { (void)status; }
 };
-
-// Turns the colour marks on or off from the next picture on: a front end's settings and keys.
-void HOST_SetColourMarks(bool on);
-
-// Whether level LEVEL has a route built in that the player can watch (the help card).
-bool HOST_HasRoute(int level);
-// The player asked to watch the route of the level in play: the game plays it at its next
-// frame, from the level's start, and then gives the game in progress back as it was.
-void HOST_AskToWatch(void);
 
 // Makes the front end of a run with a window: the desktop's or the browser's.
 using FrontEndMaker = std::unique_ptr<FrontEnd> (*)();

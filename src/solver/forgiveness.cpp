@@ -184,7 +184,7 @@ Forgiveness Solver::measureForgiveness(const Route &route, Limits &limits, int m
     second.watch(&stop);
     std::thread worker;
     // A program without threads (a page built without them) stops at the first it tries.
-    if (outcome.size() > 1 && HOST_ThreadsAvailable()) {
+    if (outcome.size() > 1 && hostServices().hasFeature(HostServices::Feature::Threads)) {
         try {
             // The worker plays the same level on a Play of its own.
             worker = std::thread([&] {

@@ -15,33 +15,13 @@ void setFlipHook(void (*hook)(void)) {
     flipHook = hook;
 }
 
-int game_startLevel(void) {
-    return HOST_StartLevel();
-}
-
-bool game_traceWanted(void) {
-    return HOST_TraceWanted();
-}
-
-void game_traceLine(const char *line) {
-    HOST_TraceLine(line);
-}
-
-void game_setWaitWork(void (*work)(void)) {
-    HOST_SetWaitWork(work);
-}
-
-bool game_badgeWanted(void) {
-    return HOST_BadgeWanted();
-}
-
 void game_showBadge(const tile_t *badge, int x, int y, int w, int h) {
     // The tile's texels as ARGB, made again only when the badge changes.
     static const tile_t *shown = nullptr;
     static std::vector<uint32_t> argb;
     if (!badge || !badge->b) {
         shown = nullptr;
-        HOST_ShowingBadge(nullptr, 0, 0, 0, 0, 0, 0);
+        hostServices().showingBadge(nullptr, 0, 0, 0, 0, 0, 0);
         return;
     }
     if (badge != shown) {
@@ -56,52 +36,15 @@ void game_showBadge(const tile_t *badge, int x, int y, int w, int h) {
                     (uint32_t)c.a << 24 | (uint32_t)c.r << 16 | (uint32_t)c.g << 8 | c.b;
             }
     }
-    HOST_ShowingBadge(argb.data(), badge->w, badge->h, x, y, w, h);
-}
-
-void game_soundVolumes(int *music, int *effects) {
-    HOST_SoundVolumes(music, effects);
-}
-
-void game_showingLevel(int level) {
-    HOST_ShowingLevel(level);
-}
-
-int game_frameNumber(void) {
-    return HOST_FramesShown() + 1;
-}
-
-bool game_colourMarks(void) {
-    return HOST_ColourMarks();
-}
-
-void game_setRouteCheck(bool (*hasRoute)(int level)) {
-    HOST_SetRouteCheck(hasRoute);
-}
-
-bool game_watchAsked(void) {
-    return HOST_WatchAsked();
-}
-
-bool game_beginWatch(const std::string &route, long first) {
-    return HOST_BeginWatch(route, first);
-}
-
-bool game_watching(void) {
-    return HOST_Watching();
-}
-
-void game_endWatch(void) {
-    HOST_EndWatch();
+    hostServices().showingBadge(argb.data(), badge->w, badge->h, x, y, w, h);
 }
 
 void __crtmain(void) {
     // On the host the C++ runtime has already run the static constructors.
     SYS_PreMain();
     // A closed window leaves the way the home button does.
-    HOST_SetLeave(game_exit);
-    std::string what;
-    if (HOST_Editing(what))
+    hostServices().setLeave(game_exit);
+    if (hostServices().hasFeature(HostServices::Feature::Editor))
         main_editor(0, nullptr);
     main_game(0, nullptr);
 }

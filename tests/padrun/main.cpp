@@ -40,7 +40,7 @@ class ScriptedPadFrontEnd : public SdlFrontEnd {
         : script_(std::move(script)), log_(log) {}
 
     void poll(uint16_t &pad, uint32_t &wpad) override {
-        const int frame = HOST_FramesShown() + 1;
+        const int frame = hostServices().framesShown() + 1;
         while (next_ < script_.size() && script_[next_].frame <= frame)
             change(script_[next_++]);
         SdlFrontEnd::poll(pad, wpad);
@@ -59,7 +59,8 @@ class ScriptedPadFrontEnd : public SdlFrontEnd {
             if (!pad->plug(error))
                 fail("cannot plug in a virtual controller: " + error);
             pad->onRumble = [this](const support::VirtualPad::Rumble &r) {
-                std::fprintf(log_, "%d rumble %d %d\n", HOST_FramesShown() + 1, r.low, r.high);
+                std::fprintf(log_, "%d rumble %d %d\n", hostServices().framesShown() + 1, r.low,
+                             r.high);
                 std::fflush(log_);
             };
             pads_.push_back(std::move(pad));

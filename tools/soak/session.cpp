@@ -8,6 +8,7 @@
 #include "game/main.h"
 #include "game/menu.h"
 #include "game/playrules.h"
+#include "host/services.h"
 #include "host/testing.h"
 #include "res/font.h"
 #include "wii/console.h"
@@ -243,7 +244,7 @@ bool Session::playRun(int run, Totals &totals) {
     player_.start(rng.next());
     checks_.startRun(startLevel_);
     powerOn(startLevel_);
-    firstFrame_ = HOST_FramesShown() + 1;
+    firstFrame_ = hostServices().framesShown() + 1;
 
     std::string what;
     if (heapGrew(what)) {
@@ -263,19 +264,19 @@ bool Session::playRun(int run, Totals &totals) {
         }
         // The mixer would play them out; this run mixes nothing, so they end here, counted.
         stopEffects();
-        if (HOST_FramesShown() - firstFrame_ + 1 >= last)
+        if (hostServices().framesShown() - firstFrame_ + 1 >= last)
             break;
         game_loop();
     }
     if (stops) {
         const std::string replay = writeReplay("stopped here");
         std::fprintf(report_, "soak: seed %llu run %d stopped at frame %d: {%s}\n",
-                     (unsigned long long)opts_.seed, run, HOST_FramesShown() - firstFrame_ + 1,
-                     describe(boarda).c_str());
+                     (unsigned long long)opts_.seed, run,
+                     hostServices().framesShown() - firstFrame_ + 1, describe(boarda).c_str());
         std::fprintf(report_, "soak: replay: %s\n", replay.c_str());
     }
     playing_ = false;
-    const int frames = HOST_FramesShown() - firstFrame_ + 1;
+    const int frames = hostServices().framesShown() - firstFrame_ + 1;
     totals.runs++;
     totals.frames += frames;
     if (!opts_.quiet)
@@ -286,7 +287,7 @@ bool Session::playRun(int run, Totals &totals) {
 }
 
 std::string Session::writeReplay(const std::string &what) {
-    const int frame = HOST_FramesShown() - firstFrame_ + 1;
+    const int frame = hostServices().framesShown() - firstFrame_ + 1;
     const std::string dir =
         opts_.failDir + "/soak-s" + std::to_string(opts_.seed) + "-r" + std::to_string(run_);
     std::error_code ec;
@@ -308,7 +309,7 @@ std::string Session::writeReplay(const std::string &what) {
 
 void Session::fail(const std::string &what) {
     playing_ = false;
-    const int frame = HOST_FramesShown() - firstFrame_ + 1;
+    const int frame = hostServices().framesShown() - firstFrame_ + 1;
     std::fprintf(report_, "soak: FAIL seed %llu run %d frame %d: %s\n",
                  (unsigned long long)opts_.seed, run_, frame, what.c_str());
     const std::string replay = writeReplay(what);
