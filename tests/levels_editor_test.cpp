@@ -230,6 +230,26 @@ TEST(EditorEndToEnd, ANamedFileNotThereYetIsMadeBySaving) {
     }
 }
 
+// A new level takes the first number from 34 that neither the host folder nor the data folder
+// has a level for, and the file that was there is left as it is.
+TEST(EditorEndToEnd, ANewLevelTakesTheFirstNumberNeitherFolderHas) {
+    TempDir dir;
+    dir.write("levels/level34", "the host folder's");
+    dir.write("data/quenora/levels/level35", "the data folder's");
+    dir.write("save.txt", "5 -\n1 -" + cell(5, 14) + " '0\n1 MOUSE1\n1 - '^S\n5 -\n");
+    GameRun edit = runGame(dir, "--headless --edit --input save.txt --frames 12");
+    ASSERT_EQ(edit.status, 0) << edit.err;
+    EXPECT_NE(edit.out.find("Editor: Saved as level 36"), std::string::npos) << edit.out;
+    levels::Level level;
+    std::string error;
+    ASSERT_TRUE(
+        levels::decodeLevel(fileBytes(dir.file("data/quenora/levels/level36")), level, error))
+        << error;
+    EXPECT_EQ(level.at(5, 14), blockcode::kDestroyableFirst);
+    const std::vector<uint8_t> kept = fileBytes(dir.file("data/quenora/levels/level35"));
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "the data folder's");
+}
+
 // A file the editor cannot read is left as it is: the editor says why, edits a new level instead,
 // and Ctrl+S makes a level of the player's own rather than saving over the file. A source with a
 // row a cell short, one over the 64 KiB read, a level file of a grid the field does not show, and

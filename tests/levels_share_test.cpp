@@ -22,12 +22,6 @@ using support::TempDir;
 
 namespace {
 
-// The host run cannot see the game: its copy of where the player's levels start (the number
-// --play-code and --check-level play a level as, the first number a saved level may take) must
-// be the game's.
-static_assert(kFirstPlayerLevel == levelsource::kFirstPlayerLevel,
-              "host/options.h and game/levelsource.h disagree on the first player's level");
-
 std::vector<uint8_t> builtInLevel(int nr) {
     std::ifstream in(std::string(QUENORA_SOURCE_DIR) + "/" + levelsource::levelFileName(nr),
                      std::ios::binary);
@@ -209,6 +203,17 @@ TEST(LevelFile, ProblemsAreTheGamesOwn) {
 
 // The level of a code plays as the level of that file: the same trace up to its clear, but for
 // the level's number.
+// The option table's help, which cannot see the game, names the game's first player's level.
+TEST(LevelCommands, TheHelpNamesTheFirstPlayersLevel) {
+    const char *argv[] = {"quenora", "--help"};
+    HostOptions opts;
+    std::string out, err;
+    ASSERT_EQ(parseHostOptions(2, const_cast<char **>(argv), opts, out, err), 0) << err;
+    const int first = levelsource::kFirstPlayerLevel;
+    EXPECT_NE(out.find("(above " + std::to_string(first - 1) + ":"), std::string::npos) << out;
+    EXPECT_NE(out.find("as level " + std::to_string(first) + " or"), std::string::npos) << out;
+}
+
 TEST(LevelCommands, ACodesLevelPlaysLikeItsFile) {
     TempDir dir;
     const std::string replay = std::string(QUENORA_SOURCE_DIR) + "/tests/replays/level3.txt";

@@ -1,5 +1,6 @@
 // The page's program: the browser's front end, then the console start-up, as on the desktop.
 #include "frontend.h"
+#include "game/levelsource.h"
 #include "host/run.h"
 #include "levels/levelfile.h"
 #include "levels/readlevel.h"
@@ -9,9 +10,10 @@
 extern "C" void __crtmain(void);
 
 // The level commands of the command line, on the game's level code.
-static const LevelCommands levelCommands = {levels::fileProblem, levels::readLevelFile,
-                                            levels::encodeShareCode, levels::decodeCodeIn,
-                                            solver::checkCommand};
+static const LevelCommands levelCommands = {
+    levels::fileProblem,       levels::readLevelFile, levels::encodeShareCode,
+    levels::decodeCodeIn,      solver::checkCommand,  levelsource::kFirstPlayerLevel,
+    levelsource::levelFileName};
 
 int main(int argc, char **argv) {
     int rc = HOST_Start(argc, argv, makeBrowserFrontEnd, &levelCommands);

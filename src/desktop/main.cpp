@@ -1,6 +1,7 @@
 // The desktop program's start-up: reads the command line, chooses the front end and hands over
 // to the console start-up, as the kit's start-up code does on the console.
 #include "frontend.h"
+#include "game/levelsource.h"
 #include "host/run.h"
 #include "levels/levelfile.h"
 #include "levels/readlevel.h"
@@ -10,9 +11,10 @@
 extern "C" void __crtmain(void);
 
 // The level commands of the command line, on the game's level code.
-static const LevelCommands levelCommands = {levels::fileProblem, levels::readLevelFile,
-                                            levels::encodeShareCode, levels::decodeCodeIn,
-                                            solver::checkCommand};
+static const LevelCommands levelCommands = {
+    levels::fileProblem,       levels::readLevelFile, levels::encodeShareCode,
+    levels::decodeCodeIn,      solver::checkCommand,  levelsource::kFirstPlayerLevel,
+    levelsource::levelFileName};
 
 int main(int argc, char **argv) {
     int rc = HOST_Start(argc, argv, makeSdlFrontEnd, &levelCommands);

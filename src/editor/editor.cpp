@@ -130,9 +130,15 @@ void Editor::save() {
     } else {
         bytes = levels::encodeLevel(level);
     }
-    std::string where, error;
+    // A new level takes the first player's number that neither folder has a level for.
     int number = -1;
-    if (!hostServices().saveLevel(bytes, path_, where, number, error)) {
+    if (path_.empty())
+        number = levelsource::nextFreeLevel(
+            [](const std::string &name) { return hostServices().folderHas(name); });
+    std::string where, error;
+    const bool data = number >= 0;
+    if (!hostServices().saveLevel(bytes, data ? levelsource::levelFileName(number) : path_, data,
+                                  where, error)) {
         say("Not saved: " + error);
         return;
     }

@@ -50,9 +50,9 @@ void Editor::playTest(bool watch) {
         return;
     }
     std::printf(watch ? "Editor: watching the route\n" : "Editor: play-testing\n");
-    hostServices().holdLevel(kPlayLevel, file);
+    hostServices().holdFile(levelsource::levelFileName(kPlayLevel), file);
     const PlayTestEnd end = game_playTest(kPlayLevel, playTestStopped, watch ? &route : nullptr);
-    hostServices().holdLevel(kPlayLevel, {});
+    hostServices().holdFile(levelsource::levelFileName(kPlayLevel), {});
     setFlipHook(editorFlip);
     board_->setScreenOffset(kFieldX, kFieldY);
     oldPad_ = readPad(0); // the buttons that ended it press nothing here

@@ -35,9 +35,6 @@ struct HostOptions {
     std::string editWhat;   // ... on level N or FILE; empty: a new level
 };
 
-// The level a player's own levels start at: the first after the built-in ones.
-constexpr int kFirstPlayerLevel = 34;
-
 // Parses argv into opts. Returns -1 to run, 0 after --help/--version (printed to out),
 // 2 after a bad option (one line printed to err).
 int parseHostOptions(int argc, char **argv, HostOptions &opts, std::string &out, std::string &err);

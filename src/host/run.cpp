@@ -136,13 +136,12 @@ int levelCommand(HostRun &r, const LevelCommands &levels) {
         return 0;
     }
     // The solver plays the file as the game loads a player's level, drawing nothing.
-    const std::string name = "levels/level" + std::to_string(kFirstPlayerLevel);
-    r.files.hold(name, file);
+    r.files.hold(levels.fileName(levels.firstPlayerLevel), file);
     r.opts.headless = true;
     r.frontEnd = makeHeadlessFrontEnd(r.opts, false);
     kitStart();
     std::string line;
-    const int rc = levels.check(kFirstPlayerLevel, line);
+    const int rc = levels.check(levels.firstPlayerLevel, line);
     std::cout << hostfile::printable(path) << ": " << line << "\n";
     return rc;
 }
@@ -185,8 +184,8 @@ int HOST_Start(int argc, char **argv, FrontEndMaker window, const LevelCommands 
             return 2;
         }
         // Played as a player's own level: the same banner and rules as --level N with its file.
-        r.opts.level = std::max(r.opts.level, kFirstPlayerLevel);
-        r.files.hold("levels/level" + std::to_string(r.opts.level), file);
+        r.opts.level = std::max(r.opts.level, levels.firstPlayerLevel);
+        r.files.hold(levels.fileName(r.opts.level), file);
     }
     if (!r.opts.input.empty()) {
         if (!r.input.loadScript(r.opts.input, err)) {

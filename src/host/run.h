@@ -23,6 +23,10 @@ struct LevelCommands {
     bool (*decode)(const std::string &code, std::vector<uint8_t> &file, std::string &error);
     // The solver's verdict on level NR as the kit loads it: its line, and the exit status.
     int (*check)(int nr, std::string &line);
+    // The game's numbering of levels: the first of a player's own (a level code plays as it,
+    // or as a higher --level), and the file name the kit loads level NR by.
+    int firstPlayerLevel;
+    std::string (*fileName)(int nr);
 };
 
 // Parses the command line, chooses the front end (WINDOW for a run with a window, the headless

@@ -78,30 +78,21 @@ void RunFiles::hold(const std::string &name, const std::vector<uint8_t> &file) {
         held_[name] = file;
 }
 
-bool RunFiles::saveLevel(const std::string &hostDir, const std::vector<uint8_t> &file,
-                         const std::string &path, std::string &where, int &number,
-                         std::string &error) {
-    number = -1;
-    where = path;
+bool RunFiles::saveLevel(const std::vector<uint8_t> &file, const std::string &path, bool data,
+                         std::string &where, std::string &error) {
     const std::string dir = hostfile::dataDir();
-    const bool inData = path.empty() || (!dir.empty() && path.rfind(dir + "/levels/", 0) == 0);
-    if (inData && dir.empty()) {
+    if (data && dir.empty()) {
         error = "there is no data folder (neither XDG_DATA_HOME nor HOME is set)";
         return false;
     }
-    if (inData && !hostfile::makeDirs(dir + "/levels")) {
-        error = "cannot make " + hostfile::printable(dir) + "/levels: " + std::strerror(errno);
-        return false;
-    }
-    if (where.empty()) {
-        // The next number neither folder has a level for.
-        for (number = kFirstPlayerLevel;; number++) {
-            const std::string name = "levels/level" + std::to_string(number);
-            if (access((dir + "/" + name).c_str(), F_OK) != 0 &&
-                access((hostDir + "/" + name).c_str(), F_OK) != 0)
-                break;
+    where = data ? dir + "/" + path : path;
+    // A level of the data folder: its folder is made the first time.
+    if (!dir.empty() && where.rfind(dir + "/", 0) == 0) {
+        const std::string folder = where.substr(0, where.find_last_of('/'));
+        if (!hostfile::makeDirs(folder)) {
+            error = "cannot make " + hostfile::printable(folder) + ": " + std::strerror(errno);
+            return false;
         }
-        where = dir + "/levels/level" + std::to_string(number);
     }
     std::string why;
     if (!hostfile::replaceFile(where, file.data(), file.size(), why)) {
@@ -109,6 +100,12 @@ bool RunFiles::saveLevel(const std::string &hostDir, const std::vector<uint8_t> 
         return false;
     }
     return true;
+}
+
+bool RunFiles::folderHas(const std::string &hostDir, const std::string &name) {
+    const std::string dir = hostfile::dataDir();
+    return (!dir.empty() && access((dir + "/" + name).c_str(), F_OK) == 0) ||
+           access((hostDir + "/" + name).c_str(), F_OK) == 0;
 }
 
 bool RunFiles::saveNewLevel(const std::vector<uint8_t> &file, const std::string &path, bool &taken,

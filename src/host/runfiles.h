@@ -34,10 +34,10 @@ class RunFiles {
     void hold(const std::string &name, const std::vector<uint8_t> &file);
     void restart() { held_.clear(); }
 
-    // The editor's saves (HostServices::saveLevel and saveNewLevel); the next free number
-    // looks into HOSTDIR too.
-    bool saveLevel(const std::string &hostDir, const std::vector<uint8_t> &file,
-                   const std::string &path, std::string &where, int &number, std::string &error);
+    // The editor's saves (HostServices::saveLevel, folderHas and saveNewLevel).
+    static bool saveLevel(const std::vector<uint8_t> &file, const std::string &path, bool data,
+                          std::string &where, std::string &error);
+    static bool folderHas(const std::string &hostDir, const std::string &name);
     static bool saveNewLevel(const std::vector<uint8_t> &file, const std::string &path, bool &taken,
                              std::string &error);
 

@@ -57,10 +57,12 @@ class RunServices final : public HostServices {
     void endWatch() override { hostRun().route.end(); }
 
     std::string editWhat() const override { return hostRun().opts.editWhat; }
-    bool saveLevel(const std::vector<uint8_t> &file, const std::string &path, std::string &where,
-                   int &number, std::string &error) override {
-        HostRun &r = hostRun();
-        return stored(r.files.saveLevel(r.opts.hostDir, file, path, where, number, error));
+    bool saveLevel(const std::vector<uint8_t> &file, const std::string &path, bool data,
+                   std::string &where, std::string &error) override {
+        return stored(RunFiles::saveLevel(file, path, data, where, error));
+    }
+    bool folderHas(const std::string &name) const override {
+        return RunFiles::folderHas(hostRun().opts.hostDir, name);
     }
     bool saveNewLevel(const std::vector<uint8_t> &file, const std::string &path, bool &taken,
                       std::string &error) override {
@@ -93,8 +95,8 @@ class RunServices final : public HostServices {
     bool clipboard(std::string &text) override {
         return hostRun().desk.clipboard(hostRun().live(), text);
     }
-    void holdLevel(int number, const std::vector<uint8_t> &file) override {
-        hostRun().files.hold("levels/level" + std::to_string(number), file);
+    void holdFile(const std::string &name, const std::vector<uint8_t> &file) override {
+        hostRun().files.hold(name, file);
     }
     void editingLevel(const std::string &code) override { hostRun().desk.editingLevel(code); }
     std::string editedLevel() const override { return hostRun().desk.editedLevel(); }

@@ -101,12 +101,14 @@ class HostServices {
     // The level editor (Feature::Editor).
     // What it opens: "" a new level, a level number, or a file's name.
     virtual std::string editWhat() const = 0;
-    // Keeps a level the editor made: as the file PATH when it is not empty, else as the next
-    // free levels/levelN (N from 34) of the data folder, written aside and then put in place.
-    // True with the file's name in WHERE and its number in NUMBER (or -1 for a named file);
-    // false with the reason in ERROR, the old file then untouched.
-    virtual bool saveLevel(const std::vector<uint8_t> &file, const std::string &path,
-                           std::string &where, int &number, std::string &error) = 0;
+    // Keeps a level the editor made, written aside and then put in place: as the file PATH, or
+    // with DATA as the file PATH of the data folder (a new level's levels/levelN). True with
+    // the file's path in WHERE; false with the reason in ERROR, the old file then untouched.
+    virtual bool saveLevel(const std::vector<uint8_t> &file, const std::string &path, bool data,
+                           std::string &where, std::string &error) = 0;
+    // Whether the data folder or the host folder has a file NAME (levels/levelN): a new level
+    // takes a number neither has.
+    virtual bool folderHas(const std::string &name) const = 0;
     // Keeps FILE as the new file PATH (its folder made when missing), never over a file that
     // is there: false with TAKEN set when one is, else false with the reason in ERROR when it
     // cannot be written.
@@ -130,9 +132,9 @@ class HostServices {
     // the player to paste it, which then comes as a typed Ctrl+V with the text for the next call.
     virtual bool setClipboard(const std::string &text) = 0;
     virtual bool clipboard(std::string &text) = 0;
-    // Holds FILE as levels/levelNUMBER for the rest of the run, read before any folder's (the
-    // editor's play-test); an empty FILE lets the folders' level be read again.
-    virtual void holdLevel(int number, const std::vector<uint8_t> &file) = 0;
+    // Holds FILE as the host file NAME (a level's, levels/levelN) for the rest of the run, read
+    // before any folder's (the editor's play-test); an empty FILE lets the folders' be read again.
+    virtual void holdFile(const std::string &name, const std::vector<uint8_t> &file) = 0;
     // The code of the level the editor shows, told every frame (a page's "Copy link" reads it
     // with editedLevel; "" when the run edits nothing).
     virtual void editingLevel(const std::string &code) = 0;
