@@ -36,8 +36,8 @@ std::vector<uint8_t> toBytes(const std::string &s) {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-levels::Level parse(const std::string &text) {
-    levels::Level level;
+levels::LevelFile parse(const std::string &text) {
+    levels::LevelFile level;
     std::vector<std::string> errors;
     EXPECT_TRUE(levels::parseLevelSource(text, "test", level, errors))
         << (errors.empty() ? "" : errors.front());
@@ -56,7 +56,7 @@ struct Loaded {
     std::unique_ptr<::Level> game = std::make_unique<::Level>();
     std::string printed;
 
-    explicit Loaded(const levels::Level &level) {
+    explicit Loaded(const levels::LevelFile &level) {
         constexpr int kNr = 100; // above the built-in levels
         host.write(support::levelPath(kNr), levels::encodeLevel(level));
         testing::internal::CaptureStdout();
@@ -66,7 +66,7 @@ struct Loaded {
 };
 
 // The game reads exactly the editor's level: size, start and every cell.
-void expectGameReads(const levels::Level &level) {
+void expectGameReads(const levels::LevelFile &level) {
     Loaded loaded(level);
     EXPECT_EQ(loaded.printed, "");
     ASSERT_EQ(loaded.game->getWidth(), level.width + 1);
@@ -166,7 +166,7 @@ TEST(LevelSourceWriter, EveryBuiltInFileComesBackFromItsText) {
         const std::vector<uint8_t> bytes = toBytes(
             empty ? support::readFile(support::sourcePath(name)) : support::builtinBytes(name));
         ASSERT_FALSE(bytes.empty()) << name;
-        levels::Level level;
+        levels::LevelFile level;
         std::string error;
         ASSERT_TRUE(empty ? levels::decodeShortLevel(bytes, level, error)
                           : levels::decodeLevel(bytes, level, error))
@@ -200,37 +200,37 @@ TEST(LevelSourceWriter, CommittedSourcesAreStable) {
 TEST(LevelSourceWriter, WritesTheHeaderLinesALevelNeeds) {
     struct Case {
         const char *what;
-        std::function<void(levels::Level &)> change;
+        std::function<void(levels::LevelFile &)> change;
         std::vector<std::string> header; // the lines before the blank line and "grid"
     };
     const Case cases[] = {
-        {"start in a cell", [](levels::Level &) {}, {"start 1 2", "color 0", "direction down"}},
+        {"start in a cell", [](levels::LevelFile &) {}, {"start 1 2", "color 0", "direction down"}},
         {"start elsewhere",
-         [](levels::Level &l) { l.startX = 17; },
+         [](levels::LevelFile &l) { l.startX = 17; },
          {"position 17 34", "color 0", "direction down"}},
         {"start near the origin",
-         [](levels::Level &l) { l.startX = 0; },
+         [](levels::LevelFile &l) { l.startX = 0; },
          {"position 0 34", "color 0", "direction down"}},
         {"upwards in colour 8",
-         [](levels::Level &l) {
+         [](levels::LevelFile &l) {
              l.startColor = 8;
              l.startDirection = -1;
          },
          {"start 1 2", "color 8", "direction up"}},
         {"two trailing bytes",
-         [](levels::Level &l) { l.trailingBytes = 2; },
+         [](levels::LevelFile &l) { l.trailingBytes = 2; },
          {"start 1 2", "color 0", "direction down", "trailing 2"}},
         {"no trailing byte",
-         [](levels::Level &l) { l.trailingBytes = 0; },
+         [](levels::LevelFile &l) { l.trailingBytes = 0; },
          {"start 1 2", "color 0", "direction down", "trailing 0"}},
         {"short layout",
-         [](levels::Level &l) {
+         [](levels::LevelFile &l) {
              l.shortLayout = true;
              l.startX = l.startY = 0;
          },
          {"layout short"}},
         {"a smaller grid",
-         [](levels::Level &l) {
+         [](levels::LevelFile &l) {
              l.width = 6;
              l.height = 3;
              l.set(6, 3, kDeadly);
@@ -238,7 +238,7 @@ TEST(LevelSourceWriter, WritesTheHeaderLinesALevelNeeds) {
          {"size 7 4", "start 1 2", "color 0", "direction down"}},
     };
     for (const Case &c : cases) {
-        levels::Level level;
+        levels::LevelFile level;
         level.startX = 1 * kCellUnits + levels::kStartInset;
         level.startY = 2 * kCellUnits + levels::kStartInset;
         c.change(level);
@@ -255,7 +255,7 @@ TEST(LevelSourceWriter, WritesTheHeaderLinesALevelNeeds) {
 // A comment becomes '#' lines at the top; an empty line of it a bare '#'.
 TEST(LevelSourceWriter, PutsTheCommentFirst) {
     const std::string text =
-        levels::formatLevelSource(levels::Level{}, "Level 40: a test.\n\nmore");
+        levels::formatLevelSource(levels::LevelFile{}, "Level 40: a test.\n\nmore");
     EXPECT_EQ(text.substr(0, text.find("position")), "# Level 40: a test.\n#\n# more\n");
 }
 
@@ -295,35 +295,35 @@ TEST(LevelSourceRewriter, KeepsWhatTheMakerWroteAroundTheChange) {
     };
     struct Case {
         const char *what;
-        std::function<void(levels::Level &)> change;
+        std::function<void(levels::LevelFile &)> change;
         std::vector<Edit> edits; // each line replaced; a null text removes it
         std::vector<Edit> added; // lines put before line NR of SOURCE
     };
     const Case cases[] = {
-        {"nothing", [](levels::Level &) {}, {}, {}},
+        {"nothing", [](levels::LevelFile &) {}, {}, {}},
         {"a cell",
-         [](levels::Level &l) { l.set(1, 1, kDeadly); },
+         [](levels::LevelFile &l) { l.set(1, 1, kDeadly); },
          {{9, "[X.................]"}},
          {}},
         {"the start, its comment at its column",
-         [](levels::Level &l) { l.startX = 10 * kCellUnits + levels::kStartInset; },
+         [](levels::LevelFile &l) { l.startX = 10 * kCellUnits + levels::kStartInset; },
          {{1, "start 10 1       # top left"}},
          {}},
         {"a start no cell says, in units",
-         [](levels::Level &l) { l.startX = 20; },
+         [](levels::LevelFile &l) { l.startX = 20; },
          {{1, "position 20 18   # top left"}},
          {}},
         {"the direction",
-         [](levels::Level &l) { l.startDirection = -1; },
+         [](levels::LevelFile &l) { l.startDirection = -1; },
          {{4, "direction up     # falling"}},
          {}},
         {"one trailing byte, which needs no line",
-         [](levels::Level &l) { l.trailingBytes = 1; },
+         [](levels::LevelFile &l) { l.trailingBytes = 1; },
          {{5, nullptr}},
          {}},
         {"a smaller grid",
-         [](levels::Level &l) {
-             levels::Level small = l;
+         [](levels::LevelFile &l) {
+             levels::LevelFile small = l;
              small.cells.fill(0);
              small.width = 3;
              small.height = 2;
@@ -350,9 +350,9 @@ TEST(LevelSourceRewriter, KeepsWhatTheMakerWroteAroundTheChange) {
           {23, nullptr}},
          {{6, "size 4 3"}}},
     };
-    const levels::Level level = parse(source);
+    const levels::LevelFile level = parse(source);
     for (const Case &c : cases) {
-        levels::Level changed = level;
+        levels::LevelFile changed = level;
         c.change(changed);
         std::vector<std::string> lines;
         std::istringstream in(source);
@@ -385,7 +385,7 @@ TEST(LevelSourceRewriter, GivesTheSameLevelsSourceBackByteForByte) {
                                 "direction down\r\ntrailing 1\r\n\r\ngrid\r\n" +
                                 grid + "# end";
     EXPECT_EQ(levels::rewriteLevelSource(windows, parse(windows)), windows);
-    levels::Level changed = parse(windows);
+    levels::LevelFile changed = parse(windows);
     changed.set(1, 0, blockcode::kEmpty);
     const std::string text = levels::rewriteLevelSource(windows, changed);
     EXPECT_EQ(text, "# size and all\r\nsize 3 3\r\nposition 18 18\r\ncolor 0\r\n"
@@ -395,7 +395,7 @@ TEST(LevelSourceRewriter, GivesTheSameLevelsSourceBackByteForByte) {
         const std::string source = support::readFile(entry.path().string());
         EXPECT_EQ(levels::rewriteLevelSource(source, parse(source)), source) << entry.path();
     }
-    const levels::Level level = parse(windows);
+    const levels::LevelFile level = parse(windows);
     EXPECT_EQ(levels::rewriteLevelSource("not a level\n", level),
               levels::formatLevelSource(level, ""));
 }
@@ -419,7 +419,7 @@ TEST(LevelSourceRewriter, EveryChangeReadsBackWithTheCommentsKept) {
          std::filesystem::directory_iterator(support::sourcePath("tools/levels/src"))) {
         std::string text = support::readFile(entry.path().string());
         const std::vector<std::string> before = comments(text);
-        levels::Level level = parse(text);
+        levels::LevelFile level = parse(text);
         if (level.shortLayout)
             continue;
         for (int step = 0; step < 12; step++) {
@@ -442,7 +442,7 @@ TEST(LevelSourceRewriter, EveryChangeReadsBackWithTheCommentsKept) {
                 break;
             default: {
                 // A smaller or larger grid, its cells as the editor keeps them.
-                levels::Level sized = level;
+                levels::LevelFile sized = level;
                 sized.cells.fill(0);
                 sized.width = 3 + (int)(random() % 17);
                 sized.height = 3 + (int)(random() % 13);
@@ -743,16 +743,16 @@ TEST(EditModel, StartColourAndDirection) {
         EditModel model;
         model.choose(kDestroyableFirst);
         model.place(5, 5);
-        const levels::Level before = model.level();
+        const levels::LevelFile before = model.level();
         EXPECT_EQ(c.act(model), c.accepted) << c.what;
-        const levels::Level &l = model.level();
+        const levels::LevelFile &l = model.level();
         EXPECT_EQ(l.startX, c.startX ? c.startX : before.startX) << c.what;
         EXPECT_EQ(l.startY, c.startY ? c.startY : before.startY) << c.what;
         EXPECT_EQ(l.startColor, c.colour) << c.what;
         EXPECT_EQ(l.startDirection, c.direction) << c.what;
         EXPECT_EQ(model.undoSteps(), c.accepted ? 2 : 1) << c.what;
         if (c.accepted) {
-            const levels::Level after = l;
+            const levels::LevelFile after = l;
             model.undo();
             EXPECT_EQ(levels::encodeLevel(model.level()), levels::encodeLevel(before)) << c.what;
             expectGameReads(after);
@@ -778,7 +778,7 @@ TEST(EditModel, ResizeKeepsWhatFits) {
         model.place(18, 14);
         model.setStart(12, 9);
         model.setCursor(19, 15);
-        const levels::Level before = model.level();
+        const levels::LevelFile before = model.level();
         const std::string what = std::to_string(c.columns) + " x " + std::to_string(c.rows);
         EXPECT_EQ(model.resize(c.columns, c.rows), c.accepted) << what;
         if (!c.accepted) {
@@ -952,7 +952,7 @@ TEST(EditModel, ChoosingAndTheCursor) {
 
 // A level in the short layout has no start: the editor gives it one, and so has a change to save.
 TEST(EditModel, OpensTheShortLayoutWithAStart) {
-    levels::Level empty;
+    levels::LevelFile empty;
     std::string error;
     ASSERT_TRUE(levels::decodeShortLevel(
         toBytes(support::readFile(support::sourcePath("levels/empty"))), empty, error));
@@ -973,7 +973,7 @@ TEST(EditModel, OpensTheShortLayoutWithAStart) {
 // which nothing read from bytes has, are fitted, so that no edit, undo or draw reaches past the
 // array; the short layout gets a start. Each is one undo step.
 TEST(EditModel, ReplaceFitsWhatItIsGiven) {
-    levels::Level shortLayout;
+    levels::LevelFile shortLayout;
     std::string error;
     ASSERT_TRUE(levels::decodeShortLevel(
         toBytes(support::readFile(support::sourcePath("levels/empty"))), shortLayout, error));
@@ -989,7 +989,7 @@ TEST(EditModel, ReplaceFitsWhatItIsGiven) {
         {"short layout", 19, 15, true, 20, 16},
     };
     for (const auto &c : cases) {
-        levels::Level given = c.shortLayout ? shortLayout : levels::Level{};
+        levels::LevelFile given = c.shortLayout ? shortLayout : levels::LevelFile{};
         given.width = c.width;
         given.height = c.height;
         EditModel model;

@@ -114,7 +114,7 @@ TEST(EditorEndToEnd, BuildsSavesAndTheGamePlaysItsLevel) {
 
     const std::string saved = dir.file("data/quenora/levels/level34");
     const std::vector<uint8_t> bytes = fileBytes(saved);
-    levels::Level level;
+    levels::LevelFile level;
     std::string error;
     ASSERT_TRUE(levels::decodeLevel(bytes, level, error)) << error;
     EXPECT_EQ(level.width + 1, 10);
@@ -186,7 +186,7 @@ TEST(EditorEndToEnd, PlayTestComesBackAndClosingKeepsTheChanges) {
     // Closed with the change not saved: it is kept as a text source.
     std::ifstream kept(dir.file("data/quenora/levels/unsaved.txt"));
     const std::string text((std::istreambuf_iterator<char>(kept)), {});
-    levels::Level back;
+    levels::LevelFile back;
     std::vector<std::string> errors;
     ASSERT_TRUE(levels::parseLevelSource(text, "unsaved.txt", back, errors)) << text;
     EXPECT_EQ(back.at(5, 14), blockcode::kDestroyableFirst);
@@ -218,7 +218,7 @@ TEST(EditorEndToEnd, ANamedFileNotThereYetIsMadeBySaving) {
         EXPECT_NE(edit.out.find(std::string("saving makes ") + name), std::string::npos)
             << edit.out;
         const std::vector<uint8_t> bytes = fileBytes(dir.file(name));
-        levels::Level level;
+        levels::LevelFile level;
         std::string error;
         std::vector<std::string> errors;
         ASSERT_TRUE(std::string(name) == "mine"
@@ -240,7 +240,7 @@ TEST(EditorEndToEnd, ANewLevelTakesTheFirstNumberNeitherFolderHas) {
     GameRun edit = runGame(dir, "--headless --edit --input save.txt --frames 12");
     ASSERT_EQ(edit.status, 0) << edit.err;
     EXPECT_NE(edit.out.find("Editor: Saved as level 36"), std::string::npos) << edit.out;
-    levels::Level level;
+    levels::LevelFile level;
     std::string error;
     ASSERT_TRUE(
         levels::decodeLevel(fileBytes(dir.file("data/quenora/levels/level36")), level, error))
@@ -256,7 +256,7 @@ TEST(EditorEndToEnd, ANewLevelTakesTheFirstNumberNeitherFolderHas) {
 // an empty file.
 TEST(EditorEndToEnd, AFileItCannotReadIsNeverSavedOver) {
     TempDir dir;
-    levels::Level level3;
+    levels::LevelFile level3;
     std::string error;
     ASSERT_TRUE(levels::decodeLevel(fileBytes(std::string(QUENORA_SOURCE_DIR) + "/levels/level3"),
                                     level3, error))
@@ -312,7 +312,7 @@ TEST(EditorEndToEnd, SavesThroughALinkAndNeverOverAReadOnlyFile) {
     char to[64] = {};
     EXPECT_GT(readlink(dir.file("linked").c_str(), to, sizeof to - 1), 0);
     EXPECT_STREQ(to, "mine/level");
-    levels::Level level;
+    levels::LevelFile level;
     std::string error;
     ASSERT_TRUE(levels::decodeLevel(fileBytes(dir.file("mine/level")), level, error)) << error;
     EXPECT_EQ(level.at(6, 14), blockcode::kDestroyableFirst) << linked.out;
@@ -348,7 +348,7 @@ TEST(EditorEndToEnd, ASourcesErrorsShowItsControlBytesEscaped) {
         std::string::npos)
         << edit.out;
 
-    levels::Level level;
+    levels::LevelFile level;
     std::vector<std::string> errors;
     const std::string longLine = std::string(1 << 20, 'x');
     ASSERT_FALSE(levels::parseLevelSource(header + longLine + "\n" + grid + "\x1B\n", "bad\x1B.txt",
@@ -406,9 +406,9 @@ std::string closeWithBlock(int c) {
 }
 
 // The level of a recovery copy (a text source).
-levels::Level keptLevel(const TempDir &dir, const std::string &name) {
+levels::LevelFile keptLevel(const TempDir &dir, const std::string &name) {
     const std::string text = dir.read("data/quenora/levels/" + name);
-    levels::Level level;
+    levels::LevelFile level;
     std::vector<std::string> errors;
     EXPECT_TRUE(levels::parseLevelSource(text, name, level, errors)) << name << ": " << text;
     return level;
@@ -446,7 +446,7 @@ TEST(EditorFiles, EachRunClosedWithChangesKeepsACopyOfItsOwn) {
             << edit.out;
         // Every copy holds its own run's block, the ones before as they were.
         for (int k = 0; k <= run; k++) {
-            const levels::Level level = keptLevel(
+            const levels::LevelFile level = keptLevel(
                 dir, k == 0 ? "unsaved.txt" : "unsaved-" + std::to_string(k + 1) + ".txt");
             for (int c = 3; c <= 5; c++)
                 EXPECT_EQ(level.at(c, 14),
@@ -502,7 +502,7 @@ TEST(EditorFiles, ChangesThatCannotBeKeptAreGivenAsTheirCode) {
         const std::string code = edit.out.substr(from, edit.out.find('\n', from) - from);
         std::vector<uint8_t> bytes;
         std::string error;
-        levels::Level level;
+        levels::LevelFile level;
         ASSERT_TRUE(levels::decodeShareCode(code, bytes, error)) << code << ": " << error;
         ASSERT_TRUE(levels::decodeLevel(bytes, level, error)) << error;
         EXPECT_EQ(level.at(6, 14), blockcode::kDestroyableFirst);

@@ -153,7 +153,7 @@ TEST(ShareCode, ALevelOfACodeIsOneTheGamePlays) {
          "cut short"},
     };
     for (const auto &c : cases) {
-        levels::Level level;
+        levels::LevelFile level;
         level.width = -7; // what a refusal must leave alone
         std::string error;
         const bool read = levels::levelOfCode(c.text, level, error);
@@ -292,7 +292,7 @@ TEST(LevelCommands, StatusAndOneLineForEachKindOfFile) {
     const std::string bigCode = levels::encodeShareCode(bytesOf(support::LevelFile(40, 32)));
     // Sources: the open level's; one with a row a cell short; one whose ball colour the game
     // refuses.
-    levels::Level openLevel;
+    levels::LevelFile openLevel;
     std::string error;
     ASSERT_TRUE(levels::decodeLevel(bytesOf(open), openLevel, error)) << error;
     const std::string source = levels::formatLevelSource(openLevel, "A level to check");

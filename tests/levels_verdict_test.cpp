@@ -21,8 +21,8 @@ using solver::Outcome;
 
 // A level whose play is in a room from column 1, row 1: ROWS in the sources' legend
 // (tools/levels/README.md), the ball starting in the room's cell (X, Y), going down.
-levels::Level room(const std::vector<std::string> &rows, int x, int y, int colour = 0) {
-    levels::Level l;
+levels::LevelFile room(const std::vector<std::string> &rows, int x, int y, int colour = 0) {
+    levels::LevelFile l;
     for (int cx = 0; cx < levels::kColumns; cx++)
         for (int cy = 0; cy < levels::kRows; cy++)
             l.set(cx, cy, blockcode::kFiller);
@@ -38,7 +38,7 @@ levels::Level room(const std::vector<std::string> &rows, int x, int y, int colou
 // Serves LEVEL as the player's own level NR from a fresh host folder, for the solver.
 class VerdictTest : public testing::Test {
   protected:
-    void serve(const levels::Level &level, int nr) {
+    void serve(const levels::LevelFile &level, int nr) {
         const std::vector<uint8_t> bytes = levels::encodeLevel(level);
         dir_.write(support::levelPath(nr), std::string(bytes.begin(), bytes.end()));
         solver::prepare();
@@ -48,7 +48,7 @@ class VerdictTest : public testing::Test {
 
 struct Case {
     const char *name;
-    levels::Level level;
+    levels::LevelFile level;
     Outcome outcome;
     std::vector<std::string> words; // in the line
 };

@@ -19,14 +19,14 @@ using levels::legendBegin;
 using levels::LegendEntry;
 using levels::legendForCell;
 using levels::legendForCode;
-using levels::Level;
+using levels::LevelFile;
 using playrules::kBallSize;
 
 using namespace blockcode; // the game's block codes, read throughout
 
 namespace {
 
-bool sameLevel(const Level &a, const Level &b) {
+bool sameLevel(const LevelFile &a, const LevelFile &b) {
     return a.shortLayout == b.shortLayout && encodeLevel(a) == encodeLevel(b);
 }
 
@@ -37,7 +37,7 @@ int startUnits(int n) {
 
 // The ball's start in the first empty cell, inside the frame first, then anywhere; the top-left
 // inner cell when all are full.
-void putStartInFirstEmptyCell(Level &level) {
+void putStartInFirstEmptyCell(LevelFile &level) {
     for (int inset : {1, 0})
         for (int y = inset; y <= level.height - inset; ++y)
             for (int x = inset; x <= level.width - inset; ++x)
@@ -56,12 +56,12 @@ EditModel::EditModel() {
     newLevel();
 }
 
-EditModel::EditModel(const Level &level) : level_(fitted(level)), saved_(level) {
+EditModel::EditModel(const LevelFile &level) : level_(fitted(level)), saved_(level) {
     setCursor(startCellX(), startCellY());
 }
 
-Level EditModel::fitted(const Level &level) {
-    Level fit = level;
+LevelFile EditModel::fitted(const LevelFile &level) {
+    LevelFile fit = level;
     if (fit.width < 0 || fit.width >= kMaxColumns || fit.height < 0 || fit.height >= kMaxRows) {
         fit.width = kColumns - 1;
         fit.height = kRows - 1;
@@ -76,7 +76,7 @@ Level EditModel::fitted(const Level &level) {
 }
 
 void EditModel::newLevel() {
-    level_ = Level{};
+    level_ = LevelFile{};
     level_.width = kColumns - 1;
     level_.height = kRows - 1;
     level_.startColor = 0;
@@ -134,7 +134,7 @@ void EditModel::chooseNext(int step) {
     chosen_ = legendBegin()[next].code;
 }
 
-void EditModel::commit(const Level &before) {
+void EditModel::commit(const LevelFile &before) {
     // During a drag, the drag's end makes the step.
     if (stroking_ || sameLevel(before, level_))
         return;
@@ -144,8 +144,8 @@ void EditModel::commit(const Level &before) {
     redo_.clear();
 }
 
-void EditModel::replace(const Level &level) {
-    const Level before = level_;
+void EditModel::replace(const LevelFile &level) {
+    const LevelFile before = level_;
     level_ = fitted(level);
     clampCursor();
     commit(before);
@@ -154,7 +154,7 @@ void EditModel::replace(const Level &level) {
 bool EditModel::place(int x, int y) {
     if (!inGrid(x, y) || level_.at(x, y) == chosen_)
         return false;
-    const Level before = level_;
+    const LevelFile before = level_;
     level_.set(x, y, chosen_);
     commit(before);
     return true;
@@ -163,7 +163,7 @@ bool EditModel::place(int x, int y) {
 bool EditModel::erase(int x, int y) {
     if (!inGrid(x, y) || level_.at(x, y) == kEmpty)
         return false;
-    const Level before = level_;
+    const LevelFile before = level_;
     level_.set(x, y, kEmpty);
     commit(before);
     return true;
@@ -229,7 +229,7 @@ bool EditModel::startOnEmptyCell() const {
 bool EditModel::setStart(int x, int y) {
     if (!inGrid(x, y) || level_.at(x, y) != kEmpty)
         return false;
-    const Level before = level_;
+    const LevelFile before = level_;
     level_.startX = startUnits(x);
     level_.startY = startUnits(y);
     commit(before);
@@ -239,7 +239,7 @@ bool EditModel::setStart(int x, int y) {
 bool EditModel::setStartColour(int colour) {
     if (colour < 0 || colour >= kColours)
         return false;
-    const Level before = level_;
+    const LevelFile before = level_;
     level_.startColor = colour;
     commit(before);
     return true;
@@ -248,7 +248,7 @@ bool EditModel::setStartColour(int colour) {
 bool EditModel::setDirection(int direction) {
     if (direction != kDown && direction != kUp)
         return false;
-    const Level before = level_;
+    const LevelFile before = level_;
     level_.startDirection = direction;
     commit(before);
     return true;
@@ -258,8 +258,8 @@ bool EditModel::resize(int newColumns, int newRows) {
     if (newColumns < kMinColumns || newColumns > kMaxColumns || newRows < kMinRows ||
         newRows > kMaxRows)
         return false;
-    const Level before = level_;
-    Level resized = level_;
+    const LevelFile before = level_;
+    LevelFile resized = level_;
     resized.width = newColumns - 1;
     resized.height = newRows - 1;
     resized.cells.fill(kEmpty);
@@ -280,7 +280,7 @@ bool EditModel::resize(int newColumns, int newRows) {
 }
 
 void EditModel::drawFrame() {
-    const Level before = level_;
+    const LevelFile before = level_;
     const int right = columns() - 1, bottom = rows() - 1;
     for (int x = 1; x < right; ++x) {
         level_.set(x, 0, kFrameTop);

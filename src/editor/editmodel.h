@@ -30,13 +30,13 @@ class EditModel {
     EditModel();
     // Edits LEVEL, its history empty and nothing to save. A level in the short layout, which
     // has no start, gets the start of a new level and so has changes to save.
-    explicit EditModel(const levels::Level &level);
+    explicit EditModel(const levels::LevelFile &level);
 
     // An empty 20 x 16 level inside its frame, the ball in the first empty cell from the top
     // left, colour 0, going down; the history empty, nothing to save.
     void newLevel();
 
-    const levels::Level &level() const { return level_; }
+    const levels::LevelFile &level() const { return level_; }
     int columns() const { return level_.width + 1; }
     int rows() const { return level_.height + 1; }
     bool inGrid(int x, int y) const { return x >= 0 && x < columns() && y >= 0 && y < rows(); }
@@ -86,7 +86,7 @@ class EditModel {
 
     // The whole level becomes LEVEL (a pasted code), fitted as the constructor fits it, as one
     // undo step; the cursor stays in the grid.
-    void replace(const levels::Level &level);
+    void replace(const levels::LevelFile &level);
 
     bool canUndo() const { return !undo_.empty(); }
     bool canRedo() const { return !redo_.empty(); }
@@ -103,22 +103,22 @@ class EditModel {
     // LEVEL as the model keeps it: sizes outside the grid array's read as the full 20 x 16 (a
     // level read from bytes never has them), a start the short layout lacks put in the first
     // empty cell, colour 0, going down.
-    static levels::Level fitted(const levels::Level &level);
+    static levels::LevelFile fitted(const levels::LevelFile &level);
     void apply(int x, int y);
-    void commit(const levels::Level &before);
+    void commit(const levels::LevelFile &before);
     void clampCursor();
     bool startOnEmptyCell() const;
 
-    levels::Level level_;
-    levels::Level saved_;
+    levels::LevelFile level_;
+    levels::LevelFile saved_;
     int cursorX_ = 0, cursorY_ = 0;
     int chosen_ = blockcode::kDestroyableFirst;
-    std::deque<levels::Level> undo_, redo_;
+    std::deque<levels::LevelFile> undo_, redo_;
     // The drag under way: the level before it, its kind and its last point.
     bool stroking_ = false;
     bool strokeStarted_ = false;
     Stroke strokeKind_ = Stroke::kPlace;
-    levels::Level strokeBefore_;
+    levels::LevelFile strokeBefore_;
     int strokeX_ = 0, strokeY_ = 0;
 };
 

@@ -68,7 +68,7 @@ void Editor::open(const std::string &what) {
         return;
     std::vector<uint8_t> bytes;
     std::string error;
-    levels::Level level;
+    levels::LevelFile level;
     const bool number =
         what.find_first_not_of("0123456789") == std::string::npos && what.size() <= 7;
     const bool code = what.rfind(levels::kShareCodePrefix, 0) == 0;
@@ -121,7 +121,7 @@ void Editor::open(const std::string &what) {
 }
 
 void Editor::save() {
-    const levels::Level &level = model_.level();
+    const levels::LevelFile &level = model_.level();
     std::vector<uint8_t> bytes;
     if (text_) {
         // Written over the source there, whose comments are the maker's.
@@ -170,7 +170,7 @@ void Editor::pasteCode() {
         say("Paste the code into the box below (Ctrl+V)");
         return;
     }
-    levels::Level level;
+    levels::LevelFile level;
     std::string error;
     if (!levels::levelOfCode(pasted, level, error)) {
         say(error);

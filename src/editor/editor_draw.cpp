@@ -66,7 +66,7 @@ void Editor::draw() {
         menu_->paint();
         return;
     }
-    const levels::Level &level = model_.level();
+    const levels::LevelFile &level = model_.level();
     const bool blink = (frame_ / 16) % 2 == 0;
     b.setScreenOffset(kFieldX, kFieldY);
     for (int y = 0; y < model_.rows(); y++)

@@ -12,7 +12,7 @@ namespace editor {
 using levels::encodeLevel;
 using levels::encodeShareCode;
 using levels::formatLevelSource;
-using levels::Level;
+using levels::LevelFile;
 using levels::parseLevelSource;
 using levels::rewriteLevelSource;
 
@@ -57,7 +57,8 @@ std::string unsavedNote(const std::vector<std::string> &copies, const std::strin
            first.substr(0, slash) + ": " + list + ": --edit one to go on";
 }
 
-std::string keepUnsaved(const std::string &folder, const std::string &source, const Level &level) {
+std::string keepUnsaved(const std::string &folder, const std::string &source,
+                        const LevelFile &level) {
     std::string why = "there is no data folder (neither XDG_DATA_HOME nor HOME is set)";
     const std::vector<uint8_t> bytes(source.begin(), source.end());
     for (int k = 1; !folder.empty(); k++) {
@@ -76,10 +77,11 @@ std::string keepUnsaved(const std::string &folder, const std::string &source, co
            "); their level code: " + encodeShareCode(encodeLevel(level));
 }
 
-std::string sourceOver(const std::string &path, const Level &level, const std::string &comment) {
+std::string sourceOver(const std::string &path, const LevelFile &level,
+                       const std::string &comment) {
     std::vector<uint8_t> bytes;
     std::string error;
-    Level there;
+    LevelFile there;
     std::vector<std::string> errors;
     if (!path.empty() && hostServices().readFile(path, 1 << 16, bytes, error)) {
         const std::string text(bytes.begin(), bytes.end());

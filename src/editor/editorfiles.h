@@ -27,12 +27,12 @@ std::string unsavedNote(const std::vector<std::string> &copies, const std::strin
 // Keeps SOURCE, the text of LEVEL, as FOLDER's first free recovery copy. The line to print:
 // where it is kept, or why it could not be and LEVEL's code, so that nothing is lost.
 std::string keepUnsaved(const std::string &folder, const std::string &source,
-                        const levels::Level &level);
+                        const levels::LevelFile &level);
 
 // The text source of LEVEL to write as PATH: the source there said again for LEVEL (its
 // comments kept, see rewriteLevelSource), or, without one that parses, a new text with COMMENT
 // first.
-std::string sourceOver(const std::string &path, const levels::Level &level,
+std::string sourceOver(const std::string &path, const levels::LevelFile &level,
                        const std::string &comment);
 
 } // namespace editor

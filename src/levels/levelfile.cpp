@@ -21,8 +21,8 @@ int32_t getWord(const std::vector<uint8_t> &bytes, size_t offset) {
     return static_cast<int32_t>(v);
 }
 
-void getHeader(const std::vector<uint8_t> &bytes, Level &level) {
-    level = Level{};
+void getHeader(const std::vector<uint8_t> &bytes, LevelFile &level) {
+    level = LevelFile{};
     level.width = getWord(bytes, 0);
     level.height = getWord(bytes, 4);
     level.startX = getWord(bytes, 8);
@@ -35,7 +35,7 @@ void getHeader(const std::vector<uint8_t> &bytes, Level &level) {
 
 } // namespace
 
-std::vector<uint8_t> encodeLevel(const Level &level) {
+std::vector<uint8_t> encodeLevel(const LevelFile &level) {
     std::vector<uint8_t> out;
     putWord(out, level.width);
     putWord(out, level.height);
@@ -52,7 +52,7 @@ std::vector<uint8_t> encodeLevel(const Level &level) {
     return out;
 }
 
-bool decodeLevelAsIs(const std::vector<uint8_t> &bytes, Level &level, std::string &error) {
+bool decodeLevelAsIs(const std::vector<uint8_t> &bytes, LevelFile &level, std::string &error) {
     const size_t needed = kHeaderBytes + kGridBytes;
     if (bytes.size() < needed) {
         error = "too short to hold the header and a 20 x 16 grid";
@@ -64,7 +64,7 @@ bool decodeLevelAsIs(const std::vector<uint8_t> &bytes, Level &level, std::strin
     return true;
 }
 
-bool decodeLevel(const std::vector<uint8_t> &bytes, Level &level, std::string &error) {
+bool decodeLevel(const std::vector<uint8_t> &bytes, LevelFile &level, std::string &error) {
     error = fileProblem(bytes);
     if (!error.empty())
         return false;
@@ -95,13 +95,13 @@ std::string fileProblem(const std::vector<uint8_t> &bytes) {
     return std::string();
 }
 
-bool decodeShortLevel(const std::vector<uint8_t> &bytes, Level &level, std::string &error) {
+bool decodeShortLevel(const std::vector<uint8_t> &bytes, LevelFile &level, std::string &error) {
     const size_t needed = kShortHeaderBytes + kGridBytes;
     if (bytes.size() < needed) {
         error = "too short to hold the size words and a 20 x 16 grid";
         return false;
     }
-    level = Level{};
+    level = LevelFile{};
     level.shortLayout = true;
     level.width = getWord(bytes, 0);
     level.height = getWord(bytes, 4);

@@ -23,7 +23,7 @@ constexpr int kShortHeaderBytes = 8; // "levels/empty": the two size words only
 // A ball starting in a cell sits this many units inside it, as in every built-in level.
 constexpr int kStartInset = 2;
 
-struct Level {
+struct LevelFile {
     // The short layout of "levels/empty": size words, grid, trailing bytes; no start fields.
     bool shortLayout = false;
     int32_t width = kColumns - 1;
@@ -49,16 +49,16 @@ struct Level {
 };
 
 // The file's bytes: little-endian header words, the grid, then zero trailing bytes.
-std::vector<uint8_t> encodeLevel(const Level &level);
+std::vector<uint8_t> encodeLevel(const LevelFile &level);
 
 // Reads a full-layout level file: false, with fileProblem's words in ERROR, for bytes that are
 // not a level the game plays, so that a level read is always one the grid array holds.
-bool decodeLevel(const std::vector<uint8_t> &bytes, Level &level, std::string &error);
+bool decodeLevel(const std::vector<uint8_t> &bytes, LevelFile &level, std::string &error);
 
 // The header as it is, unchecked, and the 20 x 16 grid after it: for a checker that names each
 // problem of a level itself (levelcheck). False with a message when the bytes are too few to
 // hold them. A level read so may have sizes the grid array cannot hold: check before editing.
-bool decodeLevelAsIs(const std::vector<uint8_t> &bytes, Level &level, std::string &error);
+bool decodeLevelAsIs(const std::vector<uint8_t> &bytes, LevelFile &level, std::string &error);
 
 // The most bytes a level file has: its header, the most cells a header may give, and a few
 // trailing bytes.
@@ -70,6 +70,6 @@ constexpr size_t kMaxFileBytes = kHeaderBytes + levelformat::kMaxCells + 16;
 std::string fileProblem(const std::vector<uint8_t> &bytes);
 
 // Reads a file in the short layout of "levels/empty", the same way.
-bool decodeShortLevel(const std::vector<uint8_t> &bytes, Level &level, std::string &error);
+bool decodeShortLevel(const std::vector<uint8_t> &bytes, LevelFile &level, std::string &error);
 
 } // namespace levels

@@ -12,7 +12,7 @@ bool isSourceName(const std::string &name) {
            name.compare(name.size() - kEnding.size(), kEnding.size(), kEnding) == 0;
 }
 
-bool readLevel(const std::string &name, const std::vector<uint8_t> &bytes, Level &level,
+bool readLevel(const std::string &name, const std::vector<uint8_t> &bytes, LevelFile &level,
                std::string &error) {
     if (isSourceName(name)) {
         std::vector<std::string> errors;
@@ -29,7 +29,7 @@ bool readLevel(const std::string &name, const std::vector<uint8_t> &bytes, Level
 
 bool readLevelFile(const std::string &name, const std::vector<uint8_t> &bytes,
                    std::vector<uint8_t> &file, std::string &error) {
-    Level level;
+    LevelFile level;
     if (!readLevel(name, bytes, level, error))
         return false;
     file = isSourceName(name) ? encodeLevel(level) : bytes;

@@ -18,7 +18,7 @@ bool isSourceName(const std::string &name);
 // else the level file itself, with decodeLevel's checks. False with the one line a player reads
 // in ERROR, which names the file with its control bytes escaped ("NAME: not a level: ...",
 // "NAME:9: grid row ...").
-bool readLevel(const std::string &name, const std::vector<uint8_t> &bytes, Level &level,
+bool readLevel(const std::string &name, const std::vector<uint8_t> &bytes, LevelFile &level,
                std::string &error);
 
 // The same, as the level file the game loads: a source's level encoded, and refused as the game

@@ -22,7 +22,7 @@ bool allowedCode(int code, const CheckOptions &options) {
 }
 
 // Only for a level whose size words were found sound: at most 20 x 16.
-bool inField(const Level &level, int x, int y) {
+bool inField(const LevelFile &level, int x, int y) {
     return x >= 0 && x <= level.width && y >= 0 && y <= level.height;
 }
 
@@ -38,7 +38,7 @@ constexpr int kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 // the colour blocks it touched, growing until nothing changes.
 class Reach {
   public:
-    explicit Reach(const Level &level) : level_(level) {}
+    explicit Reach(const LevelFile &level) : level_(level) {}
 
     void run() {
         const int sx = level_.startX / kCellUnits, sy = level_.startY / kCellUnits;
@@ -106,7 +106,7 @@ class Reach {
         return false;
     }
 
-    const Level &level_;
+    const LevelFile &level_;
     bool open_[kColumns][kRows] = {};
     bool usable_[kColours] = {};
     bool touched_[kColours] = {};
@@ -121,7 +121,7 @@ std::vector<std::string> checkFileSize(size_t bytes) {
     return {"file has " + std::to_string(bytes) + " bytes, expected 353 or 354"};
 }
 
-std::vector<std::string> checkLevel(const Level &level, const CheckOptions &options) {
+std::vector<std::string> checkLevel(const LevelFile &level, const CheckOptions &options) {
     std::vector<std::string> problems;
     auto problem = [&](const std::string &text) { problems.push_back(text); };
 

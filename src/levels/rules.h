@@ -17,7 +17,7 @@ struct CheckOptions {
 
 // Every problem of a full-layout level, one message each; empty when the level is sound.
 // The messages name cells as "cell (X, Y)".
-std::vector<std::string> checkLevel(const Level &level, const CheckOptions &options);
+std::vector<std::string> checkLevel(const LevelFile &level, const CheckOptions &options);
 
 // Problems with a level file's length (353 or 354 bytes for the built-in set).
 std::vector<std::string> checkFileSize(size_t bytes);

@@ -166,7 +166,7 @@ bool decodeCodeIn(const std::string &text, std::vector<uint8_t> &file, std::stri
     return false;
 }
 
-bool levelOfCode(const std::string &text, Level &level, std::string &error) {
+bool levelOfCode(const std::string &text, LevelFile &level, std::string &error) {
     std::vector<uint8_t> file;
     if (!decodeCodeIn(text, file, error))
         return false;

@@ -40,6 +40,6 @@ bool decodeCodeIn(const std::string &text, std::vector<uint8_t> &file, std::stri
 // The level of the code in TEXT, found as decodeCodeIn finds it. False with one line in ERROR
 // when there is no code, or its file is not a level the game plays (decodeLevel's checks: every
 // level read this way fits the grid array).
-bool levelOfCode(const std::string &text, Level &level, std::string &error);
+bool levelOfCode(const std::string &text, LevelFile &level, std::string &error);
 
 } // namespace levels

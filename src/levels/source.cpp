@@ -71,7 +71,7 @@ bool readHeader(const std::string &line, Header &h) {
 
 // The columns and rows of LEVEL's grid as its source gives them: the full 20 x 16 for size
 // words that describe no grid inside the array.
-void sourceSize(const Level &level, int &columns, int &rows) {
+void sourceSize(const LevelFile &level, int &columns, int &rows) {
     const bool sized =
         level.width >= 0 && level.width < kColumns && level.height >= 0 && level.height < kRows;
     columns = sized ? level.width + 1 : kColumns;
@@ -79,7 +79,7 @@ void sourceSize(const Level &level, int &columns, int &rows) {
 }
 
 // LEVEL's header lines as formatLevelSource writes them, by field; "" for a field not written.
-std::array<std::string, kFields> headerLines(const Level &level) {
+std::array<std::string, kFields> headerLines(const LevelFile &level) {
     std::array<std::string, kFields> lines;
     int columns = 0, rows = 0;
     sourceSize(level, columns, rows);
@@ -106,7 +106,7 @@ std::array<std::string, kFields> headerLines(const Level &level) {
 }
 
 // What LEVEL has for FIELD, as a header line for it reads, written or not.
-Header valueOf(const Level &level, Field field) {
+Header valueOf(const LevelFile &level, Field field) {
     int columns = 0, rows = 0;
     sourceSize(level, columns, rows);
     switch (field) {
@@ -126,7 +126,7 @@ Header valueOf(const Level &level, Field field) {
 }
 
 // LEVEL's grid rows, a legend character a cell.
-std::vector<std::string> gridRows(const Level &level) {
+std::vector<std::string> gridRows(const LevelFile &level) {
     int columns = 0, rows = 0;
     sourceSize(level, columns, rows);
     std::vector<std::string> lines((size_t)rows);
@@ -145,9 +145,9 @@ int codeForCell(char c) {
     return entry ? entry->code : -1;
 }
 
-bool parseLevelSource(const std::string &text, const std::string &name, Level &level,
+bool parseLevelSource(const std::string &text, const std::string &name, LevelFile &level,
                       std::vector<std::string> &errors) {
-    level = Level{};
+    level = LevelFile{};
     const size_t errorsBefore = errors.size();
     std::istringstream in(text);
     std::string raw;
@@ -238,7 +238,7 @@ bool parseLevelSource(const std::string &text, const std::string &name, Level &l
     return errors.size() == errorsBefore;
 }
 
-std::string formatLevelSource(const Level &level, const std::string &comment) {
+std::string formatLevelSource(const LevelFile &level, const std::string &comment) {
     std::ostringstream out;
     if (!comment.empty()) {
         std::istringstream lines(comment);
@@ -255,8 +255,8 @@ std::string formatLevelSource(const Level &level, const std::string &comment) {
     return out.str();
 }
 
-std::string rewriteLevelSource(const std::string &source, const Level &level) {
-    Level old;
+std::string rewriteLevelSource(const std::string &source, const LevelFile &level) {
+    LevelFile old;
     std::vector<std::string> errors;
     if (!parseLevelSource(source, "", old, errors))
         return formatLevelSource(level, "");

@@ -30,7 +30,7 @@ void check(bool holds) {
 // The cells the editor's screen reads of the model each frame lie in the grid array, and so do
 // the cursor's.
 void bounds(const EditModel &model) {
-    const levels::Level &level = model.level();
+    const levels::LevelFile &level = model.level();
     check(model.columns() >= 1 && model.columns() <= EditModel::kMaxColumns);
     check(model.rows() >= 1 && model.rows() <= EditModel::kMaxRows);
     check(level.columnCells() == model.rows());
@@ -43,7 +43,7 @@ void bounds(const EditModel &model) {
 // cursor's.
 void draw(const EditModel &model) {
     bounds(model);
-    const levels::Level &level = model.level();
+    const levels::LevelFile &level = model.level();
     unsigned sum = 0;
     for (int x = 0; x < model.columns(); x++)
         for (int y = 0; y < model.rows(); y++)
@@ -53,8 +53,8 @@ void draw(const EditModel &model) {
 }
 
 // A level as a decoder that checks nothing would give it: header words, then grid bytes.
-levels::Level rawLevel(const std::string &bytes) {
-    levels::Level level;
+levels::LevelFile rawLevel(const std::string &bytes) {
+    levels::LevelFile level;
     int32_t words[8] = {};
     std::memcpy(words, bytes.data(), std::min(bytes.size(), sizeof words));
     level.width = words[0];
@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string edits = nul == std::string::npos ? "" : input.substr(nul + 1);
 
     EditModel model;
-    levels::Level level;
+    levels::LevelFile level;
     std::string error;
     if (clipboard.find(levels::kShareCodePrefix) != std::string::npos) {
         if (!levels::levelOfCode(clipboard, level, error)) {

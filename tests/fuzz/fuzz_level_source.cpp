@@ -24,7 +24,7 @@ std::vector<std::string> comments(const std::string &text) {
     return kept;
 }
 
-bool reads(const std::string &text, levels::Level &level) {
+bool reads(const std::string &text, levels::LevelFile &level) {
     std::vector<std::string> errors;
     const bool ok = levels::parseLevelSource(text, "fuzz.txt", level, errors);
     if (ok != errors.empty())
@@ -36,19 +36,19 @@ bool reads(const std::string &text, levels::Level &level) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string text(reinterpret_cast<const char *>(data), size);
-    levels::Level level;
+    levels::LevelFile level;
     if (!reads(text, level))
         return 0;
     if (levels::rewriteLevelSource(text, level) != text)
         std::abort(); // its own level gives the source back
     // A change taken from the input's length: a cell, the start, a smaller grid.
-    levels::Level changed = level;
+    levels::LevelFile changed = level;
     const int columns = level.width + 1, rows = level.height + 1; // a source's are 1 x 1 to 20 x 16
     changed.set((int)(size % (size_t)columns), (int)(size / 7 % (size_t)rows), (int)(size % 45));
     if (!changed.shortLayout)
         changed.startX += 1;
     if (size % 3 == 0 && columns > 1 && rows > 1) {
-        levels::Level smaller = changed;
+        levels::LevelFile smaller = changed;
         smaller.cells.fill(0);
         smaller.width = columns - 2;
         smaller.height = rows - 2;
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         changed = smaller;
     }
     const std::string again = levels::rewriteLevelSource(text, changed);
-    levels::Level back;
+    levels::LevelFile back;
     if (!reads(again, back) || levels::encodeLevel(back) != levels::encodeLevel(changed) ||
         comments(again) != comments(text))
         std::abort(); // the changed level reads back, the maker's comments kept

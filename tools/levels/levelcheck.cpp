@@ -49,7 +49,7 @@ int main(int argc, char **argv) {
         std::vector<uint8_t> bytes;
         if (in)
             bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        levels::Level level;
+        levels::LevelFile level;
         std::string error;
         if (!in.is_open() || in.bad()) {
             problems.push_back("cannot read the file");

@@ -34,7 +34,7 @@ int main(int argc, char **argv) {
         std::ifstream in(source, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
-        levels::Level level;
+        levels::LevelFile level;
         std::vector<std::string> errors;
         if (!in ||
             !levels::parseLevelSource(text.str(), source.filename().string(), level, errors)) {

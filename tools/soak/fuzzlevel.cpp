@@ -51,7 +51,7 @@ int randomCode(Rng &rng) {
 }
 
 // One header field the game cannot play, or a file it cannot read whole.
-std::string breakHeader(Rng &rng, levels::Level &level, std::vector<uint8_t> &tail, bool &cut) {
+std::string breakHeader(Rng &rng, levels::LevelFile &level, std::vector<uint8_t> &tail, bool &cut) {
     const int32_t far[] = {INT32_MIN, -100000, -17, 100000, INT32_MAX};
     switch (rng.below(7)) {
     case 0:
@@ -114,7 +114,7 @@ FuzzedLevel fuzzLevel(Rng &rng) {
     using namespace blockcode;
     FuzzedLevel f;
     const int base = rng.below(builtinLevelCount());
-    levels::Level level;
+    levels::LevelFile level;
     std::string error;
     levels::decodeLevel(builtinBytes(base), level, error);
     f.what = "level " + std::to_string(base);
