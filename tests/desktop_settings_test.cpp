@@ -495,7 +495,9 @@ TEST(KeyInput, TheColourMarksKeyIsAWindowActionAndRebindable) {
         in.bind(s);
         in.keyDown(c.key, false);
         EXPECT_EQ(readPad(in), 0);
-        EXPECT_EQ(in.takeWindowActions(), std::vector<Action>{Action::ColourMarks});
+        Action marks = Action::Toggle;
+        actionNamed("colour-marks", marks);
+        EXPECT_EQ(in.takeWindowActions(), std::vector<Action>{marks});
         in.keyUp(c.key);
     }
 }

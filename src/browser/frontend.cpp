@@ -261,7 +261,7 @@ class BrowserFrontEnd : public SdlFrontEnd {
         SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
         if (!SdlFrontEnd::open(opts, width, height, fps, error))
             return false;
-        pageShowSettings(speed());
+        pageShowSettings(inForce());
         editing_ = opts.edit;
         for (Action a :
              {Action::Left, Action::Right, Action::Up, Action::Down, Action::A, Action::Start})
@@ -308,7 +308,7 @@ class BrowserFrontEnd : public SdlFrontEnd {
         if (settingsChanged_) {
             settingsChanged_ = false;
             saveSettings();
-            pageShowSettings(speed());
+            pageShowSettings(inForce());
         }
     }
 
@@ -402,10 +402,14 @@ class BrowserFrontEnd : public SdlFrontEnd {
     void doPageActions() {
         for (Action a : pageTakeActions())
             act(a);
-        const int marks = pageTakeColourMarks();
-        if (marks >= 0 &&
-            (marks == 1) != hostServices().hasFeature(HostServices::Feature::ColourMarks))
-            act(Action::ColourMarks);
+        // A flag setting the page sets goes by its key's toggle, when it differs.
+        for (const auto &asked : pageTakeSettings())
+            for (int i = 0; i < actionCount; i++) {
+                const ActionInfo &row = actionInfo((Action)i);
+                if (row.toggles && asked.first == row.toggles &&
+                    (asked.second != 0) != (findSetting(row.toggles)->get(inForce()) != 0))
+                    act((Action)i);
+            }
     }
 
     int audioRate_ = 0;

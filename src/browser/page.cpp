@@ -1,6 +1,6 @@
 // What the page reads of the game and sets in it: the frames shown and the picture on screen as
-// 0xFFRRGGBB pixels (for its tests), the colour marks and the speed (its buttons, which do the
-// window's actions of F6 and F5).
+// 0xFFRRGGBB pixels (for its tests), the settings by their names (its buttons, which do the
+// window's actions of their keys, show them).
 #include "page.h"
 
 #include "host/frontend.h"
@@ -11,7 +11,6 @@
 #include <emscripten.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,12 +21,15 @@ std::vector<uint32_t> picture;
 int pictureWidth = 0, pictureHeight = 0;
 
 std::vector<Action> actionsAsked;
-int colourMarksAsked = -1;
-int speedShown = 100;
+std::vector<std::pair<std::string, long>> settingsAsked;
 std::string editorKeysAsked;
 uint16_t editorButtonsAsked = 0;
 
 // clang-format off
+EM_JS(void, webSettingShown, (const char *name, int value), {
+    Module.quenoraSettings = Module.quenoraSettings || {};
+    Module.quenoraSettings[UTF8ToString(name)] = value;
+});
 EM_JS(void, webSettingsShown, (), {
     if (Module.quenoraShowSettings) Module.quenoraShowSettings();
 });
@@ -51,14 +53,18 @@ uint16_t pageTakeEditorButtons() {
     return std::exchange(editorButtonsAsked, (uint16_t)0);
 }
 
-int pageTakeColourMarks() {
-    const int asked = colourMarksAsked;
-    colourMarksAsked = -1;
-    return asked;
+std::vector<std::pair<std::string, long>> pageTakeSettings() {
+    std::vector<std::pair<std::string, long>> taken;
+    taken.swap(settingsAsked);
+    return taken;
 }
 
-void pageShowSettings(int speed) {
-    speedShown = speed;
+// The page reads them from Module.quenoraSettings, by name, without a call into the game: a
+// call with a string would take the game's stack while it waits for a frame.
+void pageShowSettings(const SettingValues &now) {
+    for (const SettingInfo &s : kSettingTable)
+        if (s.get)
+            webSettingShown(s.name, (int)s.get(now));
     webSettingsShown();
 }
 
@@ -93,28 +99,24 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_picture_height() {
     return pictureHeight;
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_colour_marks() {
-    return hostServices().hasFeature(HostServices::Feature::ColourMarks) ? 1 : 0;
-}
-
-// Sets the colour marks at the next frame, and so into the settings file.
-extern "C" EMSCRIPTEN_KEEPALIVE void quenora_web_set_colour_marks(int on) {
-    colourMarksAsked = on ? 1 : 0;
-}
-
-extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_speed() {
-    return speedShown;
+// Sets the setting NAME to VALUE at the next frame, as its key would, and so into the settings
+// file; returns 0 for no such setting. A string: only before the game runs or from within one
+// of its calls, not while it waits for a frame.
+extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_set_setting(const char *name, int value) {
+    if (!findSetting(name))
+        return 0;
+    settingsAsked.emplace_back(name, value);
+    return 1;
 }
 
 // Does the window's action of this name (the settings file's key.NAME) at the next frame, as
 // its key would; returns 0 for no such action.
 extern "C" EMSCRIPTEN_KEEPALIVE int quenora_web_act(const char *name) {
-    for (int i = 0; i < actionCount; i++)
-        if (std::strcmp(actionInfo((Action)i).name, name) == 0) {
-            actionsAsked.push_back((Action)i);
-            return 1;
-        }
-    return 0;
+    Action a;
+    if (!actionNamed(name, a))
+        return 0;
+    actionsAsked.push_back(a);
+    return 1;
 }
 
 // ---------------------------------------------------------------- the editor's touch bar

@@ -191,7 +191,7 @@ void SdlFrontEnd::loadSettings(const HostOptions &opts) {
     // The command line overrides the file for this run only.
     stack_.start(settings_, opts.forThisRun);
     const SettingValues &now = stack_.now();
-    hostServices().setFeature(HostServices::Feature::ColourMarks, now.colourMarks);
+    switchFeatures(now);
     sound_.setVolume(now.volume, now.mute);
     sound_.setMono(now.mono);
 }
@@ -355,6 +355,17 @@ void SdlFrontEnd::cycleSpeed() {
 // ---------------------------------------------------------------- events
 
 void SdlFrontEnd::act(Action a) {
+    const ActionInfo &row = actionInfo(a);
+    if (row.action == Action::Toggle) {
+        // A flag setting's key: the value in force flipped, the feature it feeds with it.
+        const SettingInfo &s = *findSetting(row.toggles);
+        const bool on = s.get(stack_.now()) == 0;
+        if (s.feeds)
+            hostServices().setFeature(s.feature, on);
+        changed(stack_.change(s, on));
+        std::printf("%s %s\n", row.says, on ? "on" : "off");
+        return;
+    }
     switch (a) {
     case Action::Fullscreen:
         window_.toggleFullscreen();
@@ -394,14 +405,6 @@ void SdlFrontEnd::act(Action a) {
             cardShown_ = false;
         }
         break;
-    case Action::ColourMarks: {
-        // The run holds whether they are on: a page's button may have turned them too.
-        const bool on = !hostServices().hasFeature(HostServices::Feature::ColourMarks);
-        hostServices().setFeature(HostServices::Feature::ColourMarks, on);
-        playerSets<&SettingValues::colourMarks>(on);
-        std::printf(on ? "Colour marks on\n" : "Colour marks off\n");
-        break;
-    }
     default:
         break;
     }

@@ -83,6 +83,8 @@ class SdlFrontEnd : public FrontEnd {
     double framesPerSecond() const { return consoleFps_ * speed() / 100.0; }
     // The speed in per cent of the console's rate.
     int speed() const { return stack_.now().speed; }
+    // The settings' values in force.
+    const SettingValues &inForce() const { return stack_.now(); }
 
     // Called before the settings file at PATH is read: a page loads its folder here.
     virtual void useSettingsFile(const std::string &path) { (void)path; }

@@ -19,8 +19,11 @@ namespace {
 using text::lower;
 using text::trim;
 
+// Each row: its action (Toggle for a flag setting's), its name, its label, the console's buttons
+// it holds, its default keys and game controller buttons; a Toggle then names its setting and
+// the words printed before " on" or " off".
 // clang-format off
-const ActionInfo actionTable[actionCount] = {
+constexpr ActionInfo actionTable[] = {
     {Action::Left,       "left",        "left",                       PAD_BUTTON_LEFT,  0, "Left",  "dpleft"},
     {Action::Right,      "right",       "right",                      PAD_BUTTON_RIGHT, 0, "Right", "dpright"},
     {Action::Up,         "up",          "up (menus)",                 PAD_BUTTON_UP,    0, "Up",    "dpup"},
@@ -37,11 +40,35 @@ const ActionInfo actionTable[actionCount] = {
     {Action::VolumeUp,   "volume-up",   "volume up",                  0, 0, "F9", ""},
     {Action::Mute,       "mute",        "mute on and off",            0, 0, "F7", ""},
     {Action::Speed,      "speed",       "speed: 100%, 75%, 50%",      0, 0, "F5", ""},
-    {Action::ColourMarks, "colour-marks", "colour marks on and off",  0, 0, "F6", ""},
+    {Action::Toggle,     "colour-marks", "colour marks on and off",   0, 0, "F6", "", "colour-marks", "Colour marks"},
     {Action::Help,       "help",        "this card of the controls",  0, 0, "F1", ""},
     {Action::Watch,      "watch",       "watch how (on the card)",    0, 0, "F2", ""},
 };
 
+// clang-format on
+
+// A named action is its place in the table; a Toggle names a flag setting.
+constexpr bool actionsInPlace() {
+    int at = 0;
+    for (const ActionInfo &a : actionTable) {
+        if (a.action == Action::Toggle) {
+            if (!a.toggles || !a.says || settingIndex(a.toggles) == kSettingCount ||
+                kSettingTable[settingIndex(a.toggles)].kind != SettingKind::Flag)
+                return false;
+        } else if ((int)a.action != at || a.toggles) {
+            return false;
+        }
+        at++;
+    }
+    return true;
+}
+static_assert(actionsInPlace(), "an action out of its place, or a toggle of no flag setting");
+
+int place(const ActionInfo &a) {
+    return (int)(&a - actionTable);
+}
+
+// clang-format off
 // The game controller buttons as the window system names them, and how the controls table
 // shows them.
 const struct { const char *name; const char *shown; } controllerButtons[] = {
@@ -87,8 +114,19 @@ bool keyBindingOk(const std::string &key, const KeyNameCheck &isKey) {
 
 } // namespace
 
+const int actionCount = (int)(sizeof actionTable / sizeof actionTable[0]);
+
 const ActionInfo &actionInfo(Action a) {
     return actionTable[(int)a];
+}
+
+bool actionNamed(const std::string &name, Action &a) {
+    for (const ActionInfo &row : actionTable)
+        if (name == row.name) {
+            a = (Action)place(row);
+            return true;
+        }
+    return false;
 }
 
 const char *scalingName(Scaling s) {
@@ -102,10 +140,10 @@ bool isControllerButtonName(const std::string &name) {
     return false;
 }
 
-Settings::Settings() {
+Settings::Settings() : keys((size_t)actionCount), buttons((size_t)actionCount) {
     for (const ActionInfo &a : actionTable) {
-        keys[(int)a.action] = splitList(a.keys);
-        buttons[(int)a.action] = splitList(a.buttons);
+        keys[place(a)] = splitList(a.keys);
+        buttons[place(a)] = splitList(a.buttons);
     }
 }
 
@@ -125,9 +163,9 @@ std::string settingValue(const Settings &s, const std::string &name) {
         return settingText(*v, s);
     for (const ActionInfo &a : actionTable) {
         if (name == std::string("key.") + a.name)
-            return joinList(s.keys[(int)a.action]);
+            return joinList(s.keys[place(a)]);
         if (name == std::string("pad.") + a.name)
-            return joinList(s.buttons[(int)a.action]);
+            return joinList(s.buttons[place(a)]);
     }
     return "";
 }
@@ -203,7 +241,7 @@ void SettingsFile::parse(const std::string &text, const std::string &name,
                         hostfile::printableStart(wrong) + "' for " + key);
                 continue;
             }
-            (isKeys ? s.keys : s.buttons)[(int)action->action] = items;
+            (isKeys ? s.keys : s.buttons)[place(*action)] = items;
         }
     }
 }
@@ -303,9 +341,9 @@ std::string controlsTable() {
     Settings defaults;
     for (const ActionInfo &a : actionTable) {
         std::string keys, buttons;
-        for (const std::string &k : defaults.keys[(int)a.action])
+        for (const std::string &k : defaults.keys[place(a)])
             keys += (keys.empty() ? "" : " or ") + ("`" + k + "`");
-        for (const std::string &b : defaults.buttons[(int)a.action])
+        for (const std::string &b : defaults.buttons[place(a)])
             buttons += (buttons.empty() ? "" : " or ") + shownButton(b);
         if (a.action == Action::Home)
             keys = "close the window";
@@ -343,9 +381,9 @@ std::vector<std::string> helpCard(const Settings &s, int level, bool hasRoute) {
     std::vector<std::string> rows = {"Controls", ""};
     for (const ActionInfo &a : actionTable) {
         std::string bound;
-        for (const std::string &k : s.keys[(int)a.action])
+        for (const std::string &k : s.keys[place(a)])
             bound += (bound.empty() ? "" : ", ") + k;
-        for (const std::string &b : s.buttons[(int)a.action])
+        for (const std::string &b : s.buttons[place(a)])
             bound += (bound.empty() ? "" : ", ") + shownButton(b);
         if (a.action == Action::Home)
             bound += bound.empty() ? "close the window" : ", close the window";

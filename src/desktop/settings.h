@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
-// What a key or a game controller button can be bound to: the console's buttons of port 0,
-// and the window's own actions.
+// What a key or a game controller button can be bound to: a row of the bindings table
+// (settings.cpp), as its place there. The console's buttons of port 0 and the window's actions
+// that do something of their own are named here. A row that turns a flag setting on and off
+// (ActionInfo::toggles) needs no name: it is Action(its place), and its table says Toggle.
 enum class Action {
+    Toggle = -1, // in the table: the row turns its setting on and off (SdlFrontEnd::act)
     Left,
     Right,
     Up,
@@ -33,12 +36,11 @@ enum class Action {
     VolumeUp,
     Mute,
     Speed,
-    ColourMarks,
-    Help,  // the card of the controls, on and off
-    Watch, // on the card: watch the level's route played
-    Count
+    Help = Speed + 2, // the card of the controls, on and off (after a setting's toggle)
+    Watch,            // on the card: watch the level's route played
 };
-constexpr int actionCount = (int)Action::Count;
+// The rows of the bindings table.
+extern const int actionCount;
 
 struct ActionInfo {
     Action action;
@@ -48,8 +50,14 @@ struct ActionInfo {
     uint32_t wpad;       // Wii Remote bits it holds
     const char *keys;    // default keys, comma-separated key names
     const char *buttons; // default game controller buttons
+    // A Toggle: the flag setting it turns on and off (its name in the settings file), and the
+    // words the window prints before " on" or " off".
+    const char *toggles = nullptr;
+    const char *says = nullptr;
 };
 const ActionInfo &actionInfo(Action a);
+// The action whose settings file name (key.NAME) is NAME; false when there is none.
+bool actionNamed(const std::string &name, Action &a);
 
 // The scaling mode's name in the settings file and on the command line.
 const char *scalingName(Scaling s);
@@ -57,8 +65,9 @@ const char *scalingName(Scaling s);
 // The settings file's values: the settings of the table in host/settingtable.h, and the
 // bindings of the actions.
 struct Settings : SettingValues {
-    std::vector<std::string> keys[actionCount];    // key names, as SDL spells them
-    std::vector<std::string> buttons[actionCount]; // game controller button names
+    // By the action's place in the bindings table.
+    std::vector<std::vector<std::string>> keys;    // key names, as SDL spells them
+    std::vector<std::vector<std::string>> buttons; // game controller button names
 
     Settings(); // the defaults
 };

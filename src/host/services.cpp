@@ -153,7 +153,7 @@ bool RunServices::readFile(const std::string &path, size_t limit, std::vector<ui
 void switchFeatures(const HostOptions &opts) {
     SettingValues given; // the defaults, under what the command line gives for this run
     applyLayer(opts.forThisRun, given);
-    hostServices().setFeature(HostServices::Feature::ColourMarks, given.colourMarks);
+    switchFeatures(given);
 }
 
 HostServices &hostServices() {

@@ -74,6 +74,12 @@ SettingValues::SettingValues() {
             std::abort(); // a row's default that is not its own value: tests catch it first
 }
 
+void switchFeatures(const SettingValues &v) {
+    for (const SettingInfo &s : kSettingTable)
+        if (s.feeds)
+            hostServices().setFeature(s.feature, s.get(v) != 0);
+}
+
 const SettingInfo *findSetting(const std::string &name) {
     for (const SettingInfo &s : kSettingTable)
         if (name == s.name)

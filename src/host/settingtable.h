@@ -1,8 +1,11 @@
 // The player's settings, each declared once, in one table: its name in the settings file, what
 // it takes, its default, the comment above it in a new file, whether a page keeps it, and the
-// field of SettingValues that holds it. The settings file (src/desktop/settings.cpp) reads and
-// writes them by this table, the command line (host/options.cpp) gives them for one run through
-// options that name a row, and the manual page and the README's settings block come from them.
+// field of SettingValues that holds it, and the HostServices::Feature it feeds (if any: what the
+// game asks, switched from the value in force at the start and as the player changes it). The
+// settings file (src/desktop/settings.cpp) reads and writes them by this table, the command line
+// (host/options.cpp) gives them for one run through options that name a row, and the manual page
+// and the README's settings block come from them. A flag's key is a row of the bindings table
+// that names it (a Toggle), which the window and the page's buttons switch it by.
 //
 // A run's values are stacked (SettingStack): the defaults, then the settings file, then the
 // command line for this run only (never written back), then what the player changes while
@@ -10,6 +13,8 @@
 // but each is a row of the bindings table (desktop/settings.cpp), with the action's label, its
 // buttons on the console and its default keys: they are the desktop's, and no option gives them.
 #pragma once
+
+#include "services.h" // the features a setting feeds
 
 #include <cstddef>
 #include <string>
@@ -94,6 +99,9 @@ struct SettingInfo {
     // Own: the value read from the file's text (false when it is not one) and written as it.
     bool (*read)(const std::string &text, SettingValues &v);
     std::string (*write)(const SettingValues &v);
+    // Flag: whether it feeds a feature of the game's (switchFeatures), and which.
+    bool feeds;
+    HostServices::Feature feature;
 };
 
 namespace settingtable {
@@ -133,31 +141,37 @@ template <auto M>
 constexpr SettingInfo flag(const char *name, const char *fallback, bool pageKeeps,
                            const char *comment) {
     return {name, SettingKind::Flag, fallback, nullptr, 0, "yes or no", comment, pageKeeps,
-            get<M>, set<M>, nullptr, nullptr};
+            get<M>, set<M>, nullptr, nullptr, false, {}};
+}
+template <auto M>
+constexpr SettingInfo flag(const char *name, const char *fallback, bool pageKeeps,
+                           const char *comment, HostServices::Feature feeds) {
+    return {name, SettingKind::Flag, fallback, nullptr, 0, "yes or no", comment, pageKeeps,
+            get<M>, set<M>, nullptr, nullptr, true, feeds};
 }
 template <auto M>
 constexpr SettingInfo percent(const char *name, const char *fallback, const char *comment) {
     return {name, SettingKind::Percent, fallback, nullptr, 0, "a whole number from 0 to 100",
-            comment, true, get<M>, set<M>, nullptr, nullptr};
+            comment, true, get<M>, set<M>, nullptr, nullptr, false, {}};
 }
 template <auto M, SettingKind K, size_t N>
 constexpr SettingInfo words(const char *name, const OptionChoice (&choices)[N],
                             const char *fallback, const char *expected, const char *comment) {
     return {name, K, fallback, choices, N, expected, comment, true, get<M>, set<M>, nullptr,
-            nullptr};
+            nullptr, false, {}};
 }
 constexpr SettingInfo own(const char *name, bool (*read)(const std::string &, SettingValues &),
                           std::string (*write)(const SettingValues &), const char *fallback,
                           bool pageKeeps, const char *expected, const char *comment) {
     return {name, SettingKind::Own, fallback, nullptr, 0, expected, comment, pageKeeps, nullptr,
-            nullptr, read, write};
+            nullptr, read, write, false, {}};
 }
 // clang-format on
 
 using V = SettingValues;
 
 // Every setting once, in the order of a new settings file. The rows read:
-//   flag<field>(name, default, whether a page keeps it, comment)
+//   flag<field>(name, default, whether a page keeps it, comment[, the Feature it feeds])
 //   percent<field>(name, default, comment)
 //   words<field, Word or Step>(name, its words, default, what a bad value was expected to be,
 //                              comment)
@@ -188,7 +202,8 @@ inline constexpr SettingInfo kSettingTable[] = {
         "# and the sound stay the same)"),
     flag<&V::colourMarks>("colour-marks", "no", true,
         "yes: each colour's blocks carry a mark of its own shape, and the ball's colour\n"
-        "# shows large with its mark beside the lives"),
+        "# shows large with its mark beside the lives",
+        HostServices::Feature::ColourMarks),
     percent<&V::musicVolume>("music-volume", "100",
         "the music's volume and the sound effects', 0 to 100, under the volume above"),
     percent<&V::effectsVolume>("effects-volume", "100", ""),
@@ -227,6 +242,9 @@ bool readSetting(const SettingInfo &s, const std::string &text, SettingValues &v
 // The setting's value in V as the settings file writes it.
 std::string settingText(const SettingInfo &s, const SettingValues &v);
 
+// Switches every feature a setting feeds (HostServices::setFeature) to its value in V.
+void switchFeatures(const SettingValues &v);
+
 // Settings given for one run (the command line's): a setting's name and its value as the file
 // writes it, in the order given.
 using SettingLayer = std::vector<std::pair<std::string, std::string>>;
@@ -248,6 +266,12 @@ class SettingStack {
         now_.*M = value;
         kept_->*M = value;
         return settingOf<M>().name;
+    }
+    // The same for the setting S, a Flag, Percent, Word or Step, by its row.
+    const char *change(const SettingInfo &s, long value) {
+        s.set(now_, value);
+        s.set(*kept_, value);
+        return s.name;
     }
 
   private:

@@ -140,7 +140,8 @@ const setting = (name) => page.evaluate((name) => {
   const text = FS.readFile(Module.quenoraSettingsFile, { encoding: 'utf8' });
   return (text.split('\n').find((l) => l.startsWith(name + ' =')) || '').trim();
 }, name);
-const marksOn = () => page.evaluate(() => Module._quenora_web_colour_marks());
+const marksOn = () => page.evaluate(() =>
+  Module.quenoraSetting('colour-marks'));
 const level = () => page.evaluate(() => Module._quenora_web_level());
 const marksPressed = () => page.getAttribute('#marks', 'aria-pressed');
 
@@ -840,7 +841,8 @@ await test('the Colour marks button and F6 turn the marks, and the settings file
 });
 
 await test('the Speed button and F5 cycle the speed, and a reload keeps it', async () => {
-  const speed = () => page.evaluate(() => Module._quenora_web_speed());
+  const speed = () => page.evaluate(() =>
+    Module.quenoraSetting('speed'));
   const shown = () => page.textContent('#speed');
   check(await speed() === 100 && await shown() === 'Speed 100%', `the speed starts at ${await speed()}%`);
   await page.click('#speed');
@@ -1664,7 +1666,8 @@ await test('on phones, level 0 is started from the title and cleared by touch al
       // frames never share one. (At 100% the 1 ms of the timer SDL starts after each picture
       // sometimes makes the page's pacing catch up a frame at once.)
       await p.touchscreen.tap((await centre('#speed')).x, (await centre('#speed')).y);
-      await p.waitForFunction(() => Module._quenora_web_speed() === 75, null, { timeout: 5000 });
+      await p.waitForFunction(() =>
+        Module.quenoraSetting('speed') === 75, null, { timeout: 5000 });
       const dpad = await centre('#pad-dpad'), a = await centre('#pad-a');
       const cdp = await ctx.newCDPSession(p);
       await p.clock.pauseAt(await p.evaluate(() => Date.now()) + 1000);
