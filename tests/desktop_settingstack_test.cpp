@@ -4,6 +4,7 @@
 #include "desktop/frontend.h"
 #include "desktop/settings.h"
 #include "host/options.h"
+#include "host/services.h"
 #include "host/settingtable.h"
 #include "support/scopedenv.h"
 #include "support/tempdir.h"
@@ -124,6 +125,45 @@ TEST(SettingStack, TheCommandLineHoldsForItsRunAndThePlayersChangesAreKept) {
     expected.replace(expected.find("volume = 100"), 12, "volume = 40");
     expected.replace(expected.find("speed = 100"), 11, "speed = 75");
     EXPECT_EQ(dir.read("config/quenora/settings.conf"), expected);
+}
+
+// A flag's key starts from the value in force (here the command line's), switches the feature
+// the game reads with it, says so in one line and keeps what the player chose.
+TEST(SettingStack, AFlagsKeySwitchesItsFeatureFromTheValueInForce) {
+    TempDir dir;
+    ScopedEnv env;
+    env.set("SDL_VIDEODRIVER", "dummy");
+    env.set("SDL_AUDIODRIVER", "dummy");
+    const std::string path = dir.file("config/quenora/settings.conf");
+    std::vector<std::string> args = {"quenora", "--settings", path, "--colour-marks"};
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    HostOptions opts;
+    std::string out, error;
+    ASSERT_EQ(parseHostOptions((int)argv.size(), argv.data(), opts, out, error), -1) << error;
+    Action marks = Action::Toggle;
+    ASSERT_TRUE(actionNamed("colour-marks", marks));
+    const auto on = [] { return hostServices().hasFeature(HostServices::Feature::ColourMarks); };
+    {
+        Played window;
+        ASSERT_TRUE(window.open(opts, 640, 480, 60, error)) << error;
+        EXPECT_TRUE(on());
+        const struct {
+            bool on;
+            const char *line;
+        } presses[] = {{false, "Colour marks off\n"}, {true, "Colour marks on\n"}};
+        for (const auto &p : presses) {
+            testing::internal::CaptureStdout();
+            window.press(marks);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), p.line);
+            EXPECT_EQ(on(), p.on);
+        }
+        window.close();
+    }
+    hostServices().setFeature(HostServices::Feature::ColourMarks, false);
+    EXPECT_NE(dir.read("config/quenora/settings.conf").find("\ncolour-marks = yes\n"),
+              std::string::npos);
 }
 
 } // namespace
