@@ -86,23 +86,31 @@ class Played : public SdlFrontEnd {
     int speedNow() const { return speed(); }
 };
 
+// The options of a window's run with the settings file PATH and ARGS, on SDL's dummy drivers
+// (which ENV sets for the test).
+bool windowOptions(ScopedEnv &env, const std::string &path, std::vector<std::string> args,
+                   HostOptions &opts, std::string &error) {
+    env.set("SDL_VIDEODRIVER", "dummy");
+    env.set("SDL_AUDIODRIVER", "dummy");
+    args.insert(args.begin(), {"quenora", "--settings", path});
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    std::string out;
+    return parseHostOptions((int)argv.size(), argv.data(), opts, out, error) == -1;
+}
+
 // What the command line gives holds for its run only: a first run writes the file with the
 // defaults, not with it, and a run that changes nothing writes nothing. What the player changes
 // starts from the value in force, the command line's, and is what is written back.
 TEST(SettingStack, TheCommandLineHoldsForItsRunAndThePlayersChangesAreKept) {
     TempDir dir;
     ScopedEnv env;
-    env.set("SDL_VIDEODRIVER", "dummy");
-    env.set("SDL_AUDIODRIVER", "dummy");
-    const std::string path = dir.file("config/quenora/settings.conf");
-    std::vector<std::string> args = {"quenora", "--settings", path,      "--volume",
-                                     "30",      "--mute",     "--speed", "50"};
-    std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(a.data());
     HostOptions opts;
-    std::string out, error;
-    ASSERT_EQ(parseHostOptions((int)argv.size(), argv.data(), opts, out, error), -1) << error;
+    std::string error;
+    ASSERT_TRUE(windowOptions(env, dir.file("config/quenora/settings.conf"),
+                              {"--volume", "30", "--mute", "--speed", "50"}, opts, error))
+        << error;
     const std::string defaults = SettingsFile().text(Settings(), {});
     {
         Played window;
@@ -132,16 +140,11 @@ TEST(SettingStack, TheCommandLineHoldsForItsRunAndThePlayersChangesAreKept) {
 TEST(SettingStack, AFlagsKeySwitchesItsFeatureFromTheValueInForce) {
     TempDir dir;
     ScopedEnv env;
-    env.set("SDL_VIDEODRIVER", "dummy");
-    env.set("SDL_AUDIODRIVER", "dummy");
-    const std::string path = dir.file("config/quenora/settings.conf");
-    std::vector<std::string> args = {"quenora", "--settings", path, "--colour-marks"};
-    std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(a.data());
     HostOptions opts;
-    std::string out, error;
-    ASSERT_EQ(parseHostOptions((int)argv.size(), argv.data(), opts, out, error), -1) << error;
+    std::string error;
+    ASSERT_TRUE(windowOptions(env, dir.file("config/quenora/settings.conf"), {"--colour-marks"},
+                              opts, error))
+        << error;
     Action marks = Action::Toggle;
     ASSERT_TRUE(actionNamed("colour-marks", marks));
     const auto on = [] { return hostServices().hasFeature(HostServices::Feature::ColourMarks); };

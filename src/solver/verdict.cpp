@@ -1,25 +1,17 @@
 #include "verdict.h"
 
+#include "base/format.h"
 #include "game/blockcode.h"
 #include "levels/levelfile.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 
 namespace solver {
 
 namespace {
 
-std::string format(const char *pattern, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char *pattern, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, pattern);
-    std::vsnprintf(text, sizeof text, pattern, args);
-    va_end(args);
-    return text;
-}
+using base::format;
 
 // clang-format off
 const char *const kColourNames[blockcode::kColours] = {

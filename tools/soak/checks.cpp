@@ -1,11 +1,11 @@
 #include "checks.h"
 
 #include "audio/audio.h"
+#include "base/format.h"
 #include "game/blockcode.h"
 #include "game/levelformat.h"
 #include "game/playrules.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 namespace soak {
@@ -23,14 +23,7 @@ constexpr int kMostDestroyedInAFrame = 2;
 constexpr int kShrinkFrames = 9;
 constexpr int kMostEffectsInAFrame = 4;
 
-std::string format(const char *f, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, f);
-    std::vsnprintf(text, sizeof text, f, args);
-    va_end(args);
-    return text;
-}
+using base::format;
 
 int queuedEffects() {
     int n = 0;
