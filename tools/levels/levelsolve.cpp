@@ -73,8 +73,10 @@ int main(int argc, char **argv) {
                             "destroyable block(s) stay)\n",
                             nr, r.fewestLeft);
             else
-                std::printf("level %d: cannot be cleared in play: at best %d destroyable "
-                            "block(s) stay, the first in cell (%d, %d)\n",
+                // The greedy search tries one way of playing, not every one: its failure is
+                // no proof that the level cannot be cleared (the verdict gives that).
+                std::printf("level %d: no route found by the greedy search: at best %d "
+                            "destroyable block(s) stay, the first in cell (%d, %d)\n",
                             nr, r.fewestLeft, r.firstLeftX, r.firstLeftY);
             std::fflush(stdout);
             continue;
