@@ -2,6 +2,8 @@
 
 #include "verdict.h"
 
+#include "kit/ogc.h"
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -12,12 +14,13 @@ int checkCommand(int nr, std::string &line) {
     // On a terminal, how far the search has got, on one line that the verdict replaces.
     const bool showProgress = isatty(STDERR_FILENO) == 1;
     const Verdict verdict =
-        judgeLevel(Subject::builtIn(nr), Context(), Budget(), [&](const Progress &p) {
-            if (showProgress && p.seconds >= 1)
-                std::fprintf(stderr, "\rsearching: %ld states in %.0f s ", p.statesSearched,
-                             p.seconds);
-            return true;
-        });
+        judgeLevel(Subject::builtIn(nr), Context::ofMode(VIDEO_GetCurrentTvMode()), Budget(),
+                   [&](const Progress &p) {
+                       if (showProgress && p.seconds >= 1)
+                           std::fprintf(stderr, "\rsearching: %ld states in %.0f s ",
+                                        p.statesSearched, p.seconds);
+                       return true;
+                   });
     if (showProgress && verdict.seconds >= 1)
         std::fprintf(stderr, "\r%*s\r", 40, "");
     line = verdict.line;
