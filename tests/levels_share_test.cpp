@@ -398,8 +398,8 @@ TEST(PlayersLevels, FoundInTheHostFolderThenTheDataFolderAfterLevel33) {
 // A room whose play turns on the TV mode: a pushed block slides a cell's screen units, and a cell
 // is taller in PAL and MPAL than in NTSC, so the slide takes longer there. Here NTSC's ball can
 // only pass a skull, and PAL's and MPAL's clear it. --check-level --tv judges the mode asked and
-// names it (NTSC's line as ever), and the route of a "can" clears the level in the game played
-// in that mode, with no life lost.
+// names it (NTSC's line as ever), says where else it cannot be cleared, and the route of a "can"
+// clears the level in the game played in that mode, with no life lost.
 TEST(LevelCommands, CheckLevelJudgesTheTvModeAsked) {
     TempDir dir;
     support::LevelFile room(7, 4, 2, 2, 0, 1);
@@ -422,8 +422,8 @@ TEST(LevelCommands, CheckLevelJudgesTheTvModeAsked) {
     } cases[] = {
         {"ntsc", VI_NTSC, 1,
          "room: cannot be cleared: every route loses a life (each way on passes a skull)\n"},
-        {"pal", VI_PAL, 0, "forgiving (on PAL)\n"},
-        {"mpal", VI_MPAL, 0, "forgiving (on MPAL)\n"},
+        {"pal", VI_PAL, 0, "forgiving (on PAL); cannot be cleared on NTSC\n"},
+        {"mpal", VI_MPAL, 0, "forgiving (on MPAL); cannot be cleared on NTSC\n"},
     };
     for (const auto &c : cases) {
         GameRun r = runGame(dir, std::string("--check-level room --tv ") + c.tv);
@@ -442,7 +442,7 @@ TEST(LevelCommands, CheckLevelJudgesTheTvModeAsked) {
                 solver::Subject::ofFile(34, std::vector<uint8_t>(bytes.begin(), bytes.end())),
                 solver::Context::ofMode(c.mode));
         }
-        EXPECT_EQ("room: " + verdict.line + "\n", r.out) << "the line --check-level printed";
+        EXPECT_EQ(r.out.rfind("room: " + verdict.line + "; ", 0), 0u) << r.out;
         dir.write("route.txt", solver::replayScript(verdict.route, "# the room\n"));
         GameRun play = runGame(dir, std::string("--headless --level 34 --input route.txt --trace "
                                                 "play.json --tv ") +
