@@ -25,7 +25,7 @@ bool hasMovableBlock(const StartGrid &g) {
 // movable block plays the same on all. Otherwise ROUTE is played on the other height (NTSC's, or
 // PAL's and MPAL's) and, when it does not clear there, the level is judged there: the clause
 // names the mode where it cannot be cleared, or where the route does not clear it (a block left
-// standing or a life lost).
+// standing or a life lost) and no verdict was reached; nothing when another route clears it.
 std::string otherScreen(int nr, unsigned tv, const Route &route) {
     const unsigned other = tv == VI_NTSC ? VI_PAL : VI_NTSC;
     const char *name = other == VI_NTSC ? "NTSC" : "PAL and MPAL";
@@ -35,7 +35,9 @@ std::string otherScreen(int nr, unsigned tv, const Route &route) {
     const Verdict v = judgeLevel(Subject::builtIn(nr), Context::ofMode(other));
     if (v.outcome == Outcome::kNotClearable)
         return base::format("; cannot be cleared on %s", name);
-    return base::format("; on %s this route does not clear it", name);
+    if (v.outcome == Outcome::kUndecided)
+        return base::format("; on %s this route does not clear it", name);
+    return ""; // a route of its own clears it there
 }
 
 } // namespace
