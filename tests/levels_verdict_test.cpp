@@ -4,8 +4,6 @@
 #include "game/blockcode.h"
 #include "levels/levelfile.h"
 #include "levels/source.h"
-#include "solver/limits.h"
-#include "solver/solver.h"
 #include "solver/verdict.h"
 #include "support/hostdir.h"
 #include "support/levelfile.h"
@@ -301,36 +299,6 @@ TEST_F(VerdictTest, ReportsProgress) {
     EXPECT_EQ(v.outcome, Outcome::kNotClearable) << v.line;
     EXPECT_GE(calls, 1);
     EXPECT_GE(v.statesSearched, lastStates);
-}
-
-} // namespace
-
-namespace {
-
-// The states the verdict says it searched are states, each one a position of play the searches
-// took up to try their three presses from, not the frames played for them: the sealed block is
-// judged by the greedy search and then the exhaustive one, both run here alone on the same level.
-TEST_F(VerdictTest, CountsStatesNotFrames) {
-    serve(kCases[1].level, 170);
-    const solver::Verdict v = solver::judgeLevel(solver::Subject::builtIn(170));
-    ASSERT_EQ(v.outcome, Outcome::kNotClearable) << v.line;
-    solver::Solver greedy(solver::Subject::builtIn(170));
-    solver::Limits greedyLimits;
-    const solver::SolveResult s = greedy.solve(greedyLimits);
-    solver::Solver exhaustive(solver::Subject::builtIn(170));
-    solver::Limits exploreLimits;
-    const solver::Exploration e = exhaustive.explore(exploreLimits);
-    ASSERT_TRUE(e.complete);
-    EXPECT_EQ(3 * v.statesSearched, s.framesPlayed + e.framesPlayed);
-
-    // The line of a search stopped short names the same figure.
-    const Budget budget{30.0, v.peakBytes / 2};
-    const solver::Verdict cut =
-        solver::judgeLevel(solver::Subject::builtIn(170), solver::Context(), budget);
-    ASSERT_EQ(cut.outcome, Outcome::kUndecided) << cut.line;
-    EXPECT_NE(cut.line.find(std::to_string(cut.statesSearched) + " states searched"),
-              std::string::npos)
-        << cut.line;
 }
 
 } // namespace

@@ -82,7 +82,7 @@ Exploration Solver::explore(Limits &limits, bool skullsAsEmpty) {
         for (const Compact &entry : current) {
             const size_t live = nodeBytes(nodes, 3) + queueBytes(current) + queueBytes(next, 3) +
                                 seen.bytes(3) + grids.bytes() + cells;
-            if (!limits.spend(3, live, 1))
+            if (!limits.spend(3, live))
                 return e;
             const Level &from = grids.level(entry.grid);
             for (uint16_t input : kInputs) {

@@ -12,22 +12,6 @@ Limits::Limits(double seconds, size_t bytes, Report report)
     const auto span = std::chrono::duration<double>(std::min(seconds, 1e9));
     deadline_ = began_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(span);
     nextReport_ = began_;
-    shareDeadline_ = deadline_;
-}
-
-void Limits::share(double seconds) {
-    const auto span = std::chrono::duration<double>(std::max(0.0, std::min(seconds, 1e9)));
-    shareDeadline_ = std::min(
-        deadline_, std::chrono::steady_clock::now() +
-                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(span));
-}
-
-void Limits::endShare() {
-    shareDeadline_ = deadline_;
-    if ((stop_ == Stop::kSeconds && std::chrono::steady_clock::now() < deadline_) ||
-        stop_ == Stop::kBytes)
-        stop_ = Stop::kNone;
-    cut_ = false;
 }
 
 double Limits::secondsLeft() const {
@@ -43,13 +27,13 @@ bool Limits::check() {
     nextCheck_ = frames_ + 4096;
     const auto now = std::chrono::steady_clock::now();
     peak_ = std::max(peak_, held_);
-    if (now >= shareDeadline_)
+    if (now >= deadline_)
         return halt(Stop::kSeconds);
     if (abort_ && abort_->load())
         return halt(Stop::kCancelled);
     if (report_ && now >= nextReport_) {
         nextReport_ = now + std::chrono::milliseconds(50);
-        if (!report_(states_, std::chrono::duration<double>(now - began_).count()))
+        if (!report_(frames_, std::chrono::duration<double>(now - began_).count()))
             return halt(Stop::kCancelled);
     }
     return true;

@@ -21,19 +21,16 @@ class Limits {
         kCancelled, // the caller said stop
         kSteps,     // a fixed budget of the search ran out (grid changes, or ball states a walk)
     };
-    using Report = std::function<bool(long states, double seconds)>;
+    using Report = std::function<bool(long frames, double seconds)>;
 
     Limits(); // no limit but the search's own
     Limits(double seconds, size_t bytes, Report report = {});
 
     // Counts FRAMES more frames played while the search holds LIVE bytes in its growing
     // structures besides those held() (and may hold before it asks again: what a growing table
-    // takes while it moves), and STATES more states searched. A state is one position of play
-    // (the grid, the ball and its motion) that a search takes up to try each of its presses
-    // from, three frames for the three presses. False once the search must stop.
-    bool spend(long frames, size_t live, long states = 0) {
+    // takes while it moves). False once the search must stop.
+    bool spend(long frames, size_t live) {
         frames_ += frames;
-        states_ += states;
         if (stop_ != Stop::kNone)
             return false;
         const size_t now = held_ + live;
@@ -58,12 +55,6 @@ class Limits {
     bool stopped() const { return stop_ != Stop::kNone; }
     Stop stop() const { return stop_ != Stop::kNone ? stop_ : cut_ ? Stop::kSteps : Stop::kNone; }
     long frames() const { return frames_; }
-    long states() const { return states_; }
-    // Lets the searches made from now on spend at most SECONDS of the time left, till
-    // endShare(), which lets the next one go on where a share's time or memory stopped this
-    // one (the memory of a search that has ended is free again).
-    void share(double seconds);
-    void endShare();
     double seconds() const;
     size_t bytes() const { return bytes_; }
     // The most bytes held at once, as far as the checks saw.
@@ -86,11 +77,11 @@ class Limits {
         return false;
     }
 
-    std::chrono::steady_clock::time_point began_, deadline_, shareDeadline_, nextReport_;
+    std::chrono::steady_clock::time_point began_, deadline_, nextReport_;
     size_t bytes_;
     Report report_;
     const std::atomic<bool> *abort_ = nullptr;
-    long frames_ = 0, states_ = 0, nextCheck_ = 0;
+    long frames_ = 0, nextCheck_ = 0;
     size_t held_ = 0, reserved_ = 0, peak_ = 0;
     bool cut_ = false;
     Stop stop_ = Stop::kNone;

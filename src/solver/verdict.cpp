@@ -138,32 +138,20 @@ std::string whyNot(Solver &solver, const StartGrid &g, const Exploration &e, Lim
                   e.fewestLeft);
 }
 
-// The time the greedy search has before the exhaustive one.
-constexpr double kFirstGreedySeconds = 1.0;
-
 Verdict judge(Solver &solver, Limits &limits, const ForgivenessHelp &help) {
     Verdict v;
     const StartGrid g = solver.startGrid();
     if (judgeByGrid(g, v))
         return v;
 
-    // The greedy search finds the way through most levels at once; the exhaustive one settles
-    // small levels either way, and proves a cannot. Each has a share of the budget so that
-    // neither starves the other: the greedy one a second, the exhaustive one half of what is
-    // left, then the greedy one again with the rest (when it found none, that proved nothing).
-    limits.share(std::min(kFirstGreedySeconds, limits.secondsLeft()));
-    const SolveResult first = solver.solve(limits);
-    limits.endShare();
-    if (first.cleared) {
-        clearable(solver, first.route, limits, v, help);
+    // The greedy search finds most ways quickly; when it finds none, that proves nothing.
+    const SolveResult r = solver.solve(limits);
+    if (r.cleared) {
+        clearable(solver, r.route, limits, v, help);
         return v;
     }
-    Limits::Stop exploreStop = Limits::Stop::kNone;
     if (!limits.stopped()) {
-        limits.share(limits.secondsLeft() / 2);
         const Exploration e = solver.explore(limits);
-        exploreStop = limits.stop();
-        limits.endShare();
         if (e.cleared) {
             clearable(solver, e.route, limits, v, help);
             return v;
@@ -174,18 +162,9 @@ Verdict judge(Solver &solver, Limits &limits, const ForgivenessHelp &help) {
             return v;
         }
     }
-    if (!limits.stopped()) {
-        const SolveResult r = solver.solve(limits);
-        if (r.cleared) {
-            clearable(solver, r.route, limits, v, help);
-            return v;
-        }
-    }
-    if (!limits.stopped() && exploreStop == Limits::Stop::kBytes)
-        limits.stopFor(exploreStop);
     v.outcome = Outcome::kUndecided;
     v.stoppedBy = limits.stop();
-    v.line = format("not decided yet: %ld states searched in %.1f s (%s)", limits.states(),
+    v.line = format("not decided yet: %ld states searched in %.1f s (%s)", limits.frames(),
                     limits.seconds(), whatRanOut(v.stoppedBy));
     return v;
 }
@@ -206,8 +185,8 @@ Verdict judgeLevel(const Subject &level, const Context &context, const Budget &b
     }
     Limits::Report report;
     if (progress)
-        report = [&progress](long states, double seconds) {
-            return progress(Progress{states, seconds});
+        report = [&progress](long frames, double seconds) {
+            return progress(Progress{frames, seconds});
         };
     Limits limits(budget.seconds, budget.bytes, report);
     limits.watch(budget.cancel);
@@ -215,7 +194,7 @@ Verdict judgeLevel(const Subject &level, const Context &context, const Budget &b
     Verdict v = judge(solver, limits, help);
     if (context.modeName)
         v.line += format(" (on %s)", context.modeName);
-    v.statesSearched = limits.states();
+    v.statesSearched = limits.frames();
     v.seconds = limits.seconds();
     v.peakBytes = limits.peakBytes();
     return v;

@@ -37,7 +37,7 @@ struct Verdict {
     // One line: "can be cleared: ...", "cannot be cleared: ..." or "not decided yet: ...".
     std::string line;
     Route route; // when it can be cleared: the route found, from the first frame after the banner
-    long statesSearched = 0; // states the searches took up (Limits::states)
+    long statesSearched = 0; // frames the searches played
     // When it can be cleared: the route's presses and the share of them forgiven when moved up to
     // 3 frames (measureForgiveness), negative when the budget ran out before it was measured.
     int presses = 0;

@@ -92,7 +92,7 @@ class Walker {
         repeats_ = false;
         Played *waiting = nullptr;
         for (const Entry &entry : current_) {
-            if (!limits_.spend(3, liveBytes(), 1)) {
+            if (!limits_.spend(3, liveBytes())) {
                 if (waiting && settle(*waiting))
                     return true;
                 w_.cut = true;
