@@ -3,13 +3,10 @@
 // a player's levels are found in the host folder, then the data folder.
 #include "game/levelsource.h"
 #include "host/options.h"
-#include "kit/ogc.h"
 #include "levels/levelfile.h"
 #include "levels/sharecode.h"
 #include "levels/source.h"
-#include "solver/verdict.h"
 #include "support/gamerun.h"
-#include "support/hostdir.h"
 #include "support/levelfile.h"
 #include "support/trace.h"
 
@@ -393,66 +390,4 @@ TEST(PlayersLevels, FoundInTheHostFolderThenTheDataFolderAfterLevel33) {
     const auto t = support::readTrace(dir.file("first.json"));
     EXPECT_EQ(t.back().at("level"), 34);
     EXPECT_EQ(t.back().at("destroyable"), 1) << "the host folder's level comes first";
-}
-
-// A room whose play turns on the TV mode: a pushed block slides a cell's screen units, and a cell
-// is taller in PAL and MPAL than in NTSC, so the slide takes longer there. Here NTSC's ball can
-// only pass a skull, and PAL's and MPAL's clear it. --check-level --tv judges the mode asked and
-// names it (NTSC's line as ever), says where else it cannot be cleared, and the route of a "can"
-// clears the level in the game played in that mode, with no life lost.
-TEST(LevelCommands, CheckLevelJudgesTheTvModeAsked) {
-    TempDir dir;
-    support::LevelFile room(7, 4, 2, 2, 0, 1);
-    const char *const columns[] = {"....", "...1", "M.MW", "....", ".S..", ".11M", "..MM"};
-    for (int x = 0; x < 7; x++)
-        for (int y = 0; y < 4; y++) {
-            const char c = columns[x][y];
-            room.set(x, y, c == '1' ? 1 : c == 'M' ? 21 : c == 'W' ? 36 : c == 'S' ? 10 : 0);
-        }
-    dir.write("room", room.bytes());
-    dir.makeDir("data");
-    dir.makeDir("data/quenora");
-    dir.makeDir("data/quenora/levels");
-    dir.write("data/quenora/levels/level34", room.bytes());
-    const struct {
-        const char *tv;
-        unsigned mode;
-        int status;
-        std::string line;
-    } cases[] = {
-        {"ntsc", VI_NTSC, 1,
-         "room: cannot be cleared: every route loses a life (each way on passes a skull)\n"},
-        {"pal", VI_PAL, 0, "forgiving (on PAL); cannot be cleared on NTSC\n"},
-        {"mpal", VI_MPAL, 0, "forgiving (on MPAL); cannot be cleared on NTSC\n"},
-    };
-    for (const auto &c : cases) {
-        GameRun r = runGame(dir, std::string("--check-level room --tv ") + c.tv);
-        EXPECT_EQ(r.status, c.status) << c.tv << ": " << r.out << r.err;
-        ASSERT_GE(r.out.size(), c.line.size()) << c.tv << ": " << r.out << r.err;
-        EXPECT_EQ(r.out.substr(r.out.size() - c.line.size()), c.line) << c.tv;
-        if (c.status != 0)
-            continue;
-        EXPECT_EQ(r.out.rfind("room: can be cleared: ", 0), 0u) << r.out;
-        solver::Verdict verdict;
-        {
-            support::HostDir kit;
-            solver::prepare();
-            const std::string bytes = room.bytes();
-            verdict = solver::judgeLevel(
-                solver::Subject::ofFile(34, std::vector<uint8_t>(bytes.begin(), bytes.end())),
-                solver::Context::ofMode(c.mode));
-        }
-        EXPECT_EQ(r.out.rfind("room: " + verdict.line + "; ", 0), 0u) << r.out;
-        dir.write("route.txt", solver::replayScript(verdict.route, "# the room\n"));
-        GameRun play = runGame(dir, std::string("--headless --level 34 --input route.txt --trace "
-                                                "play.json --tv ") +
-                                        c.tv);
-        ASSERT_EQ(play.status, 0) << play.err;
-        const auto trace = support::readTrace(dir.file("play.json"));
-        const int cleared = support::firstFrameWhere(trace, [](const support::Frame &f) {
-            return f.at("title") == 0 && f.at("level") == 34 && f.at("destroyable") == 0;
-        });
-        ASSERT_GT(cleared, 0) << c.tv << ": the route clears the room in the game";
-        EXPECT_EQ(trace[(size_t)cleared - 1].at("lives"), trace[10].at("lives")) << c.tv;
-    }
 }

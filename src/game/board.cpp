@@ -25,15 +25,9 @@ int Board::soundOn = -1;
 int screen_tile_width = screencell::kWidth;
 int screen_tile_height = screencell::kHeightNtsc;
 
-PlayScreen PlayScreen::ofMode(unsigned tvMode) {
-    const GXRModeObj *mode = renderModeOf(tvMode);
-    return PlayScreen{screencell::kWidth,
-                      tvMode == VI_NTSC ? screencell::kHeightNtsc : screencell::kHeightOther,
-                      mode->fbWidth, mode->xfbHeight};
-}
-
 PlayScreen PlayScreen::ntsc() {
-    return ofMode(VI_NTSC);
+    return PlayScreen{screencell::kWidth, screencell::kHeightNtsc, TVNtsc480IntDf.fbWidth,
+                      TVNtsc480IntDf.xfbHeight};
 }
 
 PlayScreen PlayScreen::inUse() {
@@ -67,9 +61,9 @@ void Board::initialize() {
 }
 
 void Board::useVideoMode() {
-    const PlayScreen screen = PlayScreen::ofMode(VIDEO_GetCurrentTvMode());
-    screen_tile_height = screen.cellHeight;
-    screen_tile_width = screen.cellWidth;
+    screen_tile_height =
+        VIDEO_GetCurrentTvMode() == VI_NTSC ? screencell::kHeightNtsc : screencell::kHeightOther;
+    screen_tile_width = screencell::kWidth;
 }
 
 void Board::setScreenOffset(int x, int y) {

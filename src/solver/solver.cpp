@@ -3,8 +3,6 @@
 
 #include "play.h"
 
-#include "kit/ogc.h"
-
 #include <mutex>
 #include <utility>
 
@@ -27,13 +25,6 @@ Play::Play(Subject level, const Context &how) : subject(std::move(level)), conte
                      {StartHow::Banner::kOver, StartHow::Held::kNone, StartHow::Counters::kNewGame,
                       subject.file ? &*subject.file : nullptr, &context.screen});
     board.savePlay(start);
-}
-
-Context Context::ofMode(unsigned tvMode) {
-    Context c;
-    c.screen = PlayScreen::ofMode(tvMode);
-    c.modeName = tvMode == VI_PAL ? "PAL" : tvMode == VI_MPAL ? "MPAL" : nullptr;
-    return c;
 }
 
 Solver::Solver(Subject level, const Context &context)

@@ -77,12 +77,6 @@ struct Subject {
 // a game shown in another video mode judges the level as that game plays it).
 struct Context {
     PlayScreen screen = PlayScreen::ntsc();
-    // The TV mode the verdict's line names ("PAL"), or none: NTSC, or the screen of the game in
-    // use, whose mode the player sees.
-    const char *modeName = nullptr;
-
-    // TV mode TVMODE's screen (VI_NTSC, VI_PAL or VI_MPAL), named unless NTSC.
-    static Context ofMode(unsigned tvMode);
 };
 
 // The level as the game loads it: its grid, column by column as in the file, and the ball's start

@@ -192,8 +192,6 @@ Verdict judgeLevel(const Subject &level, const Context &context, const Budget &b
     limits.watch(budget.cancel);
     Solver solver(level, context);
     Verdict v = judge(solver, limits, help);
-    if (context.modeName)
-        v.line += format(" (on %s)", context.modeName);
     v.statesSearched = limits.frames();
     v.seconds = limits.seconds();
     v.peakBytes = limits.peakBytes();

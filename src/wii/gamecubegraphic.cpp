@@ -83,20 +83,19 @@ void preparePaint() {
 
 } // namespace
 
-GXRModeObj *renderModeOf(u32 tvMode) {
-    switch (tvMode) {
-    case VI_PAL:
-        return &TVPal528IntDf;
-    case VI_MPAL:
-        return &TVMpal480IntDf;
-    default:
-        return &TVNtsc480IntDf;
-    }
-}
-
 void gamecubeInitGraphic(void) {
     VIDEO_Init();
-    vmode = renderModeOf(VIDEO_GetCurrentTvMode());
+    switch (VIDEO_GetCurrentTvMode()) {
+    case VI_PAL:
+        vmode = &TVPal528IntDf;
+        break;
+    case VI_MPAL:
+        vmode = &TVMpal480IntDf;
+        break;
+    default:
+        vmode = &TVNtsc480IntDf;
+        break;
+    }
     VIDEO_Configure(vmode);
     // One pair of display buffers per render mode, kept for the run: a second start-up in a
     // mode already used (tests switching TV modes) takes its buffers back.

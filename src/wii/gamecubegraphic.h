@@ -6,8 +6,6 @@
 #include "texture.h"
 
 extern GXRModeObj *vmode;
-// The render mode the game draws TV mode TVMODE (VI_NTSC, VI_PAL, VI_MPAL) in.
-GXRModeObj *renderModeOf(u32 tvMode);
 
 extern "C" {
 void gamecubeInitGraphic(void);

@@ -1,9 +1,7 @@
-// levelverdict [--host-dir DIR] [--seconds S] [--megabytes M] [--tv ntsc|pal|mpal] N...
+// levelverdict [--host-dir DIR] [--seconds S] [--megabytes M] N...
 // Judges levels N... as the game's editor and `--check-level` do (solver::judgeLevel): prints
 // per level its verdict line, the time it took and the most memory its search held, and exits
 // with the status of the last level's verdict (0 can be cleared, 1 cannot, 3 not decided).
-// --tv judges on that TV mode's screen, as `--check-level --tv` does (NTSC's unless given).
-#include "kit/ogc.h"
 #include "solver/verdict.h"
 #include "toolrun.h"
 
@@ -21,8 +19,7 @@ bool toNumber(const char *s, double &v) {
     return *s && !*end && v >= 0 && v <= 1e9;
 }
 
-const char usage[] = "usage: levelverdict [--host-dir DIR] [--seconds S] [--megabytes M] [--tv "
-                     "ntsc|pal|mpal] N...\n";
+const char usage[] = "usage: levelverdict [--host-dir DIR] [--seconds S] [--megabytes M] N...\n";
 
 } // namespace
 
@@ -30,18 +27,10 @@ int main(int argc, char **argv) {
     std::string hostDir;
     solver::Budget budget;
     std::vector<int> numbers;
-    unsigned tv = VI_NTSC;
     const char *bad = toolrun::readArguments(
         argc, argv,
         {{"--host-dir", {}, [&](const char *v) { return hostDir = v, true; }},
          {"--seconds", {}, [&](const char *v) { return toNumber(v, budget.seconds); }},
-         {"--tv",
-          {},
-          [&](const char *v) {
-              const std::string mode = v;
-              tv = mode == "pal" ? VI_PAL : mode == "mpal" ? VI_MPAL : VI_NTSC;
-              return mode == "ntsc" || mode == "pal" || mode == "mpal";
-          }},
          {"--megabytes",
           {},
           [&](const char *v) {
@@ -67,7 +56,7 @@ int main(int argc, char **argv) {
     int status = 0;
     for (int nr : numbers) {
         const solver::Verdict v =
-            solver::judgeLevel(solver::Subject::builtIn(nr), solver::Context::ofMode(tv), budget);
+            solver::judgeLevel(solver::Subject::builtIn(nr), solver::Context(), budget);
         std::printf("level %d: %s [%.2f s, %ld states, %.1f MB held at most]\n", nr, v.line.c_str(),
                     v.seconds, v.statesSearched, v.peakBytes / 1048576.0);
         std::fflush(stdout);
